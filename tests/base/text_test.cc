@@ -38,7 +38,9 @@ TEST(GbkTest, LossyDecodingMarksWhatItCouldNotRead) {
 TEST(GbkTest, EncodingRefusesCharactersOutsideGbk) {
   EXPECT_FALSE(gbk::FromUtf8("😀").ok());
   EXPECT_FALSE(gbk::FromUtf8("\xC3\x28").ok()) << "invalid UTF-8";
-  auto local = local_text::FromUtf8("😀" "中文");
+  auto local = local_text::FromUtf8(
+      "😀"
+      "中文");
   ASSERT_TRUE(local.ok()) << "GB18030 holds every character";
   EXPECT_EQ(local->substr(4), kZhongWen) << "and is byte-for-byte GBK for GBK text";
   EXPECT_EQ(*local_text::ToUtf8(*local), "😀中文");

@@ -1,0 +1,64 @@
+// A data store: one append-only file of the working folder.
+//
+// While a book is open its changed data is appended to a store, never overwritten.
+// A store item is a 4-byte zero word followed by the item's bytes (a compressed block,
+// a chunked block or a folder pack). An entry record refers to an item by the 1-based
+// position of its zero word and the length of what follows the word. Positions are
+// 32-bit fields in the records, so a store never grows past 2^31 - 1 bytes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "base/status.h"
+
+namespace mz {
+
+// Where an item lies in a store, as an entry record stores it.
+struct StoreItemRef {
+  uint32_t pos = 0;     // 1-based position of the item's zero word
+  uint32_t length = 0;  // bytes after the zero word
+};
+
+// The largest size a store (and the data a book manages) may reach.
+inline constexpr uint64_t kMaxManagedBytes = 0x7FFFFFFF;
+
+// The refusal when an append would pass kMaxManagedBytes.
+inline constexpr std::string_view kTooLargeMessage = "管理的文件不能超过2G，请另建一mzs文件使用！";
+
+// The message when the file that holds an item has disappeared.
+inline constexpr std::string_view kDataFileDeletedMessage = "数据文件已被删除！";
+
+class DataStore {
+ public:
+  explicit DataStore(std::filesystem::path path) : path_(std::move(path)) {}
+
+  const std::filesystem::path& path() const { return path_; }
+
+  // Appends a store item (zero word + bytes) and returns where it lies. Refused with
+  // kTooLargeMessage, the store unchanged, when the store would pass kMaxManagedBytes.
+  Result<StoreItemRef> AppendItem(std::string_view bytes) const;
+
+  // Appends bytes as they are (attachment heads and files, attachment tables) and
+  // returns the 0-based offset of their first byte. Same size limit.
+  Result<uint64_t> AppendRaw(std::string_view bytes) const;
+
+  // The `length` bytes of the item whose zero word is at 1-based position `pos`.
+  Result<std::string> ReadItem(StoreItemRef item) const;
+
+  // `length` bytes from 0-based `offset`. A range past the end of the store is an
+  // error, never a short result.
+  Result<std::string> ReadRaw(uint64_t offset, uint64_t length) const;
+
+  Result<uint64_t> Size() const;
+
+  // Empties the store (creating it when missing).
+  Status Truncate() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace mz
