@@ -5,8 +5,8 @@
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
-#include <algorithm>
 #include <cstdio>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,8 +42,10 @@ UConverter* Converter(Charset charset) {
       std::fprintf(stderr, "mzcore: ICU has no converter for %s\n", IcuName(charset));
       std::abort();
     }
-    ucnv_setToUCallBack(slot.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
-    ucnv_setFromUCallBack(slot.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+    ucnv_setToUCallBack(slot.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                        &error);
+    ucnv_setFromUCallBack(slot.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                          &error);
   }
   ucnv_reset(slot.get());
   return slot.get();
@@ -85,9 +87,9 @@ std::vector<Piece> Split(Charset charset, std::string_view bytes) {
     }
     const size_t run_end = static_cast<size_t>(source - start) - invalid_length;
     if (target != buffer.data()) {
-      pieces.push_back(
-          {true, static_cast<size_t>(run_begin - start), run_end,
-           icu::UnicodeString(buffer.data(), static_cast<int32_t>(target - buffer.data()))});
+      pieces.push_back({true, static_cast<size_t>(run_begin - start), run_end,
+                        icu::UnicodeString(buffer.data(),
+                                           static_cast<int32_t>(target - buffer.data()))});
     }
     if (invalid_length > 0) {
       pieces.push_back({false, run_end, run_end + invalid_length, {}});
@@ -191,13 +193,9 @@ std::string MapCase(std::string_view gbk, CaseMapping mapping) {
 
 namespace gbk {
 
-Result<std::string> ToUtf8(std::string_view gbk) {
-  return Decode(Charset::kGbk, gbk);
-}
+Result<std::string> ToUtf8(std::string_view gbk) { return Decode(Charset::kGbk, gbk); }
 
-Result<std::string> FromUtf8(std::string_view utf8) {
-  return Encode(Charset::kGbk, utf8);
-}
+Result<std::string> FromUtf8(std::string_view utf8) { return Encode(Charset::kGbk, utf8); }
 
 std::string ToUtf8Lossy(std::string_view gbk) {
   std::string out;
@@ -242,13 +240,9 @@ std::string_view DropDanglingLeadByte(std::string_view text) {
   return text;
 }
 
-std::string ToLower(std::string_view gbk) {
-  return MapCase(gbk, CaseMapping::kLower);
-}
+std::string ToLower(std::string_view gbk) { return MapCase(gbk, CaseMapping::kLower); }
 
-std::string ToUpper(std::string_view gbk) {
-  return MapCase(gbk, CaseMapping::kUpper);
-}
+std::string ToUpper(std::string_view gbk) { return MapCase(gbk, CaseMapping::kUpper); }
 
 bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle) {
   if (needle.empty()) {
@@ -278,13 +272,9 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 namespace local_text {
 
-Result<std::string> ToUtf8(std::string_view bytes) {
-  return Decode(Charset::kGb18030, bytes);
-}
+Result<std::string> ToUtf8(std::string_view bytes) { return Decode(Charset::kGb18030, bytes); }
 
-Result<std::string> FromUtf8(std::string_view utf8) {
-  return Encode(Charset::kGb18030, utf8);
-}
+Result<std::string> FromUtf8(std::string_view utf8) { return Encode(Charset::kGb18030, utf8); }
 
 }  // namespace local_text
 }  // namespace mz

@@ -16,12 +16,8 @@
 
 namespace mz::gbk {
 
-inline bool IsLeadByte(uint8_t byte) {
-  return byte >= 0x81 && byte <= 0xFE;
-}
-inline bool IsTrailByte(uint8_t byte) {
-  return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
-}
+inline bool IsLeadByte(uint8_t byte) { return byte >= 0x81 && byte <= 0xFE; }
+inline bool IsTrailByte(uint8_t byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
 
 // GBK bytes -> UTF-8. Fails on the first byte sequence that is not GBK; the message
 // names its byte offset.

@@ -21,7 +21,8 @@ std::string ReadShortString(std::span<const uint8_t> field);
 size_t WriteShortString(std::span<uint8_t> field, std::string_view gbk);
 
 // The same on a buffer, for a field at offset with the given width.
-inline std::string ReadShortString(std::span<const uint8_t> buffer, size_t offset, size_t width) {
+inline std::string ReadShortString(std::span<const uint8_t> buffer, size_t offset,
+                                   size_t width) {
   return ReadShortString(buffer.subspan(offset, width));
 }
 inline size_t WriteShortString(std::span<uint8_t> buffer, size_t offset, size_t width,

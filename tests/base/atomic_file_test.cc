@@ -1,0 +1,133 @@
+// Whole-file reads and atomic replacement: the old file survives every failed write.
+#include "base/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace mz {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// While alive, writes to regular files fail with EFBIG past `limit` bytes: a disk that
+// fills up in the middle of a write.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+TEST(AtomicFileTest, WritesNewFileAndLeavesNoTemporary) {
+  TempDir dir;
+  ASSERT_TRUE(WriteFileAtomically(dir / "a.ini", std::string("x\0y", 3)).ok());
+  EXPECT_EQ(ReadFileBytes(dir / "a.ini"), std::string("x\0y", 3));
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"a.ini"});
+}
+
+TEST(AtomicFileTest, ReplacesFileAndKeepsItsPermissions) {
+  TempDir dir;
+  WriteFileBytes(dir / "a.ini", "old content that is longer");
+  fs::permissions(dir / "a.ini", fs::perms(0640));
+  ASSERT_TRUE(WriteFileAtomically(dir / "a.ini", "new").ok());
+  EXPECT_EQ(ReadFileBytes(dir / "a.ini"), "new");
+  EXPECT_EQ(fs::status(dir / "a.ini").permissions(), fs::perms(0640));
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"a.ini"});
+}
+
+TEST(AtomicFileTest, WriteFailingMidwayLeavesOldFileAndNoTemporary) {
+  TempDir dir;
+  WriteFileBytes(dir / "a.ini", "old");
+  Status status;
+  {
+    FileSizeLimit limit(16);
+    status = WriteFileAtomically(dir / "a.ini", std::string(4096, 'n'));
+  }
+  EXPECT_FALSE(status.ok());
+  EXPECT_EQ(ReadFileBytes(dir / "a.ini"), "old");
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"a.ini"});
+}
+
+TEST(AtomicFileTest, RenameFailureLeavesTargetAndNoTemporary) {
+  TempDir dir;
+  fs::create_directories(dir / "a.ini" / "inside");  // a folder cannot be replaced
+  EXPECT_FALSE(WriteFileAtomically(dir / "a.ini", "new").ok());
+  EXPECT_TRUE(fs::is_directory(dir / "a.ini" / "inside"));
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"a.ini"});
+}
+
+TEST(AtomicFileTest, UnwritableFolderLeavesOldFile) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "permissions do not stop root";
+  }
+  TempDir dir;
+  fs::create_directory(dir / "locked");
+  WriteFileBytes(dir / "locked" / "a.ini", "old");
+  fs::permissions(dir / "locked", fs::perms(0555));
+  EXPECT_FALSE(WriteFileAtomically(dir / "locked" / "a.ini", "new").ok());
+  EXPECT_EQ(ReadFileBytes(dir / "locked" / "a.ini"), "old");
+  EXPECT_EQ(Names(dir / "locked"), std::set<std::string>{"a.ini"});
+}
+
+TEST(AtomicFileTest, MissingFolderFailsUnlessAskedToCreateIt) {
+  TempDir dir;
+  const fs::path target = dir / "x" / "y" / "a.ini";
+  EXPECT_FALSE(WriteFileAtomically(target, "1").ok());
+  EXPECT_FALSE(fs::exists(dir / "x"));
+  ASSERT_TRUE(WriteFileAtomically(target, "1", MissingFolder::kCreate).ok());
+  EXPECT_EQ(ReadFileBytes(target), "1");
+}
+
+TEST(AtomicFileTest, ReadTellsMissingFileFromReadError) {
+  TempDir dir;
+  WriteFileBytes(dir / "a", "abc");
+  fs::create_directory(dir / "folder");
+
+  auto present = ReadFileIfExists(dir / "a");
+  ASSERT_TRUE(present.ok());
+  EXPECT_EQ(present->value(), "abc");
+
+  for (const fs::path& missing : {dir / "nothing", dir / "no" / "file", dir / "a" / "b"}) {
+    auto read = ReadFileIfExists(missing);
+    ASSERT_TRUE(read.ok()) << missing;
+    EXPECT_FALSE(read->has_value()) << missing;
+    EXPECT_FALSE(ReadFile(missing).ok()) << missing;
+  }
+  EXPECT_FALSE(ReadFileIfExists(dir / "folder").ok());
+  EXPECT_EQ(*ReadFile(dir / "a"), "abc");
+}
+
+}  // namespace
+}  // namespace mz
