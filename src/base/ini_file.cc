@@ -189,7 +189,10 @@ Status IniWriteString(const fs::path& path, std::string_view section, std::strin
   std::vector<std::string>& lines = *read;
   std::optional<SectionRange> range = FindSection(lines, section);
   if (!range) {
-    lines.push_back("[" + std::string(section) + "]");
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "[" + string + "]".
+    std::string header = "[";
+    header.append(section).append("]");
+    lines.push_back(std::move(header));
     lines.push_back(std::string(key) + "=" + std::string(value));
   } else if (std::optional<size_t> index = FindKey(lines, *range, key)) {
     // Keep the key as the file spells it.

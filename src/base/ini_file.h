@@ -1,6 +1,7 @@
 // Ini files: "[section]" headers followed by "key=value" lines.
 //
-// On disk the text is GB18030 (see mz::local_text); names and values cross this API as
+// On disk the text is GB18030 (see mz::local_text); a file in Windows code page 936 is
+// read as well (as for line files). Names and values cross this API as
 // UTF-8. Section and key names match ignoring ASCII letter case; names and values are
 // taken with surrounding blanks trimmed. Lines that are neither headers nor key lines
 // (comments, blank lines) are kept but carry nothing. When a section or key occurs

@@ -71,6 +71,13 @@ Result<std::vector<std::string>> ReadLocalLines(const fs::path& path) {
   }
   Result<std::string> text = local_text::ToUtf8(**bytes);
   if (!text.ok()) {
+    // Windows wrote these files in code page 936, whose euro sign 0x80 GB18030 lacks.
+    Result<std::string> cp936 = gbk::ToUtf8(**bytes);
+    if (cp936.ok()) {
+      text = std::move(cp936);
+    }
+  }
+  if (!text.ok()) {
     return Status::Error("文件无法读取：" + path.string() + "（" + text.status().message() + "）");
   }
   std::string_view rest = *text;

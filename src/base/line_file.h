@@ -1,7 +1,9 @@
 // Line files: small local text files that hold one value per numbered line.
 //
 // Line 0 is the first line. The program keeps remembered folders, picture choices and
-// instance lists this way. On disk the text is GB18030 (see mz::local_text), each line
+// instance lists this way. On disk the text is GB18030 (see mz::local_text); a file that
+// is not GB18030 but is Windows code page 936 (whose euro sign is the byte 0x80) is read
+// as such. Each line
 // ended by LF; on reading, CRLF endings are accepted as well. Values cross this API as
 // UTF-8 and never contain a line break.
 //

@@ -17,6 +17,15 @@ bool IsSeparator(char c) {
   return c == '/' || c == '\\';
 }
 
+// "C:" as a Windows name would start with it: a drive ("C:\x") or a drive-relative
+// name ("C:x"). A colon anywhere else is an ordinary character on Linux, and captions
+// such as "第一章: 概述" use it.
+bool StartsWithDrive(std::string_view component) {
+  return component.size() >= 2 && component[1] == ':' &&
+         ((component[0] >= 'A' && component[0] <= 'Z') ||
+          (component[0] >= 'a' && component[0] <= 'z'));
+}
+
 // The name as the user should see it in a message; a NUL would cut the text short.
 std::string Shown(std::string_view name) {
   std::string shown;
@@ -93,7 +102,7 @@ Result<fs::path> SafeJoinUtf8(const fs::path& base, std::string_view name_utf8) 
   if (components.empty()) {
     return Refuse(name_utf8, "文件名为空");
   }
-  if (components.front().find(':') != std::string_view::npos) {
+  if (StartsWithDrive(components.front())) {
     return Refuse(name_utf8, "含有盘符");
   }
   fs::path joined = base;

@@ -137,5 +137,13 @@ TEST(IniFileTest, UndecodableFileIsLeftAloneAndReadsAsDefault) {
   EXPECT_EQ(ReadFileBytes(path), damaged);
 }
 
+TEST(IniFileTest, LanguageFileInWindowsCodePage936IsRead) {
+  TempDir dir;
+  const fs::path path = dir / "slanguage.ini";
+  WriteFileBytes(path, "[USERTS]\r\nmstsarr1=\xD6\xD0\xCE\xC4\r\nmstsarr2=5 \x80\r\n");
+  EXPECT_EQ(IniReadString(path, "USERTS", "mstsarr1", "none"), "中文");
+  EXPECT_EQ(IniReadString(path, "USERTS", "mstsarr2", "none"), "5 €");
+}
+
 }  // namespace
 }  // namespace mz

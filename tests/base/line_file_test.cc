@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -107,6 +108,20 @@ TEST_F(LineFileTest, RefusalsLeaveFileAsItWas) {
   EXPECT_FALSE(line_file::Replace(path_, 0, "x").ok());
   EXPECT_FALSE(line_file::Read(path_, 0).ok());
   EXPECT_EQ(ReadFileBytes(path_), damaged);
+}
+
+TEST_F(LineFileTest, ReadsWindowsCodePage936EuroSign) {
+  // Windows wrote its files in code page 936, where 0x80 is the euro sign; GB18030 has no
+  // such byte, yet the file must not read as damaged.
+  WriteFileBytes(path_, "price \x80 5\r\n\xD6\xD0\xCE\xC4\r\n");
+  Result<std::vector<std::string>> lines = ReadLocalLines(path_);
+  ASSERT_TRUE(lines.ok()) << lines.status().message();
+  EXPECT_EQ(*lines, (std::vector<std::string>{"price € 5", "中文"}));
+  Status appended = line_file::Append(path_, "more");
+  ASSERT_TRUE(appended.ok()) << appended.message();
+  lines = ReadLocalLines(path_);
+  ASSERT_TRUE(lines.ok()) << lines.status().message();
+  EXPECT_EQ(*lines, (std::vector<std::string>{"price € 5", "中文", "more"}));
 }
 
 }  // namespace

@@ -91,5 +91,17 @@ TEST_F(SafePathTest, Utf8VariantTakesNamesAsTheyAre) {
   EXPECT_FALSE(SafeJoinUtf8(base_, "中文\\..\\..\\x").ok());
 }
 
+TEST_F(SafePathTest, ColonIsADriveOnlyAfterALeadingLetter) {
+  // Captions used as file names may hold a colon; only "X:" at the start is a drive.
+  for (const char* name : {"第一章: 概述.htm", "1:x", "::x", "ab:c", "中:x"}) {
+    Result<fs::path> joined = SafeJoinUtf8(base_, name);
+    ASSERT_TRUE(joined.ok()) << name << ": " << joined.status().message();
+    EXPECT_EQ(*joined, base_ / name);
+  }
+  for (const char* name : {"C:", "z:name", "Q:\\x", "./d:/x"}) {
+    EXPECT_FALSE(SafeJoinUtf8(base_, name).ok()) << name;
+  }
+}
+
 }  // namespace
 }  // namespace mz
