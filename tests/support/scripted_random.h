@@ -2,6 +2,8 @@
 // randomised bytes exactly. When the script runs out it repeats its last number.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cassert>
 #include <cstdint>
 #include <initializer_list>
@@ -21,8 +23,11 @@ class ScriptedRandom final : public RandomSource {
   uint32_t Below(uint32_t bound) override {
     const uint32_t value = script_[next_ < script_.size() ? next_ : script_.size() - 1];
     ++next_;
-    assert(value < bound);
-    return value % bound;
+    if (value >= bound) {
+      ADD_FAILURE() << "scripted number " << value << " is not below " << bound;
+      return bound - 1;
+    }
+    return value;
   }
 
   size_t calls() const { return next_; }
