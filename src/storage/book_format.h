@@ -1,0 +1,132 @@
+// The book file as a whole: the constants of the format, the two checksums, the
+// opening-mode check byte, writer versions, and where each section lies.
+//
+// A book starts at offset S of its file: 0 for a book file, the append point for a
+// book carried inside a reader executable. All positions stored inside a book are
+// absolute positions in the containing file. Sections 1..14 lie back to back after the
+// header; the later ones are found by positions in the settings record:
+//
+//   header (256) | opening notice | entry table | catalogue text | content section |
+//   link section | settings record (656) | cover | annotation list | header picture |
+//   music section | book picture | text format block (396) | resource pack |
+//   attachment tables, attachment data, summary section, external-link pack,
+//   web template pack, book configuration pack (by position) | trailer header copy
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "base/clock.h"
+#include "base/random.h"
+#include "base/status.h"
+#include "storage/book_header.h"
+#include "storage/book_settings_record.h"
+#include "storage/byte_io.h"
+
+namespace mz {
+
+// Constants of the format. Books made with other values are not readable.
+namespace format {
+// Header byte 227 = sum of header bytes 0..226 mod this.
+inline constexpr uint32_t kHeaderChecksumModulus = 251;
+// Subtracted from the byte sum of the file checksum.
+inline constexpr uint32_t kFileChecksumAddend = 0x2E6D7A73;
+// Header byte 116 = (byte 113 + byte 114 + byte 115) mod this + the mode's offset.
+inline constexpr uint32_t kOpeningModeModulus = 197;
+inline constexpr uint8_t kOpeningModeOffsetNormal = 17;
+inline constexpr uint8_t kOpeningModeOffsetReadOnly = 37;
+inline constexpr uint8_t kOpeningModeOffsetBrowse = 53;
+static_assert(kOpeningModeModulus + kOpeningModeOffsetBrowse <= 255);
+}  // namespace format
+
+inline constexpr std::string_view kWriterVersion = "8.9.6";
+inline constexpr std::string_view kBookMarker = "!!!mzschina5!!!";
+// An upgrade file ends its marker in "@" instead of the last "!".
+inline constexpr std::string_view kUpgradeMarker = "!!!mzschina5!!@";
+inline constexpr uint32_t kCurrentEntryRecordSize = 296;
+inline constexpr uint64_t kTextFormatBlockSize = 396;
+
+// Writer versions are compared as text, byte by byte ("8.9.52" sorts before "8.9.6").
+inline bool VersionBelow(std::string_view version, std::string_view than) {
+  return version < than;
+}
+
+// Whether `marker` is the current book marker or one of the older ones.
+bool IsKnownBookMarker(std::string_view marker);
+
+// --- Header checksum (byte 227) ---
+uint8_t ComputeHeaderChecksum(const BookHeader& header);
+inline void StampHeaderChecksum(BookHeader& header) {
+  header.set_header_checksum(ComputeHeaderChecksum(header));
+}
+inline bool HeaderChecksumMatches(const BookHeader& header) {
+  return header.header_checksum() == ComputeHeaderChecksum(header);
+}
+
+// --- File checksum (bytes 228..231) ---
+// Over the book as `book` gives it (its offset 0 is S): n = floor(size / 4096), at least
+// 1, and 500 when the size exceeds 2 052 095; the sum of all bytes of n consecutive
+// 4096-byte reads (the last may be short), minus the four bytes at 228..231, minus
+// format::kFileChecksumAddend, modulo 2^32.
+Result<uint32_t> ComputeFileChecksum(const ByteSource& book);
+// Computes the checksum and writes it at 228..231 of `book_file` (the book starting at
+// `start`), updating `header` to match.
+Status StampFileChecksum(const std::filesystem::path& book_file, uint64_t start,
+                         BookHeader& header);
+Result<bool> FileChecksumMatches(const ByteSource& book);
+
+// --- Opening mode (bytes 113..116) ---
+// Draws bytes 113..115 (in 66..125, 33..130, 47..144) and sets the check byte for `mode`.
+void EncodeOpeningMode(BookHeader& header, OpeningMode mode, RandomSource& random);
+// The mode the check byte names, or nullopt when it names none.
+std::optional<OpeningMode> DecodeOpeningMode(const BookHeader& header);
+
+// A header for a new book: banner, version, marker, author "未知者", today's date, the
+// random filler bytes, the notice key, record size 296, data generation 2, normal mode.
+// Checksums are left to the writer.
+BookHeader NewBookHeader(RandomSource& random, const LocalTime& now);
+
+// --- Sections ---
+
+// The entry record size of a book: by writer version for older books, else header +204.
+uint32_t EntryRecordSizeOf(const BookHeader& header);
+
+// Where each section of a book lies (absolute positions in the containing file).
+struct BookLayout {
+  uint64_t start = 0;    // S
+  uint64_t notice = 0;   // opening notice
+  uint64_t records = 0;  // entry table
+  uint32_t record_size = 0;
+  uint64_t catalogue = 0;                 // catalogue text block
+  uint64_t content_base = 0;              // content section
+  uint64_t link_base = 0;                 // link section
+  uint64_t settings = 0;                  // settings record (P)
+  uint64_t cover = 0;                     // cover block
+  uint64_t annotation = 0;                // annotation list block
+  uint64_t header_picture = 0;            // header picture block
+  uint64_t music_base = 0;                // music section
+  uint64_t book_picture = 0;              // book picture block
+  std::optional<uint64_t> text_format;    // text format block, when the book has one
+  std::optional<uint64_t> resource_pack;  // resource pack, when the book has one
+  uint64_t resource_pack_length = 0;
+  uint64_t attachment_tables = 0;
+  uint64_t attachment_data = 0;
+  uint64_t summary_base = 0;
+  uint64_t external_link_pack = 0;  // position of the pack (0: none)
+  uint64_t external_link_pack_length = 0;
+  uint64_t web_template_pack = 0;
+  uint64_t web_template_pack_length = 0;
+  uint64_t configuration_pack = 0;
+  uint64_t configuration_pack_length = 0;
+};
+
+// Position of the settings record of a book starting at `start`.
+uint64_t SettingsRecordPosition(const BookHeader& header, uint64_t start);
+
+// The whole layout, once the settings record has been read.
+BookLayout ComputeBookLayout(const BookHeader& header, const BookSettingsRecord& settings,
+                             uint64_t start);
+
+}  // namespace mz

@@ -1,0 +1,128 @@
+// Where encoded bytes come from and where decoded bytes go.
+//
+// Codecs read through a ByteSource (a file region or memory) and write through a
+// ByteSink (a file or memory), so that a large file is streamed piece by piece instead
+// of being held whole.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "base/status.h"
+
+namespace mz {
+
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual Status Write(std::string_view bytes) = 0;
+  // Bytes written so far.
+  virtual uint64_t position() const = 0;
+  // Overwrites bytes written earlier, at `offset` (a length field that is only known
+  // once what follows it has been written). The range must lie in what was written.
+  virtual Status Patch(uint64_t offset, std::string_view bytes) = 0;
+};
+
+class StringSink final : public ByteSink {
+ public:
+  Status Write(std::string_view bytes) override {
+    data_.append(bytes);
+    return Status::Ok();
+  }
+  uint64_t position() const override { return data_.size(); }
+  Status Patch(uint64_t offset, std::string_view bytes) override;
+  const std::string& data() const { return data_; }
+  std::string& data() { return data_; }
+
+ private:
+  std::string data_;
+};
+
+// Writes a new file (replacing one that exists). The file is closed by the destructor;
+// Close reports errors of the final flush.
+class FileSink final : public ByteSink {
+ public:
+  static Result<FileSink> Create(const std::filesystem::path& path);
+  FileSink(FileSink&& other) noexcept;
+  FileSink& operator=(FileSink&&) = delete;
+  ~FileSink() override;
+
+  Status Write(std::string_view bytes) override;
+  uint64_t position() const override { return written_; }
+  Status Patch(uint64_t offset, std::string_view bytes) override;
+  Status Close();
+
+ private:
+  FileSink(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+  std::filesystem::path path_;
+  int fd_ = -1;
+  uint64_t written_ = 0;
+};
+
+// A readable range of bytes of known size.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual uint64_t size() const = 0;
+  // Reads exactly `length` bytes at `offset` into *out (replacing its content). A range
+  // past the end is an error.
+  virtual Status ReadAt(uint64_t offset, uint64_t length, std::string* out) const = 0;
+};
+
+class StringSource final : public ByteSource {
+ public:
+  explicit StringSource(std::string_view bytes) : bytes_(bytes) {}
+  uint64_t size() const override { return bytes_.size(); }
+  Status ReadAt(uint64_t offset, uint64_t length, std::string* out) const override;
+
+ private:
+  std::string_view bytes_;  // not owned
+};
+
+// A range of another source; the range is clamped to the parent's end.
+class SubSource final : public ByteSource {
+ public:
+  SubSource(const ByteSource& parent, uint64_t begin, uint64_t length)
+      : parent_(parent),
+        begin_(begin),
+        length_(begin < parent.size() ? std::min(length, parent.size() - begin) : 0) {}
+  uint64_t size() const override { return length_; }
+  Status ReadAt(uint64_t offset, uint64_t length, std::string* out) const override {
+    if (offset > length_ || length > length_ - offset) {
+      return Status::Error("数据超出文件末尾，文件可能已损坏");
+    }
+    return parent_.ReadAt(begin_ + offset, length, out);
+  }
+
+ private:
+  const ByteSource& parent_;
+  uint64_t begin_;
+  uint64_t length_;
+};
+
+// `length` bytes of a file starting at `begin`; the range is clamped to the file, so a
+// length recorded past the end of the file shows up as a short source.
+class FileRegion final : public ByteSource {
+ public:
+  static Result<FileRegion> Open(const std::filesystem::path& path, uint64_t begin,
+                                 uint64_t length);
+  // The whole file.
+  static Result<FileRegion> Open(const std::filesystem::path& path);
+  FileRegion(FileRegion&& other) noexcept;
+  FileRegion& operator=(FileRegion&&) = delete;
+  ~FileRegion() override;
+
+  uint64_t size() const override { return length_; }
+  Status ReadAt(uint64_t offset, uint64_t length, std::string* out) const override;
+
+ private:
+  FileRegion(int fd, uint64_t begin, uint64_t length) : fd_(fd), begin_(begin), length_(length) {}
+  int fd_ = -1;
+  uint64_t begin_ = 0;
+  uint64_t length_ = 0;
+};
+
+}  // namespace mz

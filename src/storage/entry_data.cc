@@ -1,0 +1,334 @@
+#include "storage/entry_data.h"
+
+#include <algorithm>
+
+#include "base/coding.h"
+#include "storage/block_codec.h"
+#include "storage/folder_pack.h"
+
+namespace mz {
+namespace {
+
+// Plain-stored pieces are decoded in slices of this size.
+constexpr uint64_t kPlainSlice = 1 << 20;
+
+constexpr uint64_t kKeyPeriod = 40960;
+constexpr uint64_t kKeyMirror = 10238;
+constexpr int32_t kWholeKeyFrom = 60;
+
+bool DocumentIsPlain(const EntryRecord& record) {
+  const CompressionState state = record.compression_state();
+  return state == CompressionState::kNoneCompressed || state == CompressionState::kMusicCompressed;
+}
+
+bool MusicIsPlain(const EntryRecord& record) {
+  const CompressionState state = record.compression_state();
+  return state == CompressionState::kNoneCompressed ||
+         state == CompressionState::kDocumentCompressed;
+}
+
+bool HasNameHead(const EntryRecord& record) {
+  const DocumentKind kind = record.document_kind();
+  return kind == DocumentKind::kPdfDocument || kind == DocumentKind::kHelpFile ||
+         kind == DocumentKind::kProgram;
+}
+
+bool IsKeyedPosition(uint64_t position, uint64_t item_length, int32_t key) {
+  if (position + 1 >= item_length) {
+    return false;  // the last byte is never keyed
+  }
+  const uint64_t remainder = position % kKeyPeriod;
+  const uint64_t reach = static_cast<uint64_t>(key) + 1023;
+  return remainder <= reach || (remainder + reach >= kKeyMirror && remainder <= kKeyMirror);
+}
+
+void ShiftDocumentBytes(std::string& bytes, uint64_t offset, uint64_t item_length, int32_t key,
+                        int direction) {
+  if (key <= 0) {
+    return;
+  }
+  const auto shift = static_cast<uint8_t>(direction * key);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (key >= kWholeKeyFrom || IsKeyedPosition(offset + i, item_length, key)) {
+      bytes[i] = static_cast<char>(static_cast<uint8_t>(bytes[i]) + shift);
+    }
+  }
+}
+
+Status Unsupported(std::string_view what) {
+  return Status::Error("暂不支持读取" + std::string(what));
+}
+
+// The file, base and position of a piece by its location flag.
+struct PieceSource {
+  const std::filesystem::path* file;
+  uint64_t base;
+};
+
+Result<PieceSource> SourceOf(uint8_t location, uint64_t book_base, Store store,
+                             const EntryDataSources& sources) {
+  if (location == 0) {
+    if (sources.book_file.empty()) {
+      return Status::Error("数据文件已被删除！");
+    }
+    return PieceSource{&sources.book_file, book_base};
+  }
+  if (location == 1) {
+    return PieceSource{&sources.stores[static_cast<size_t>(store)], 0};
+  }
+  return Unsupported("升级文件中的数据");
+}
+
+Result<int32_t> ReadWord(const ByteSource& file, uint64_t offset) {
+  std::string word;
+  if (Status read = file.ReadAt(offset, 4, &word); !read.ok()) {
+    return read;
+  }
+  return static_cast<int32_t>(DecodeFixed32(reinterpret_cast<const uint8_t*>(word.data())));
+}
+
+// Copies a plain-stored document of `length` bytes at `offset`, unkeying as it goes.
+Status CopyKeyedDocument(const ByteSource& file, uint64_t offset, uint64_t length, int32_t key,
+                         ByteSink& out) {
+  std::string slice;
+  for (uint64_t done = 0; done < length; done += slice.size()) {
+    if (Status read = file.ReadAt(offset + done, std::min(kPlainSlice, length - done), &slice);
+        !read.ok()) {
+      return read;
+    }
+    UnkeyDocumentBytes(slice, done, length, key);
+    if (Status status = out.Write(slice); !status.ok()) {
+      return status;
+    }
+  }
+  return Status::Ok();
+}
+
+// The document's share of the content when a plain-text copy follows it.
+uint64_t DocumentLength(const EntryRecord& record, uint64_t content_length) {
+  const uint64_t copy = record.plain_text_length();
+  return copy > 0 && copy + 4 <= content_length ? content_length - copy - 4 : content_length;
+}
+
+}  // namespace
+
+void UnkeyDocumentBytes(std::string& bytes, uint64_t offset, uint64_t item_length, int32_t key) {
+  ShiftDocumentBytes(bytes, offset, item_length, key, -1);
+}
+
+void KeyDocumentBytes(std::string& bytes, uint64_t offset, uint64_t item_length, int32_t key) {
+  ShiftDocumentBytes(bytes, offset, item_length, key, +1);
+}
+
+void UnkeyLinkBytes(std::string& bytes, int32_t key) {
+  if (key <= 0) {
+    return;
+  }
+  for (char& byte : bytes) {
+    byte = static_cast<char>(static_cast<uint8_t>(byte) - static_cast<uint8_t>(key));
+  }
+}
+
+void UnkeyNameHead(std::string& bytes, int32_t key) {
+  const auto shift = static_cast<uint8_t>(static_cast<uint8_t>(key) + 1);
+  for (char& byte : bytes) {
+    byte = static_cast<char>(static_cast<uint8_t>(byte) - shift);
+  }
+}
+
+Result<ItemLocation> LocateEntryPiece(const EntryRecord& record, EntryPiece piece,
+                                      const EntryDataSources& sources) {
+  // An entry whose content comes from an additional source takes its content, link
+  // data and music from there, whatever their own flags say.
+  const bool additional = record.content_location() >= 2;
+  uint8_t location = 0;
+  uint64_t book_base = 0;
+  Store store = Store::kContent;
+  int64_t pos = 0;
+  uint64_t length = 0;
+  switch (piece) {
+    case EntryPiece::kContent:
+      location = record.content_location();
+      book_base = sources.layout.content_base;
+      pos = record.content_pos();
+      length = record.content_length();
+      break;
+    case EntryPiece::kLink:
+      location = additional ? record.content_location() : record.link_location();
+      book_base = sources.layout.link_base;
+      store = Store::kLink;
+      pos = record.link_pos();
+      length = record.link_length();
+      break;
+    case EntryPiece::kMusic:
+      location = additional ? record.content_location() : record.music_location();
+      book_base = sources.layout.music_base;
+      store = Store::kMusic;
+      pos = record.music_pos();
+      length = record.music_length();
+      break;
+    case EntryPiece::kSummary:
+      location = record.summary_location();
+      book_base = sources.layout.summary_base;
+      store = Store::kSummary;
+      pos = record.summary_pos();
+      length = record.summary_length();
+      break;
+  }
+  if (pos <= 0 || length == 0) {
+    return Status::Error("该目录没有这项数据");
+  }
+  Result<PieceSource> source = SourceOf(location, book_base, store, sources);
+  if (!source.ok()) {
+    return source.status();
+  }
+  ItemLocation item;
+  item.file = *source->file;
+  item.length = length;
+  const uint64_t at = source->base + static_cast<uint64_t>(pos) - 1;
+  if (piece == EntryPiece::kMusic) {
+    item.data_offset = at;
+    return item;
+  }
+  item.has_word = true;
+  item.word_offset = at;
+  item.data_offset = at + 4;
+  if (piece == EntryPiece::kContent && HasNameHead(record)) {
+    item.has_name_head = true;
+    item.name_head_offset = item.data_offset;
+    item.data_offset += kNameHeadSize;
+  }
+  return item;
+}
+
+Status DecodeEntryPiece(const EntryRecord& record, EntryPiece piece,
+                        const EntryDataSources& sources, ByteSink& out) {
+  Result<ItemLocation> item = LocateEntryPiece(record, piece, sources);
+  if (!item.ok()) {
+    return item.status();
+  }
+  Result<FileRegion> file = FileRegion::Open(item->file);
+  if (!file.ok()) {
+    return file.status();
+  }
+  uint64_t length = item->length;
+  if (piece == EntryPiece::kContent) {
+    length = DocumentLength(record, length);
+  }
+  const bool plain = piece == EntryPiece::kMusic ? MusicIsPlain(record)
+                     : piece == EntryPiece::kContent || piece == EntryPiece::kLink
+                         ? DocumentIsPlain(record)
+                         : false;
+  if (!plain) {
+    return DecodeChunked(SubSource(*file, item->data_offset, length), out);
+  }
+  if (piece == EntryPiece::kMusic) {
+    return CopyKeyedDocument(*file, item->data_offset, length, 0, out);
+  }
+  Result<int32_t> key = ReadWord(*file, item->word_offset);
+  if (!key.ok()) {
+    return key.status();
+  }
+  if (piece == EntryPiece::kLink) {
+    std::string bytes;
+    if (Status read = file->ReadAt(item->data_offset, length, &bytes); !read.ok()) {
+      return read;
+    }
+    UnkeyLinkBytes(bytes, *key);
+    return out.Write(bytes);
+  }
+  return CopyKeyedDocument(*file, item->data_offset, length, *key, out);
+}
+
+Result<std::string> ReadEntryPiece(const EntryRecord& record, EntryPiece piece,
+                                   const EntryDataSources& sources) {
+  StringSink sink;
+  if (Status status = DecodeEntryPiece(record, piece, sources, sink); !status.ok()) {
+    return status;
+  }
+  return std::move(sink.data());
+}
+
+Result<std::filesystem::path> UnpackEntryPiece(const EntryRecord& record, EntryPiece piece,
+                                               const EntryDataSources& sources,
+                                               const std::filesystem::path& destination) {
+  Result<ItemLocation> item = LocateEntryPiece(record, piece, sources);
+  if (!item.ok()) {
+    return item.status();
+  }
+  Result<FileRegion> file = FileRegion::Open(item->file);
+  if (!file.ok()) {
+    return file.status();
+  }
+  uint64_t length = item->length;
+  if (piece == EntryPiece::kContent) {
+    length = DocumentLength(record, length);
+  }
+  return DecodePack(SubSource(*file, item->data_offset, length), destination);
+}
+
+Result<std::string> ReadNameHead(const EntryRecord& record, const EntryDataSources& sources) {
+  Result<ItemLocation> item = LocateEntryPiece(record, EntryPiece::kContent, sources);
+  if (!item.ok()) {
+    return item.status();
+  }
+  if (!item->has_name_head) {
+    return Status::Error("该目录没有文件名头");
+  }
+  Result<FileRegion> file = FileRegion::Open(item->file);
+  if (!file.ok()) {
+    return file.status();
+  }
+  std::string head;
+  if (Status read = file->ReadAt(item->name_head_offset, kNameHeadSize, &head); !read.ok()) {
+    return read;
+  }
+  if (DocumentIsPlain(record)) {
+    Result<int32_t> key = ReadWord(*file, item->word_offset);
+    if (!key.ok()) {
+      return key.status();
+    }
+    UnkeyNameHead(head, *key);
+  }
+  return head;
+}
+
+Result<std::string> ReadPlainTextCopy(const EntryRecord& record, const EntryDataSources& sources) {
+  const uint64_t copy_length = record.plain_text_length();
+  if (copy_length == 0) {
+    return std::string();
+  }
+  Result<ItemLocation> item = LocateEntryPiece(record, EntryPiece::kContent, sources);
+  if (!item.ok()) {
+    return item.status();
+  }
+  if (copy_length + 4 > item->length) {
+    return Status::Error("全文索引数据长度不符，文件可能已损坏");
+  }
+  Result<FileRegion> file = FileRegion::Open(item->file);
+  if (!file.ok()) {
+    return file.status();
+  }
+  const uint64_t copy_offset = item->data_offset + item->length - copy_length;
+  if (!DocumentIsPlain(record)) {
+    StringSink sink;
+    if (Status status = DecodeChunked(SubSource(*file, copy_offset, copy_length), sink);
+        !status.ok()) {
+      return status;
+    }
+    return std::move(sink.data());
+  }
+  // A plain-stored copy is keyed by its own word, which stands just before it.
+  Result<int32_t> key = ReadWord(*file, copy_offset - 4);
+  if (!key.ok()) {
+    return key.status();
+  }
+  StringSink sink;
+  if (Status status = CopyKeyedDocument(*file, copy_offset, copy_length, *key, sink);
+      !status.ok()) {
+    return status;
+  }
+  return std::move(sink.data());
+}
+
+}  // namespace mz
