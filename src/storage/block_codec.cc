@@ -24,10 +24,12 @@ Result<std::string> Inflate(std::string_view first, std::string_view second, uin
   if (inflateInit(&stream) != Z_OK) {
     return Status::Error("解压缩初始化失败");
   }
-  // Never trust the declared length for more than the stream could give: deflate
-  // expands at most about 1032:1. The buffer grows towards `expected` as output comes.
-  const uint64_t plausible = (first.size() + second.size()) * 1032 + 64;
-  std::string out(std::min<uint64_t>(expected, plausible), '\0');
+  // Never trust the declared length for more than the stream is likely to give: start
+  // with room for a generous 8:1 ratio and grow towards `expected` as output comes, so
+  // that a damaged length field costs no more memory than the stream really holds.
+  // (Deflate's own limit, about 1032:1, would still let a 2 MiB chunk claim 2 GiB.)
+  const uint64_t likely = (first.size() + second.size()) * 8 + 64 * 1024;
+  std::string out(std::min<uint64_t>(expected, likely), '\0');
   stream.next_out = reinterpret_cast<Bytef*>(out.data());
   stream.avail_out = static_cast<uInt>(out.size());
 
@@ -140,7 +142,8 @@ Result<std::string> DecodeBlock(std::string_view block) {
     }
   } else {
     prefix_length = std::min(block.size(), sizeof prefix);
-    std::memcpy(prefix, block.data(), prefix_length);
+    // Not memcpy: an empty view may carry a null pointer, which memcpy may not take.
+    std::copy_n(block.data(), prefix_length, prefix);
   }
   if (block.size() < kLengthFieldSize) {
     return Status::Error("数据块太短，文件可能已损坏");

@@ -207,7 +207,10 @@ BookLayout ComputeBookLayout(const BookHeader& header, const BookSettingsRecord&
   layout.link_base = layout.content_base + header.content_section_length();
   layout.settings = layout.link_base + header.link_section_length();
 
-  const uint64_t after_settings = layout.settings + kBookSettingsRecordSize;
+  // Books of writer versions above "8.3.9" and below "8.4.6" gave the record 660 bytes.
+  const uint64_t settings_size =
+      version > "8.3.9" && VersionBelow(version, "8.4.6") ? 660 : kBookSettingsRecordSize;
+  const uint64_t after_settings = layout.settings + settings_size;
   layout.cover = after_settings;
   layout.annotation = layout.cover + settings.cover_length();
   // Older books lack some blocks; the boundary versions themselves lack them too.

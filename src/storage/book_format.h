@@ -24,6 +24,7 @@
 #include "storage/book_header.h"
 #include "storage/book_settings_record.h"
 #include "storage/byte_io.h"
+#include "storage/text_format_block.h"
 
 namespace mz {
 
@@ -46,7 +47,6 @@ inline constexpr std::string_view kBookMarker = "!!!mzschina5!!!";
 // An upgrade file ends its marker in "@" instead of the last "!".
 inline constexpr std::string_view kUpgradeMarker = "!!!mzschina5!!@";
 inline constexpr uint32_t kCurrentEntryRecordSize = 296;
-inline constexpr uint64_t kTextFormatBlockSize = 396;
 
 // Writer versions are compared as text, byte by byte ("8.9.52" sorts before "8.9.6").
 inline bool VersionBelow(std::string_view version, std::string_view than) {

@@ -41,6 +41,20 @@ class StringSink final : public ByteSink {
   std::string data_;
 };
 
+// Counts what is written and keeps nothing: for checking that data decodes.
+class DiscardSink final : public ByteSink {
+ public:
+  Status Write(std::string_view bytes) override {
+    written_ += bytes.size();
+    return Status::Ok();
+  }
+  uint64_t position() const override { return written_; }
+  Status Patch(uint64_t, std::string_view) override { return Status::Ok(); }
+
+ private:
+  uint64_t written_ = 0;
+};
+
 // Writes a new file (replacing one that exists). The file is closed by the destructor;
 // Close reports errors of the final flush.
 class FileSink final : public ByteSink {

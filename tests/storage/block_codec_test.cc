@@ -2,6 +2,7 @@
 #include "storage/block_codec.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <string>
@@ -140,6 +141,29 @@ TEST(BlockCodecTest, RefusesDamagedBlocksWithoutCrashing) {
   for (const std::string& block : cases) {
     EXPECT_FALSE(DecodeBlock(block).ok());
   }
+}
+
+// The process's peak resident memory so far, in KiB.
+long PeakMemoryKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST(BlockCodecTest, ADamagedLengthCostsNoMoreMemoryThanTheStreamHolds) {
+  // A stored chunk of the largest size, whose length field claims the largest block.
+  const std::string data = Noise(kChunkSize);
+  uLongf length = compressBound(data.size());
+  std::string stream(length, '\0');
+  compress2(reinterpret_cast<Bytef*>(stream.data()), &length,
+            reinterpret_cast<const Bytef*>(data.data()), data.size(), 0);
+  std::string block(4, '\0');
+  EncodeFixed32(reinterpret_cast<uint8_t*>(block.data()), kMaxBlockDataSize);
+  block += stream.substr(0, length);
+
+  const long peak_before = PeakMemoryKiB();
+  EXPECT_FALSE(DecodeBlock(block).ok());
+  EXPECT_LT(PeakMemoryKiB() - peak_before, 256 * 1024) << "the declared 2 GiB were allocated";
 }
 
 TEST(ChunkedBlockTest, TwoMebibytesAreOneBlockAndOneMoreByteTwoChunks) {

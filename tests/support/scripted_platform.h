@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_dialogs.h"
 #include "platform/progress.h"
 #include "platform/prompts.h"
 
@@ -72,6 +73,39 @@ class RecordingProgress final : public Progress {
   bool visible_ = false;
   uint64_t last_done_ = 0;
   uint64_t last_total_ = 0;
+};
+
+// Answers file dialogs from a queue of paths (an empty path means "cancelled") and
+// records every request.
+class ScriptedFileDialogs final : public FileDialogs {
+ public:
+  void Script(std::filesystem::path path) { answers_.push_back(std::move(path)); }
+
+  std::optional<std::filesystem::path> AskOpenPath(const FileDialogRequest& request) override {
+    return Answer(request);
+  }
+  std::optional<std::filesystem::path> AskSavePath(const FileDialogRequest& request) override {
+    return Answer(request);
+  }
+
+  const std::vector<FileDialogRequest>& requests() const { return requests_; }
+
+ private:
+  std::optional<std::filesystem::path> Answer(const FileDialogRequest& request) {
+    requests_.push_back(request);
+    if (answers_.empty() || answers_.front().empty()) {
+      if (!answers_.empty()) {
+        answers_.pop_front();
+      }
+      return std::nullopt;
+    }
+    std::filesystem::path answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  }
+
+  std::deque<std::filesystem::path> answers_;
+  std::vector<FileDialogRequest> requests_;
 };
 
 }  // namespace mz::testing

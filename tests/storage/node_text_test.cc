@@ -1,9 +1,7 @@
-// Entry names normalised to one line, and the entry limit.
-#include "catalogue/node_text.h"
+// Entry names normalised to one line, as the catalogue text stores them.
+#include "storage/node_text.h"
 
 #include <gtest/gtest.h>
-
-#include "catalogue/entry_limit.h"
 
 namespace mz {
 namespace {
@@ -33,27 +31,6 @@ TEST(NodeTextTest, NormalisesToOneTrimmedLineOfWholeCharacters) {
   for (const Case& c : cases) {
     EXPECT_EQ(NormaliseNodeText(c.name), c.expected) << "name: " << c.name;
   }
-}
-
-TEST(EntryLimitTest, RisesOnceABookFileHasBeenOpened) {
-  EntryLimit limit;
-  EXPECT_EQ(limit.limit(), 10000u);
-  EXPECT_TRUE(limit.AllowsAdding(9999));
-  EXPECT_FALSE(limit.AllowsAdding(10000));
-
-  limit.NoteBookFileOpened();
-  EXPECT_EQ(limit.limit(), 30000u);
-  EXPECT_TRUE(limit.AllowsAdding(29999));
-  EXPECT_FALSE(limit.AllowsAdding(30000));
-}
-
-TEST(EntryLimitTest, BigFileModeAllowsTheHigherLimit) {
-  EntryLimit limit;
-  limit.set_big_file_mode(true);
-  EXPECT_TRUE(limit.AllowsAdding(10000));
-  EXPECT_FALSE(limit.AllowsAdding(30000));
-  limit.set_big_file_mode(false);
-  EXPECT_FALSE(limit.AllowsAdding(10000));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "catalogue/node_text.h"
+#include "storage/node_text.h"
 
 #include "base/gbk.h"
 

@@ -1,0 +1,45 @@
+// One run of the tool: the terminal platform, a working folder of its own (removed at
+// the end of the run) and, for commands that change books, a workbench.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/workbench.h"
+#include "terminal_platform.h"
+
+namespace mz::cli {
+
+// Exit codes of the tool.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // the command could not be done (or found damage)
+inline constexpr int kExitUsage = 2;   // wrong arguments
+
+class Session {
+ public:
+  Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session();
+
+  // Creates the working folder and the workbench; false (after telling why) on failure.
+  bool Start();
+
+  Workbench& workbench() { return *workbench_; }
+  TerminalPrompts& prompts() { return prompts_; }
+  TerminalProgress& progress() { return progress_; }
+  const std::filesystem::path& working_path() const { return working_path_; }
+
+  // Prints an error on standard error unless the workbench has just shown it.
+  void Fail(const Status& status);
+
+ private:
+  TerminalPrompts prompts_;
+  TerminalProgress progress_;
+  NoFileDialogs dialogs_;
+  std::filesystem::path working_path_;
+  std::unique_ptr<Workbench> workbench_;
+};
+
+}  // namespace mz::cli

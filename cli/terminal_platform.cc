@@ -1,0 +1,65 @@
+#include "terminal_platform.h"
+
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+
+namespace mz::cli {
+
+MessageAnswer TerminalPrompts::Ask(const Message& message) {
+  last_text_ = message.text;
+  std::cerr << message.text << '\n';
+  if (message.buttons == MessageButtons::kOk) {
+    return MessageAnswer::kOk;
+  }
+  const bool cancel_possible = message.buttons == MessageButtons::kOkCancel ||
+                               message.buttons == MessageButtons::kYesNoCancel;
+  if (!isatty(STDIN_FILENO)) {
+    return cancel_possible ? MessageAnswer::kCancel : MessageAnswer::kNo;
+  }
+  for (;;) {
+    std::cerr << (message.buttons == MessageButtons::kOkCancel ? "[y=确定/n=取消] " : "[y/n] ")
+              << std::flush;
+    std::string line;
+    if (!std::getline(std::cin, line)) {
+      return cancel_possible ? MessageAnswer::kCancel : MessageAnswer::kNo;
+    }
+    if (line == "y" || line == "Y") {
+      return message.buttons == MessageButtons::kOkCancel ? MessageAnswer::kOk
+                                                          : MessageAnswer::kYes;
+    }
+    if (line == "n" || line == "N") {
+      return message.buttons == MessageButtons::kOkCancel ? MessageAnswer::kCancel
+                                                          : MessageAnswer::kNo;
+    }
+  }
+}
+
+TerminalProgress::TerminalProgress() : enabled_(isatty(STDERR_FILENO) != 0) {
+}
+
+void TerminalProgress::Report(std::string_view text) {
+  if (!enabled_) {
+    return;
+  }
+  std::cerr << "\r\033[K" << text << std::flush;
+  line_open_ = true;
+}
+
+void TerminalProgress::Advance(uint64_t done, uint64_t total) {
+  if (!enabled_ || total == 0) {
+    return;
+  }
+  std::cerr << " " << (done * 100 / total) << "%" << std::flush;
+  line_open_ = true;
+}
+
+void TerminalProgress::Finish() {
+  if (enabled_ && line_open_) {
+    std::cerr << "\r\033[K" << std::flush;
+  }
+  line_open_ = false;
+}
+
+}  // namespace mz::cli

@@ -1,0 +1,361 @@
+#include "app/workbench.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "catalogue/catalogue_lines.h"
+#include "storage/book_reader.h"
+
+namespace mz {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kNothingToSave = "没数据可保存，请先添加数据!";
+constexpr std::string_view kNothingToSaveAs = "没数据可保存!";
+constexpr std::string_view kLastSaveFailed = "数据出错不能进行保存，请另存为一个不同名的文件!";
+constexpr std::string_view kLastSaveFailedSameTarget =
+    "数据出错不能进行保存，请另存为一不同名的文件!\n另存的文件只有正确的数据才能打开!";
+constexpr std::string_view kFileExists = "文件已存在，请另存一个不同名的文件!";
+constexpr std::string_view kSaveChangesQuestion = "文件已修改，是否保存?";
+constexpr std::string_view kKeepBrowseModeQuestion =
+    "您另存的文件为浏览模式,打开后是不可编辑的，确定要浏览模式吗？";
+constexpr std::string_view kOpenPasswordNotYet =
+    "该书设置了打开密码，当前版本还不能打开设有打开密码的书。";
+
+// The writer versions whose books are rewritten in the current format right after
+// they have been opened.
+bool RewrittenAtOpen(std::string_view version) {
+  return version == "7.0.1" || version == "5.2.4" || version == "5.2.4.8";
+}
+
+bool HasOpenPassword(const BookHeader& header) {
+  for (uint8_t byte : header.open_password_block()) {
+    if (byte != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The name of a new book's notes file: its creation time as twelve digits
+// (yymmddhhnnss) + ".bj".
+std::string NotesFileName(const LocalTime& time) {
+  char name[24];
+  std::snprintf(name, sizeof name, "%02d%02d%02d%02d%02d%02d.bj", time.year % 100, time.month,
+                time.day, time.hour, time.minute, time.second);
+  return name;
+}
+
+fs::path WithBookExtension(fs::path path) {
+  if (path.extension() != ".mzs") {
+    path.replace_extension(".mzs");
+  }
+  return path;
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  return fs::equivalent(a, b, error) || a.lexically_normal() == b.lexically_normal();
+}
+
+}  // namespace
+
+Workbench::Workbench(WorkingFolder working, Prompts& prompts, Progress& progress,
+                     FileDialogs& dialogs, RandomSource& random)
+    : working_(std::move(working)),
+      prompts_(prompts),
+      progress_(progress),
+      dialogs_(dialogs),
+      random_(random) {
+  ResetBook();
+}
+
+void Workbench::MarkChanged() {
+  if (change_state_ == ChangeState::kSaved) {
+    change_state_ = ChangeState::kSavedChanged;
+  } else if (change_state_ == ChangeState::kNew) {
+    change_state_ = ChangeState::kNewChanged;
+  }
+}
+
+void Workbench::ResetBook() {
+  catalogue_.Clear();
+  blocks_ = BookBlocks{};
+  const LocalTime now = LocalTime::Now();
+  blocks_.header = NewBookHeader(random_, now);
+  blocks_.settings.set_notes_file_name(NotesFileName(now));
+  external_links_.clear();
+  std::error_code ignored;
+  for (const fs::path& leftover : {web_template_page_, configuration_file_}) {
+    if (!leftover.empty()) {
+      fs::remove(leftover, ignored);
+      fs::path folder = leftover;
+      folder += ".files";
+      fs::remove_all(folder, ignored);
+    }
+  }
+  web_template_page_.clear();
+  configuration_file_.clear();
+  book_path_.clear();
+  book_start_ = 0;
+  book_identity_.reset();
+  mode_ = OpeningMode::kNormal;
+  change_state_ = ChangeState::kNew;
+  last_save_failed_ = false;
+  sources_ = EntryDataSources{};
+  for (Store store : kAllStores) {
+    sources_.stores[static_cast<size_t>(store)] = working_.StorePath(store);
+  }
+}
+
+Status Workbench::NewBook() {
+  ResetBook();
+  return working_.TruncateStores();
+}
+
+Status Workbench::OpenBook(const fs::path& path, uint64_t start) {
+  Result<BookHeader> header = CheckBook(path, start);
+  if (!header.ok()) {
+    prompts_.Tell(header.status().message());
+    return header.status();
+  }
+  if (HasOpenPassword(*header)) {
+    prompts_.Tell(kOpenPasswordNotYet);
+    return Status::Error(std::string(kOpenPasswordNotYet));
+  }
+  if (Status loaded = LoadBook(path, start); !loaded.ok()) {
+    return loaded;
+  }
+  if (RewrittenAtOpen(header->writer_version()) && !read_only()) {
+    return SaveTo(path, WriterMode::kSave);
+  }
+  return Status::Ok();
+}
+
+Status Workbench::LoadBook(const fs::path& path, uint64_t start) {
+  if (Status reset = NewBook(); !reset.ok()) {
+    prompts_.Tell(reset.message());
+    return reset;
+  }
+  progress_.Report("正在打开文件");
+  LoadOptions options;
+  options.start = start;
+  options.working_folder = working_.path();
+  // A browse-mode book brings its own resource folder; it goes into a root of its own.
+  Result<fs::path> browse_root = CreateBrowseRoot(working_.root(), random_);
+  if (browse_root.ok()) {
+    options.resource_root = *browse_root;
+  }
+  Result<LoadedBook> loaded = mz::LoadBook(path, options);
+  if (browse_root.ok() && (!loaded.ok() || loaded->mode != OpeningMode::kBrowse)) {
+    std::error_code ignored;
+    fs::remove(*browse_root, ignored);  // not needed: only a browse-mode book fills it
+  }
+  progress_.Finish();
+  if (!loaded.ok()) {
+    const Status error = Status::Error(
+        "出错G " + std::to_string(loaded.status().step()) + " op\n" + loaded.status().message(),
+        loaded.status().step());
+    prompts_.Tell(error.message());
+    ResetBook();
+    return error;
+  }
+  blocks_ = std::move(loaded->blocks);
+  external_links_ = std::move(loaded->external_links);
+  web_template_page_ = std::move(loaded->web_template_page);
+  configuration_file_ = std::move(loaded->configuration_file);
+  if (browse_root.ok() && loaded->mode == OpeningMode::kBrowse) {
+    resource_folder_ = *browse_root;
+  }
+  catalogue_ = CatalogueFromLines(std::move(loaded->lines));
+  mode_ = loaded->mode;
+  if (mode_ == OpeningMode::kBrowse && !blocks_.header.page_flip_book()) {
+    MoveLastHiddenBranch(catalogue_);
+  }
+  book_path_ = path;
+  book_start_ = start;
+  book_identity_ = loaded->identity;
+  sources_.book_file = path;
+  sources_.layout = loaded->layout;
+  change_state_ = ChangeState::kSaved;
+  entry_limit_.NoteBookFileOpened();
+  if (loaded->settings_reset) {
+    prompts_.Tell(kSettingsIncompleteMessage);
+  }
+  return Status::Ok();
+}
+
+Status Workbench::OpenCommand() {
+  if (changed()) {
+    const MessageAnswer answer = prompts_.Ask(Message{std::string(kSaveChangesQuestion),
+                                                      {},
+                                                      MessageButtons::kYesNoCancel,
+                                                      MessageIcon::kQuestion});
+    if (answer == MessageAnswer::kCancel) {
+      return Status::Error("cancelled");
+    }
+    if (answer == MessageAnswer::kYes) {
+      if (Status saved = SaveCommand(); !saved.ok()) {
+        return saved;
+      }
+    }
+  }
+  std::optional<fs::path> chosen = dialogs_.AskOpenPath(
+      FileDialogRequest{"打开文件", std::string(kBookFilter) + "|备份文件(*.bak1)|*.bak1", {}, {}});
+  if (!chosen) {
+    return Status::Error("cancelled");
+  }
+  fs::path path = *chosen;
+  if (path.extension() == ".bak1") {
+    // A backup is opened under its book name, unless a book of that name exists.
+    fs::path book = path;
+    book.replace_extension(".mzs");
+    std::error_code error;
+    if (fs::exists(book, error)) {
+      prompts_.Tell("同一目录下已经存在文件" + book.string() +
+                    "\n请重命名名该文件后，再打开备份文件");
+    } else {
+      fs::rename(path, book, error);
+    }
+    path = book;
+  }
+  return OpenBook(path);
+}
+
+std::optional<fs::path> Workbench::AskNewBookPath(std::string_view title) {
+  for (;;) {
+    std::optional<fs::path> chosen = dialogs_.AskSavePath(
+        FileDialogRequest{std::string(title), std::string(kBookFilter), {}, {}});
+    if (!chosen) {
+      return std::nullopt;
+    }
+    const fs::path path = WithBookExtension(*chosen);
+    std::error_code error;
+    if (!allow_overwrite_ && fs::exists(path, error)) {
+      prompts_.Tell(kFileExists);
+      continue;
+    }
+    return path;
+  }
+}
+
+Status Workbench::SaveCommand() {
+  if (catalogue_.visible_count() == 0) {
+    prompts_.Tell(kNothingToSave);
+    return Status::Error(std::string(kNothingToSave));
+  }
+  if (last_save_failed_) {
+    prompts_.Tell(kLastSaveFailed);
+    return Status::Error(std::string(kLastSaveFailed));
+  }
+  if (book_path_.empty()) {
+    std::optional<fs::path> path = AskNewBookPath("保存文件");
+    if (!path) {
+      return Status::Error("cancelled");
+    }
+    return SaveTo(*path, WriterMode::kSave);
+  }
+  if (!changed()) {
+    return Status::Ok();
+  }
+  return SaveTo(book_path_, WriterMode::kSave);
+}
+
+Status Workbench::SaveAsCommand() {
+  if (catalogue_.visible_count() == 0) {
+    prompts_.Tell(kNothingToSaveAs);
+    return Status::Error(std::string(kNothingToSaveAs));
+  }
+  std::optional<fs::path> chosen =
+      dialogs_.AskSavePath(FileDialogRequest{"文件另存为", std::string(kBookFilter), {}, {}});
+  if (!chosen) {
+    return Status::Error("cancelled");
+  }
+  if (mode_ == OpeningMode::kBrowse) {
+    const MessageAnswer keep = prompts_.Ask(Message{
+        std::string(kKeepBrowseModeQuestion), {}, MessageButtons::kYesNo, MessageIcon::kQuestion});
+    if (keep == MessageAnswer::kNo) {
+      mode_ = OpeningMode::kNormal;
+    }
+  }
+  return SaveTo(WithBookExtension(*chosen), WriterMode::kSaveAs);
+}
+
+Status Workbench::CheckFileUnchanged(const fs::path& target) {
+  if (book_path_.empty() || !book_identity_) {
+    return Status::Ok();
+  }
+  Result<FileIdentity> now = IdentifyFile(book_path_);
+  if (now.ok() && *now == *book_identity_) {
+    return Status::Ok();
+  }
+  // Another program changed or replaced the file: its old data can no longer be trusted.
+  last_save_failed_ = true;
+  prompts_.Tell("文件" + book_path_.string() + "已被修改过!可能是多次打开同一文件操作!\n" +
+                "如果要多次打开同一文件，请复制个幅本文件再打开!");
+  if (SameFile(target, book_path_)) {
+    const std::string message =
+        "文件" + book_path_.string() + "已被修改，\n请另存为一不同名的文件!";
+    prompts_.Tell(message);
+    return Status::Error(message, 3);
+  }
+  return Status::Ok();
+}
+
+Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
+  const bool same_target = !book_path_.empty() && SameFile(path, book_path_);
+  if (last_save_failed_ && same_target) {
+    prompts_.Tell(kLastSaveFailedSameTarget);
+    return Status::Error(std::string(kLastSaveFailedSameTarget), 2);
+  }
+  if (Status unchanged = CheckFileUnchanged(path); !unchanged.ok()) {
+    return unchanged;
+  }
+  WriteRequest request;
+  request.target = path;
+  request.mode = mode;
+  request.opening_mode = mode_;
+  request.blocks = blocks_;
+  request.external_links = external_links_;
+  request.entries = WriterEntriesOf(catalogue_);
+  request.recycled = RecycledRecordsOf(catalogue_);
+  request.sources = sources_;
+  request.working = &working_;
+  request.web_template_page = web_template_page_;
+  request.configuration_file = configuration_file_;
+  request.resource_folder = resource_folder_;
+  request.progress = &progress_;
+  request.random = &random_;
+  request.now = LocalTime::Now();
+  Result<WrittenBook> written = WriteBook(request);
+  if (!written.ok()) {
+    progress_.Finish();
+    const std::string message = written.status().step() > 0
+                                    ? "出错G " + std::to_string(written.status().step()) + " sd\n" +
+                                          written.status().message()
+                                    : written.status().message();
+    prompts_.Tell(message);
+    return Status::Error(message, written.status().step());
+  }
+  // Every piece now lives in the stores; the records say so.
+  blocks_.header = written->blocks.header;
+  blocks_.settings = written->blocks.settings;
+  if (mode == WriterMode::kSave || same_target) {
+    book_path_ = path;
+    book_start_ = 0;
+    book_identity_ = written->identity;
+    sources_.book_file = path;
+    sources_.layout = written->layout;
+    if (mode == WriterMode::kSave) {
+      mode_ = OpeningMode::kNormal;
+    }
+  }
+  change_state_ = ChangeState::kSaved;
+  entry_limit_.NoteBookFileOpened();
+  progress_.Report("数据保存成功");
+  progress_.Finish();
+  return Status::Ok();
+}
+
+}  // namespace mz

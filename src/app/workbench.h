@@ -1,0 +1,128 @@
+// The workbench: the open book and the program state around it, without any window.
+//
+// It owns the catalogue, the book-level blocks, the working folder with its stores,
+// the path of the book file, the opening mode and the change state, and it carries out
+// the commands that open, create and save books. It talks to the user only through the
+// platform interfaces, so the desktop program, the command-line tool and the tests
+// drive the same logic.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "base/random.h"
+#include "base/status.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/entry_limit.h"
+#include "platform/file_dialogs.h"
+#include "platform/progress.h"
+#include "platform/prompts.h"
+#include "storage/book_data.h"
+#include "storage/book_writer.h"
+#include "storage/entry_data.h"
+#include "storage/working_folder.h"
+
+namespace mz {
+
+// Whether the open book has a file and unsaved changes. Marking the book changed moves
+// kSaved to kSavedChanged and kNew to kNewChanged.
+enum class ChangeState {
+  kNewChanged = 0,    // never saved, with changes
+  kSaved = 1,         // saved, no changes
+  kSavedChanged = 2,  // saved, with changes
+  kNew = 3,           // never saved, no changes
+};
+
+// The file name filter of the book dialogs.
+inline constexpr std::string_view kBookFilter = "mzs格式文件(*.mzs)|*.mzs";
+
+class Workbench {
+ public:
+  Workbench(WorkingFolder working, Prompts& prompts, Progress& progress, FileDialogs& dialogs,
+            RandomSource& random = SystemRandom());
+
+  // --- State ---
+  Catalogue& catalogue() { return catalogue_; }
+  const Catalogue& catalogue() const { return catalogue_; }
+  BookBlocks& blocks() { return blocks_; }
+  const BookBlocks& blocks() const { return blocks_; }
+  std::string& external_links() { return external_links_; }
+  const WorkingFolder& working_folder() const { return working_; }
+  // The book file; empty while the book has never been saved.
+  const std::filesystem::path& book_path() const { return book_path_; }
+  uint64_t book_start() const { return book_start_; }
+  OpeningMode opening_mode() const { return mode_; }
+  // Set in read-only and browse mode: commands that change the book do nothing.
+  bool read_only() const { return mode_ != OpeningMode::kNormal; }
+  ChangeState change_state() const { return change_state_; }
+  bool changed() const {
+    return change_state_ == ChangeState::kNewChanged || change_state_ == ChangeState::kSavedChanged;
+  }
+  bool last_save_failed() const { return last_save_failed_; }
+  EntryLimit& entry_limit() { return entry_limit_; }
+  // Where entries' data can be read from now.
+  const EntryDataSources& data_sources() const { return sources_; }
+
+  void MarkChanged();
+
+  // Whether a program may replace an existing book file when saving to a first name.
+  void set_allow_overwrite(bool allow) { allow_overwrite_ = allow; }
+
+  // --- Commands ---
+
+  // Resets to an empty new book: stores emptied, catalogue and lists cleared.
+  Status NewBook();
+
+  // Checks and loads the book at `path` (starting at `start` inside the file). Every
+  // refusal is shown to the user and returned. The old book is gone once loading
+  // starts; a failure in the loader leaves an empty new book.
+  Status OpenBook(const std::filesystem::path& path, uint64_t start = 0);
+
+  // The Open command: offers to save unsaved changes, asks for a file, opens it. A
+  // backup ".bak1" is first renamed to ".mzs".
+  Status OpenCommand();
+
+  // The Save command: refuses an empty catalogue, asks for a first file name, saves a
+  // changed book; an unchanged saved book writes nothing.
+  Status SaveCommand();
+
+  // The Save-as command.
+  Status SaveAsCommand();
+
+  // Writes the book to `path` with the given writer mode (save: 0, save as: 1). After a
+  // successful save the book is "saved" and, for writer mode 0, `path` is its file.
+  Status SaveTo(const std::filesystem::path& path, WriterMode mode);
+
+ private:
+  void ResetBook();
+  Status LoadBook(const std::filesystem::path& path, uint64_t start);
+  Status CheckFileUnchanged(const std::filesystem::path& target);
+  std::optional<std::filesystem::path> AskNewBookPath(std::string_view title);
+
+  WorkingFolder working_;
+  Prompts& prompts_;
+  Progress& progress_;
+  FileDialogs& dialogs_;
+  RandomSource& random_;
+
+  Catalogue catalogue_;
+  BookBlocks blocks_;
+  std::string external_links_;
+  std::filesystem::path web_template_page_;
+  std::filesystem::path configuration_file_;
+  std::filesystem::path resource_folder_;
+
+  std::filesystem::path book_path_;
+  uint64_t book_start_ = 0;
+  std::optional<FileIdentity> book_identity_;  // as opened or last saved
+  EntryDataSources sources_;
+  OpeningMode mode_ = OpeningMode::kNormal;
+  ChangeState change_state_ = ChangeState::kNew;
+  bool last_save_failed_ = false;
+  bool allow_overwrite_ = false;
+  EntryLimit entry_limit_;
+};
+
+}  // namespace mz

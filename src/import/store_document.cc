@@ -1,0 +1,698 @@
+#include "import/store_document.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unicode/ucnv.h>
+#include <unicode/unistr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "base/gbk.h"
+#include "documents/document_kind.h"
+#include "storage/block_codec.h"
+#include "storage/byte_io.h"
+#include "storage/data_store.h"
+#include "storage/entry_data.h"
+#include "storage/folder_pack.h"
+#include "storage/node_text.h"
+
+namespace mz {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kZeroWord("\0\0\0\0", 4);
+constexpr size_t kTitleMaxBytes = 250;
+// UTF-16 text files are converted in slices of this many bytes (even, so that a slice
+// never splits a code unit).
+constexpr uint64_t kConversionSlice = 1 << 20;
+constexpr std::string_view kUtf16Mark = "\xFF\xFE";
+constexpr uint64_t kMinUtf16TextSize = 5;
+constexpr std::string_view kTemporaryCopyMarker = "_mtmpf";
+
+Status IoError(std::string_view what, const fs::path& path) {
+  return Status::Error(std::string(what) + " " + path.string() + ": " + std::strerror(errno));
+}
+
+// Lower-cases ASCII letters only, keeping every byte position. Searches made on the
+// result look for texts that start with '<' or '.', bytes that are never inside a GBK
+// or UTF-8 character, and that go on in ASCII, so a match is always a match of whole
+// characters.
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& byte : lower) {
+    if (byte >= 'A' && byte <= 'Z') {
+      byte = static_cast<char>(byte - 'A' + 'a');
+    }
+  }
+  return lower;
+}
+
+bool IsBlank(char byte) {
+  return static_cast<uint8_t>(byte) <= 0x20;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && IsBlank(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// --- GBK from Unicode, '?' for what GBK lacks ---
+
+struct ConverterCloser {
+  void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+
+// Encodes UTF-16 as GBK, writing '?' for every character GBK cannot hold and for
+// unpaired surrogates. Keeps the state of a surrogate pair split across calls.
+class LossyGbkEncoder {
+ public:
+  LossyGbkEncoder() {
+    UErrorCode error = U_ZERO_ERROR;
+    converter_.reset(ucnv_open("windows-936", &error));
+    if (U_FAILURE(error)) {
+      converter_.reset();
+      return;
+    }
+    ucnv_setFromUCallBack(converter_.get(), UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr,
+                          nullptr, &error);
+    ucnv_setSubstChars(converter_.get(), "?", 1, &error);
+    if (U_FAILURE(error)) {
+      converter_.reset();
+    }
+  }
+
+  bool ok() const { return converter_ != nullptr; }
+
+  // Appends the GBK bytes of `units` to *out; `last` ends the text.
+  Status Encode(const UChar* units, size_t count, bool last, std::string* out) {
+    if (!ok()) {
+      return Status::Error("无法建立GBK编码转换");
+    }
+    const UChar* source = units;
+    const UChar* const limit = units + count;
+    char buffer[16384];
+    for (;;) {
+      char* target = buffer;
+      UErrorCode error = U_ZERO_ERROR;
+      ucnv_fromUnicode(converter_.get(), &target, buffer + sizeof buffer, &source, limit, nullptr,
+                       last, &error);
+      out->append(buffer, static_cast<size_t>(target - buffer));
+      if (error == U_BUFFER_OVERFLOW_ERROR) {
+        continue;
+      }
+      if (U_FAILURE(error)) {
+        return Status::Error(std::string("GBK编码转换出错: ") + u_errorName(error));
+      }
+      return Status::Ok();
+    }
+  }
+
+ private:
+  ConverterPtr converter_;
+};
+
+std::string GbkFromUnicodeLossy(const icu::UnicodeString& text) {
+  std::string out;
+  LossyGbkEncoder encoder;
+  if (!encoder.Encode(text.getBuffer(), static_cast<size_t>(text.length()), true, &out).ok()) {
+    return std::string(static_cast<size_t>(text.length()), '?');
+  }
+  return out;
+}
+
+// --- Appending one item to a store, streamed ---
+
+// Appends bytes to the end of a store file as one item. Every write is refused with
+// kTooLargeMessage when it would take the store past kMaxManagedBytes. Unless Commit is
+// called, the destructor cuts the store back to its old size, so a failure anywhere in
+// between leaves the store a sequence of whole items.
+class StoreAppender final : public ByteSink {
+ public:
+  explicit StoreAppender(fs::path store) : path_(std::move(store)) {}
+  StoreAppender(const StoreAppender&) = delete;
+  StoreAppender& operator=(const StoreAppender&) = delete;
+  ~StoreAppender() override {
+    if (fd_ < 0) {
+      return;
+    }
+    if (!committed_ && ftruncate(fd_, static_cast<off_t>(start_)) != 0) {
+      std::fprintf(stderr, "mzcore: cannot cut back %s\n", path_.c_str());
+    }
+    close(fd_);
+  }
+
+  Status Open() {
+    // Not O_APPEND: Patch must be able to write inside what was appended.
+    fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+      return IoError("无法打开数据文件", path_);
+    }
+    struct stat info {};
+    if (fstat(fd_, &info) != 0) {
+      return IoError("无法读取数据文件", path_);
+    }
+    start_ = static_cast<uint64_t>(info.st_size);
+    return Status::Ok();
+  }
+
+  // The store's size before this item: the item's word lies at 1-based start() + 1.
+  uint64_t start() const { return start_; }
+
+  Status Write(std::string_view bytes) override {
+    if (start_ + written_ + bytes.size() > kMaxManagedBytes) {
+      return Status::Error(std::string(kTooLargeMessage));
+    }
+    if (Status status = WriteAt(written_, bytes); !status.ok()) {
+      return status;
+    }
+    written_ += bytes.size();
+    return Status::Ok();
+  }
+
+  uint64_t position() const override { return written_; }
+
+  Status Patch(uint64_t offset, std::string_view bytes) override {
+    if (offset > written_ || bytes.size() > written_ - offset) {
+      return Status::Error("文件写入位置无效: " + path_.string());
+    }
+    return WriteAt(offset, bytes);
+  }
+
+  void Commit() { committed_ = true; }
+
+ private:
+  Status WriteAt(uint64_t offset, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(start_ + offset + done));
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      if (n <= 0) {
+        return IoError("写入数据文件出错", path_);
+      }
+      done += static_cast<size_t>(n);
+    }
+    return Status::Ok();
+  }
+
+  fs::path path_;
+  int fd_ = -1;
+  uint64_t start_ = 0;
+  uint64_t written_ = 0;
+  bool committed_ = false;
+};
+
+// Removes a file when it goes out of scope (a converted copy once it is stored).
+class RemoveOnExit {
+ public:
+  RemoveOnExit() = default;
+  RemoveOnExit(const RemoveOnExit&) = delete;
+  RemoveOnExit& operator=(const RemoveOnExit&) = delete;
+  ~RemoveOnExit() {
+    if (!path_.empty()) {
+      std::error_code ignored;
+      fs::remove(path_, ignored);
+    }
+  }
+  void set(fs::path path) { path_ = std::move(path); }
+
+ private:
+  fs::path path_;
+};
+
+// --- Pieces of the stored item and the record ---
+
+// The 30-byte name head: the time as 15 digits (hour, minute, second, three-digit
+// millisecond, two-digit year, month, day), then 15 zero bytes.
+std::string NameHead(const LocalTime& now) {
+  char digits[64];
+  std::snprintf(digits, sizeof digits, "%02d%02d%02d%03d%02d%02d%02d", now.hour % 100,
+                now.minute % 100, now.second % 100, now.millisecond % 1000, now.year % 100,
+                now.month % 100, now.day % 100);
+  std::string head(digits, 15);
+  head.resize(kNameHeadSize, '\0');
+  return head;
+}
+
+Status CheckRegularFile(const fs::path& file) {
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) {
+    return Status::Error("文件不存在: " + file.string());
+  }
+  return Status::Ok();
+}
+
+// --- UTF-16 text files ---
+
+bool IsUtf16Text(const fs::path& file) {
+  Result<FileRegion> data = FileRegion::Open(file);
+  if (!data.ok() || data->size() < kMinUtf16TextSize) {
+    return false;
+  }
+  std::string mark;
+  return data->ReadAt(0, kUtf16Mark.size(), &mark).ok() && mark == kUtf16Mark;
+}
+
+// A new file in `folder` named from the time: two-digit year, month, minute, second and
+// three-digit millisecond, then ".txt"; "_1", "_2", ... are added while that exists.
+fs::path ConvertedTextPath(const fs::path& folder, const LocalTime& now) {
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%02d%02d%02d%02d%03d", now.year % 100, now.month % 100,
+                now.minute % 100, now.second % 100, now.millisecond % 1000);
+  fs::path path = folder / (std::string(stamp) + ".txt");
+  std::error_code error;
+  for (int n = 1; fs::exists(fs::symlink_status(path, error)); ++n) {
+    path = folder / (std::string(stamp) + "_" + std::to_string(n) + ".txt");
+  }
+  return path;
+}
+
+Status WriteUtf16AsGbk(const FileRegion& source, FileSink& sink) {
+  LossyGbkEncoder encoder;
+  std::string bytes;
+  std::vector<UChar> units;
+  std::string gbk_text;
+  const uint64_t size = source.size();
+  for (uint64_t offset = kUtf16Mark.size(); offset < size; offset += bytes.size()) {
+    if (Status read = source.ReadAt(offset, std::min(kConversionSlice, size - offset), &bytes);
+        !read.ok()) {
+      return read;
+    }
+    units.resize(bytes.size() / 2);  // an odd last byte is no character
+    for (size_t i = 0; i < units.size(); ++i) {
+      units[i] = static_cast<UChar>(static_cast<uint8_t>(bytes[2 * i]) |
+                                    static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+    }
+    gbk_text.clear();
+    const bool last = offset + bytes.size() >= size;
+    if (Status status = encoder.Encode(units.data(), units.size(), last, &gbk_text); !status.ok()) {
+      return status;
+    }
+    if (Status status = sink.Write(gbk_text); !status.ok()) {
+      return status;
+    }
+  }
+  return Status::Ok();
+}
+
+// Writes the text of a UTF-16LE file (after its mark) as GBK into a new file of
+// `folder` and returns its path.
+Result<fs::path> ConvertUtf16Text(const fs::path& file, const fs::path& folder,
+                                  const LocalTime& now) {
+  Result<FileRegion> source = FileRegion::Open(file);
+  if (!source.ok()) {
+    return source.status();
+  }
+  const fs::path target = ConvertedTextPath(folder, now);
+  Result<FileSink> sink = FileSink::Create(target);
+  if (!sink.ok()) {
+    return sink.status();
+  }
+  Status status = WriteUtf16AsGbk(*source, *sink);
+  if (status.ok()) {
+    status = sink->Close();
+  }
+  if (!status.ok()) {
+    std::error_code ignored;
+    fs::remove(target, ignored);
+    return status;
+  }
+  return target;
+}
+
+// --- Pages ---
+
+Result<std::string> ReadWholeFile(const fs::path& file) {
+  Result<FileRegion> data = FileRegion::Open(file);
+  if (!data.ok()) {
+    return data.status();
+  }
+  std::string bytes;
+  if (Status read = data->ReadAt(0, data->size(), &bytes); !read.ok()) {
+    return read;
+  }
+  return bytes;
+}
+
+// The charset a page declares in its head ("charset=" in a meta tag), lower-cased;
+// "utf-8" for a page with a UTF-8 byte-order mark; empty when it declares none (the
+// caller then takes GBK, unless the page is plainly UTF-8).
+std::string DeclaredCharset(std::string_view lower_page) {
+  if (lower_page.starts_with("\xEF\xBB\xBF")) {
+    return "utf-8";
+  }
+  const size_t head_end = lower_page.find("</head>");
+  const std::string_view head = lower_page.substr(0, head_end);
+  constexpr std::string_view kCharset = "charset=";
+  size_t at = head.find(kCharset);
+  if (at == std::string_view::npos) {
+    return {};
+  }
+  at += kCharset.size();
+  while (at < head.size() && (head[at] == '"' || head[at] == '\'' || head[at] == ' ')) {
+    ++at;
+  }
+  std::string name;
+  while (at < head.size() &&
+         (std::isalnum(static_cast<unsigned char>(head[at])) || head[at] == '-' ||
+          head[at] == '_' || head[at] == '.' || head[at] == ':')) {
+    name += head[at++];
+  }
+  return name;
+}
+
+// Whether bytes hold non-ASCII text that is entirely well-formed UTF-8. GBK text of any
+// length practically never is, so a page that declares no charset but passes this
+// test was written in UTF-8.
+bool LooksLikeUtf8(std::string_view bytes) {
+  bool non_ascii = false;
+  for (size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<uint8_t>(bytes[i]);
+    const size_t length = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xE  ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 0;
+    if (length == 0 || i + length > bytes.size() || (length == 2 && lead < 0xC2)) {
+      return false;
+    }
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<uint8_t>(bytes[i + k]) & 0xC0) != 0x80) {
+        return false;
+      }
+    }
+    non_ascii = non_ascii || length > 1;
+    i += length;
+  }
+  return non_ascii;
+}
+
+bool IsGbkCharset(std::string_view name) {
+  return name.empty() || name == "gbk" || name == "gb2312" || name == "gb18030" ||
+         name == "cp936" || name == "x-gbk" || name == "windows-936";
+}
+
+// Title bytes in the page's charset -> GBK.
+std::string TitleAsGbk(std::string_view bytes, const std::string& charset) {
+  if (IsGbkCharset(charset)) {
+    return std::string(bytes);
+  }
+  if (charset == "utf-8" || charset == "utf8") {
+    return GbkFromUtf8Lossy(bytes);
+  }
+  const icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), charset.c_str());
+  if (text.isBogus()) {
+    return std::string(bytes);  // a charset ICU does not know: keep the bytes
+  }
+  return GbkFromUnicodeLossy(text);
+}
+
+}  // namespace
+
+DocumentStores DocumentStores::Of(const WorkingFolder& folder) {
+  return DocumentStores{folder.StorePath(Store::kContent), folder.StorePath(Store::kLink),
+                        folder.path()};
+}
+
+std::string GbkFromUtf8Lossy(std::string_view utf8) {
+  if (Result<std::string> exact = gbk::FromUtf8(utf8); exact.ok()) {
+    return std::move(*exact);
+  }
+  return GbkFromUnicodeLossy(icu::UnicodeString::fromUTF8(
+      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size()))));
+}
+
+std::string NormaliseEntryTitle(std::string_view gbk_title) {
+  std::string_view text = gbk_title;
+  if (const size_t run = text.find("    "); run != std::string_view::npos) {
+    text = text.substr(0, run + 1);
+  }
+  text = Trim(text);
+  text = text.substr(0, std::min(text.size(), kTitleMaxBytes));
+  // Whole characters only: a byte above 0x80 leads a two-byte character, whose trail
+  // byte may look like one of the single-byte stops.
+  size_t end = 0;
+  while (end < text.size()) {
+    const auto byte = static_cast<uint8_t>(text[end]);
+    if (byte > 0x80) {
+      const std::string_view pair = text.substr(end, 2);
+      if (pair == "\xA1\xA3" || pair == "\xA3\xBB" || pair == "\xA3\xA1" || pair == "\xA3\xBF") {
+        break;  // "。", "；", "！", "？"
+      }
+      end += 2;
+      continue;
+    }
+    if (byte == '\r' || byte == '\n' || byte == ';' || byte == '?' || byte == '!') {
+      break;
+    }
+    ++end;
+  }
+  text = gbk::DropDanglingLeadByte(text.substr(0, std::min(end, text.size())));
+  if (text.empty()) {
+    return std::string(kUntitledEntryName);
+  }
+  return NormaliseNodeText(text);
+}
+
+std::string FileNameTitle(const fs::path& file) {
+  std::string name = file.filename().string();
+  const std::string extension = AsciiLower(FileExtension(name));
+  if (!extension.empty()) {
+    name.resize(AsciiLower(name).find(extension));
+  }
+  return NormaliseNodeText(GbkFromUtf8Lossy(name));
+}
+
+std::string EntryTitleFromFileName(const fs::path& file) {
+  return NormaliseEntryTitle(FileNameTitle(file));
+}
+
+std::string PageTitle(std::string_view page) {
+  const std::string lower = AsciiLower(page);
+  constexpr std::string_view kOpen = "<title>";
+  constexpr std::string_view kClose = "</title>";
+  const size_t open = lower.find(kOpen);
+  if (open == std::string::npos) {
+    return {};
+  }
+  const size_t begin = open + kOpen.size();
+  const size_t close = lower.find(kClose, begin);
+  if (close == std::string::npos) {
+    return {};
+  }
+  std::string charset = DeclaredCharset(lower);
+  if (charset.empty() && LooksLikeUtf8(page)) {
+    charset = "utf-8";
+  }
+  return NormaliseNodeText(TitleAsGbk(page.substr(begin, close - begin), charset));
+}
+
+bool IsRefreshPage(std::string_view page) {
+  return page.size() < kRefreshPageLimit &&
+         AsciiLower(page).find("<meta http-equiv=\"refresh") != std::string::npos;
+}
+
+Status StoreFile(const fs::path& file, const DocumentStores& stores, const LocalTime& now,
+                 RandomSource& random, EntryRecord* record) {
+  if (Status status = CheckRegularFile(file); !status.ok()) {
+    return status;
+  }
+  const std::string file_name = file.filename().string();
+  const std::optional<KindMatch> match = DocumentKindFromFileName(file_name);
+  fs::path source = file;
+  RemoveOnExit converted_copy;
+  if (match && match->plain_text && IsUtf16Text(file)) {
+    Result<fs::path> converted = ConvertUtf16Text(file, stores.working_folder, now);
+    if (!converted.ok()) {
+      return converted.status();
+    }
+    source = *converted;
+    converted_copy.set(source);
+  }
+  Result<FileRegion> data = FileRegion::Open(source);
+  if (!data.ok()) {
+    return data.status();
+  }
+
+  EntryRecord updated = *record;
+  if (match) {
+    updated.set_document_kind(match->kind);
+  }
+  StoreAppender store(stores.content_store);
+  if (Status status = store.Open(); !status.ok()) {
+    return status;
+  }
+  if (Status status = store.Write(kZeroWord); !status.ok()) {
+    return status;
+  }
+  // The reader decides by the kind whether a head is there, so the kind decides here.
+  if (KindHasNameHead(updated.document_kind())) {
+    if (Status status = store.Write(NameHead(now)); !status.ok()) {
+      return status;
+    }
+  }
+  const uint64_t data_start = store.position();
+  if (Status status = EncodeChunked(*data, CompressionForFileName(file_name), random, store);
+      !status.ok()) {
+    return status;
+  }
+  store.Commit();
+
+  updated.set_rich_text_stamp(EntryRecord::kRichTextStamp);
+  updated.set_content_pos(static_cast<uint32_t>(store.start() + 1));
+  updated.set_content_length(static_cast<uint32_t>(store.position() - data_start));
+  updated.set_content_location(1);
+  updated.set_link_location(1);
+  updated.set_link_pos(match && match->plain_text ? EntryRecord::kLinkPosMark : 0);
+  updated.set_link_length(0);
+  updated.set_plain_text_length(0);
+  updated.set_modified(FormatDateTime(now));
+  updated.MarkDocumentStoredCompressed();
+  *record = updated;
+  return Status::Ok();
+}
+
+Result<std::string> StoreWebPage(const fs::path& page, bool title_from_file_name,
+                                 const DocumentStores& stores, const LocalTime& now,
+                                 RandomSource& random, EntryRecord* record) {
+  if (Status status = CheckRegularFile(page); !status.ok()) {
+    return status;
+  }
+  Result<std::string> text = ReadWholeFile(page);
+  if (!text.ok()) {
+    return text.status();
+  }
+  const bool refresh_page = IsRefreshPage(*text);
+
+  StoreAppender store(stores.content_store);
+  if (Status status = store.Open(); !status.ok()) {
+    return status;
+  }
+  if (Status status = store.Write(kZeroWord); !status.ok()) {
+    return status;
+  }
+  const uint64_t pack_start = store.position();
+  if (Status status = EncodePagePack(page, random, store); !status.ok()) {
+    return status;
+  }
+  store.Commit();
+
+  EntryRecord updated = *record;
+  updated.set_document_kind(DocumentKind::kWebPageFolder);
+  updated.set_rich_text_stamp(EntryRecord::kRichTextStamp);
+  updated.set_content_pos(static_cast<uint32_t>(store.start() + 1));
+  updated.set_content_length(static_cast<uint32_t>(store.position() - pack_start));
+  updated.set_content_location(1);
+  updated.set_plain_text_length(0);
+  updated.set_modified(FormatDateTime(now));
+  updated.MarkDocumentStoredCompressed();
+  if (refresh_page) {
+    updated.set_internal_files_link_mark(true);
+  }
+  *record = updated;
+
+  std::string caption;
+  if (!title_from_file_name && !refresh_page) {
+    caption = PageTitle(*text);
+  }
+  if (caption.empty()) {
+    caption = FileNameTitle(page);
+  }
+  if (caption.empty()) {
+    caption = kUntitledEntryName;
+  }
+  if (page.filename().string().find(kTemporaryCopyMarker) != std::string::npos) {
+    std::error_code ignored;
+    fs::remove(page, ignored);
+  }
+  return caption;
+}
+
+Status StoreOutsideLink(const fs::path& file, const fs::path& book_folder,
+                        const DocumentStores& stores, RandomSource& random, EntryRecord* record) {
+  std::error_code error;
+  fs::path target = fs::absolute(file, error).lexically_normal();
+  if (error) {
+    return Status::Error("无法确定文件路径 " + file.string() + ": " + error.message());
+  }
+  if (!book_folder.empty()) {
+    const fs::path relative =
+        target.lexically_relative(fs::absolute(book_folder, error).lexically_normal());
+    if (!error && !relative.empty() && *relative.begin() != "..") {
+      target = relative;
+    }
+  }
+  Result<std::string> target_text = gbk::FromUtf8(target.string());
+  if (!target_text.ok()) {
+    return Status::Error("链接路径含有无法保存的字符: " + target.string());
+  }
+  Result<StoreItemRef> item =
+      DataStore(stores.link_store)
+          .AppendItem(EncodeBlock(*target_text, Compression::kDefault, random));
+  if (!item.ok()) {
+    return item.status();
+  }
+  EntryRecord updated = *record;
+  updated.set_content_form(ContentForm::kOutsideFile);
+  if (const std::optional<KindMatch> match = DocumentKindFromFileName(file.filename().string())) {
+    updated.set_document_kind(match->kind);
+  }
+  updated.set_link_pos(static_cast<int32_t>(item->pos));
+  updated.set_link_length(item->length);
+  updated.set_link_location(1);
+  updated.set_content_length(0);
+  *record = updated;
+  return Status::Ok();
+}
+
+Result<NewEntry> ImportFile(const fs::path& file, const DocumentStores& stores,
+                            const ImportOptions& options, const LocalTime& now,
+                            RandomSource& random) {
+  NewEntry entry{{}, EntryRecord::CreateNew(options.pictures_as_web_page, now, random)};
+  entry.record.set_display_icon(options.display_icon);
+  entry.record.set_selected_icon(options.selected_icon);
+  if (options.as_outside_link) {
+    entry.name = EntryTitleFromFileName(file);
+    if (Status status =
+            StoreOutsideLink(file, options.relative_to_folder, stores, random, &entry.record);
+        !status.ok()) {
+      return status;
+    }
+    return entry;
+  }
+  const std::optional<KindMatch> match = DocumentKindFromFileName(file.filename().string());
+  if (match && match->kind == DocumentKind::kWebPageFolder) {
+    Result<std::string> caption =
+        StoreWebPage(file, options.page_title_from_file_name, stores, now, random, &entry.record);
+    if (!caption.ok()) {
+      return caption.status();
+    }
+    entry.name = std::move(*caption);
+    return entry;
+  }
+  entry.name = EntryTitleFromFileName(file);
+  if (Status status = StoreFile(file, stores, now, random, &entry.record); !status.ok()) {
+    return status;
+  }
+  return entry;
+}
+
+}  // namespace mz

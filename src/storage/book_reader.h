@@ -1,0 +1,72 @@
+// The book reader: checks a book file and loads its catalogue and book-level blocks.
+//
+// Opening is lazy: no entry's document, music, attachments or summary is read; every
+// record keeps location flag 0 and its data is read from the book file when needed
+// (entry_data.h). What is read: the header, the opening notice, the entry table, the
+// catalogue text, the settings record, the annotation list, the text format block, and
+// the packs of the external-link list, the web template and the book configuration
+// (unpacked into the working folder), and in browse mode the resource pack (unpacked
+// into the working root).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/status.h"
+#include "storage/book_data.h"
+
+namespace mz {
+
+// The messages with which a book is refused.
+inline constexpr std::string_view kBookDamagedMessage =
+    "文件已经被破坏，不能正常使用，请与制作者联系";
+inline constexpr std::string_view kBookIncompleteMessage =
+    "该文件没有保存好，或存储盘损坏,如用U盘复制等，数据没有复制好，请重新操作!";
+inline constexpr std::string_view kNewerDataMessage = "请使用更高版本的软件打开该数据文件!";
+inline constexpr std::string_view kFormatErrorMessage = "文件格式错误！！";
+inline constexpr std::string_view kNewerRecordsMessage = "请下载最新版使用！";
+inline constexpr std::string_view kChecksumMessage = "文件数据校验出错，文件可能已损坏，不能打开！";
+inline constexpr std::string_view kSettingsIncompleteMessage =
+    "数据没有保存完整，可能导致后面目录的数据不对";
+
+// Where the book starts in `file`: 0 for a book file; for a reader executable of the
+// Windows form, the start named by the locator at offset 940 (four 32-bit values: the
+// first above 256 and the fourth not 0, then the second is the start).
+Result<uint64_t> LocateBook(const std::filesystem::path& file);
+
+// The pre-checks of a book starting at `start` of `file`: size, the all-255 regions,
+// data generation, marker, header and file checksums, record size. Returns the header
+// as stored.
+Result<BookHeader> CheckBook(const std::filesystem::path& file, uint64_t start);
+
+struct LoadOptions {
+  uint64_t start = 0;  // S
+  // The program runs in browse mode with editing locked (a reader executable): a book
+  // whose mode byte says normal or read-only stays in browse mode.
+  bool browse_locked = false;
+  bool big_file_mode = false;            // location flags become 1 instead of 0
+  std::filesystem::path working_folder;  // where packs are unpacked
+  std::filesystem::path resource_root;   // browse mode: where the resource pack goes
+};
+
+struct LoadedBook {
+  BookBlocks blocks;
+  std::vector<CatalogueLine> lines;  // the visible catalogue, pre-order
+  BookLayout layout;
+  OpeningMode mode = OpeningMode::kNormal;
+  FileIdentity identity;
+  // The settings record lacked its notes-file name: book settings were reset to
+  // defaults and the user should see kSettingsIncompleteMessage.
+  bool settings_reset = false;
+  std::string external_links;                // the external-link list (GBK)
+  std::filesystem::path web_template_page;   // unpacked main page, empty when none
+  std::filesystem::path configuration_file;  // unpacked "inipzs", empty when none
+  std::filesystem::path resource_stem;       // browse mode: the resource pack's main file
+};
+
+// Loads a checked book. A failure carries the loader step number in Status::step.
+Result<LoadedBook> LoadBook(const std::filesystem::path& file, const LoadOptions& options);
+
+}  // namespace mz

@@ -1,0 +1,117 @@
+// The book writer: writes a whole open book as a new book file.
+//
+// Entry data that was never edited lives in the old book file (location flag 0),
+// edited data in the data stores (flag 1). The writer first copies every piece that
+// still lives in the old file into its store (the organise step) and points the record
+// there, then writes the new file section by section from the stores, giving each
+// record the running positions of the new file, and ends with the checksums. Pieces
+// are copied as stored bytes, never decoded and encoded again, and in bounded slices,
+// so a large item is never held in memory whole.
+//
+// The old book is never written in place: the new book goes to a temporary file in the
+// target's folder, is flushed to disk and then renamed over the target, so a crash, a
+// full disk or any error leaves the old book as it was. The stores are only appended
+// to (organise), never changed; a failed save may have made them grow.
+//
+// Positions in the records held in memory: after a successful save they point into the
+// stores (every location flag 1), as the organise step left them; the records written
+// to the file carry the new file's positions.
+//
+// Left to the caller (the workbench): refusing a save after a failed one, noticing that
+// the current file changed on disk, the recent-files list, the removable-drive notice
+// and the error report.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/random.h"
+#include "base/status.h"
+#include "platform/progress.h"
+#include "platform/prompts.h"
+#include "storage/book_data.h"
+#include "storage/entry_data.h"
+#include "storage/working_folder.h"
+
+namespace mz {
+
+enum class WriterMode {
+  kSave = 0,        // save over the current file or to a first file name: normal mode
+  kSaveAs = 1,      // save as: keeps the book's opening mode
+  kExecutable = 2,  // append to a reader executable (not supported yet: refused)
+  kUpgrade = 5,     // an upgrade file: browse mode, upgrade marker
+};
+
+// The messages with which the target is refused.
+inline constexpr std::string_view kReadOnlyTargetMessage =
+    "该文件的属性是只读或不可写！请另存一文件!";
+inline constexpr std::string_view kTargetOpenErrorMessage = "该文件打开出错！请另存一文件!";
+
+// One entry as the writer sees it; the record is updated in place by the organise step.
+struct WriterEntry {
+  uint32_t depth = 0;
+  const std::string* name = nullptr;  // GBK; normalised when written
+  EntryRecord* record = nullptr;
+};
+
+struct WriteRequest {
+  std::filesystem::path target;
+  WriterMode mode = WriterMode::kSave;
+  OpeningMode opening_mode = OpeningMode::kNormal;  // the book's mode now
+
+  // The book-level blocks as held in memory. The writer takes the colours, password
+  // blocks, free-reading count and flags from the header and the book settings from
+  // the settings record; it fills in every storage field itself. The text format block
+  // is always written (a current book has one), has_text_format or not.
+  BookBlocks blocks;
+  std::string external_links;  // external-link list text (GBK); empty when none
+
+  std::vector<WriterEntry> entries;        // the visible catalogue, in pre-order
+  std::vector<EntryRecord*> recycled;      // entries in the recycle bin (organised too)
+  EntryDataSources sources;                // the old book file (if any) and the stores
+  const WorkingFolder* working = nullptr;  // working backup, save log, temporaries
+
+  // Optional files packed or stored into the book (empty paths: none).
+  std::filesystem::path header_picture;  // written in modes 1 and 2 only
+  std::filesystem::path book_picture;    // not written in upgrade files
+  // The resource folder ("mzsinid.files"); its main file, the resource stem, is the same
+  // path without ".files". Packed in browse-mode books when either exists.
+  std::filesystem::path resource_folder;
+  std::filesystem::path web_template_page;   // "htmlmodel.htm" with its folder
+  std::filesystem::path configuration_file;  // "inipzs" with its folder
+
+  Progress* progress = nullptr;    // may be null
+  Prompts* prompts = nullptr;      // notices about damaged data met on the way; may be null
+  RandomSource* random = nullptr;  // null: SystemRandom()
+  LocalTime now;
+};
+
+struct WrittenBook {
+  BookBlocks blocks;  // header and settings as written
+  BookLayout layout;  // of the new file
+  FileIdentity identity;
+};
+
+// Writes the book. A failure carries the number of the writer step that failed in
+// Status::step (1 free space, 7 organise, 8 read-only target, 9 creating the file,
+// 10..30 the sections in file order, 31 checksum and replacing the target); the target
+// is then unchanged and no temporary file is left behind.
+Result<WrittenBook> WriteBook(WriteRequest& request);
+
+// The free-space rule of saving: with less than 600 MiB free in `folder`, a save that
+// needs `needed_bytes` is refused unless needed_bytes + 20 MiB are free.
+Status CheckFreeSpace(uint64_t free_bytes, uint64_t needed_bytes,
+                      const std::filesystem::path& folder);
+
+// Writes the bookmark marks (entry record byte 12), one byte per entry in catalogue
+// order, into the entry table of the book starting at `start` of `book_file`, and
+// recomputes the file checksum; the header and every section stay as they are. Refused
+// when the book does not check out or its entry count differs from marks.size().
+Status WriteBookmarkMarks(const std::filesystem::path& book_file, uint64_t start,
+                          std::span<const uint8_t> marks);
+
+}  // namespace mz

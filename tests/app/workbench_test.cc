@@ -1,0 +1,206 @@
+// Opening and saving books through the workbench, with scripted answers.
+#include "app/workbench.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/gbk.h"
+#include "storage/block_codec.h"
+#include "storage/book_reader.h"
+#include "storage/data_store.h"
+#include "support/scripted_platform.h"
+#include "support/scripted_random.h"
+#include "support/temp_dir.h"
+
+namespace mz {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+class WorkbenchTest : public ::testing::Test {
+ protected:
+  WorkbenchTest() : workbench_(MakeFolder(), prompts_, progress_, dialogs_) {}
+
+  WorkingFolder MakeFolder() {
+    auto folder = WorkingFolder::Create(temp_.path(), LocalTime::Now());
+    EXPECT_TRUE(folder.ok());
+    return std::move(*folder);
+  }
+
+  // Adds a rich-text entry whose document lives in the content store.
+  NodeHandle AddEntry(const std::string& name_utf8, const std::string& text,
+                      NodeHandle parent = {}) {
+    EntryRecord record = EntryRecord::CreateNew(false, LocalTime::Now(), SystemRandom());
+    DataStore store(workbench_.working_folder().StorePath(Store::kContent));
+    auto item = store.AppendItem(EncodeChunked(text, Compression::kDefault, SystemRandom()));
+    EXPECT_TRUE(item.ok());
+    record.set_content_pos(item->pos);
+    record.set_content_length(item->length);
+    record.set_content_location(1);
+    const Place place =
+        parent.valid() ? Place::Under(parent) : Place::AtRoot(CatalogueTree::kVisible);
+    auto node = workbench_.catalogue().Insert(place, *gbk::FromUtf8(name_utf8), record);
+    EXPECT_TRUE(node.ok());
+    workbench_.MarkChanged();
+    return *node;
+  }
+
+  std::string Content(size_t index) {
+    const EntryRecord* record = workbench_.catalogue().RecordAtIndex(index);
+    auto text = ReadEntryPiece(*record, EntryPiece::kContent, workbench_.data_sources());
+    return text.ok() ? *text : "<" + text.status().message() + ">";
+  }
+
+  fs::path SavedBook() {
+    AddEntry("第一章", "one");
+    AddEntry("第二章", "two");
+    const fs::path path = books_ / "book.mzs";
+    EXPECT_TRUE(workbench_.SaveTo(path, WriterMode::kSave).ok());
+    return path;
+  }
+
+  TempDir temp_;
+  TempDir books_;
+  testing::ScriptedPrompts prompts_;
+  testing::RecordingProgress progress_;
+  testing::ScriptedFileDialogs dialogs_;
+  Workbench workbench_;
+};
+
+TEST_F(WorkbenchTest, TracksTheChangeState) {
+  EXPECT_EQ(workbench_.change_state(), ChangeState::kNew);
+  workbench_.MarkChanged();
+  EXPECT_EQ(workbench_.change_state(), ChangeState::kNewChanged);
+  const fs::path path = SavedBook();
+  EXPECT_EQ(workbench_.change_state(), ChangeState::kSaved);
+  EXPECT_EQ(workbench_.book_path(), path);
+  workbench_.MarkChanged();
+  EXPECT_EQ(workbench_.change_state(), ChangeState::kSavedChanged);
+  ASSERT_TRUE(workbench_.NewBook().ok());
+  EXPECT_EQ(workbench_.change_state(), ChangeState::kNew);
+  EXPECT_EQ(workbench_.catalogue().visible_count(), 0u);
+}
+
+TEST_F(WorkbenchTest, SavedBookReopensWithItsTreeAndData) {
+  const NodeHandle parent = AddEntry("上级", "parent text");
+  AddEntry("下级", "child text", parent);
+  AddEntry("末尾", "last text");
+  const fs::path path = books_ / "tree.mzs";
+  ASSERT_TRUE(workbench_.SaveTo(path, WriterMode::kSave).ok()) << prompts_.texts().back();
+  ASSERT_TRUE(workbench_.OpenBook(path).ok());
+  const Catalogue& catalogue = workbench_.catalogue();
+  ASSERT_EQ(catalogue.visible_count(), 3u);
+  EXPECT_EQ(*gbk::ToUtf8(catalogue.name(catalogue.NodeAtIndex(1))), "下级");
+  EXPECT_EQ(catalogue.Depth(catalogue.NodeAtIndex(1)), 1u);
+  EXPECT_EQ(Content(0), "parent text");
+  EXPECT_EQ(Content(1), "child text");
+  EXPECT_EQ(Content(2), "last text");
+  EXPECT_EQ(workbench_.entry_limit().limit(), 30000u);
+  EXPECT_EQ(workbench_.change_state(), ChangeState::kSaved);
+}
+
+TEST_F(WorkbenchTest, SaveCommandAsksForAFirstNameAndRefusesToReplaceABook) {
+  prompts_.Tell("start");
+  ASSERT_FALSE(workbench_.SaveCommand().ok());
+  EXPECT_EQ(prompts_.texts().back(), "没数据可保存，请先添加数据!");
+
+  AddEntry("a", "a");
+  WriteFileBytes(books_ / "taken.mzs", "someone's book");
+  dialogs_.Script(books_ / "taken");  // exists once ".mzs" is added: asked again
+  dialogs_.Script(books_ / "fresh");
+  ASSERT_TRUE(workbench_.SaveCommand().ok());
+  EXPECT_EQ(ReadFileBytes(books_ / "taken.mzs"), "someone's book");
+  EXPECT_EQ(workbench_.book_path(), books_ / "fresh.mzs");
+  EXPECT_EQ(dialogs_.requests().size(), 2u);
+  EXPECT_NE(std::find(prompts_.texts().begin(), prompts_.texts().end(),
+                      "文件已存在，请另存一个不同名的文件!"),
+            prompts_.texts().end());
+}
+
+TEST_F(WorkbenchTest, AnUnchangedBookIsNotWrittenAgain) {
+  const fs::path path = SavedBook();
+  const auto before = fs::last_write_time(path);
+  ASSERT_TRUE(workbench_.SaveCommand().ok());
+  EXPECT_EQ(fs::last_write_time(path), before);
+}
+
+TEST_F(WorkbenchTest, ABookReplacedOnDiskIsNotSavedOver) {
+  const fs::path path = SavedBook();
+  // Another program puts a different file of the same length in its place.
+  const std::string original = ReadFileBytes(path);
+  fs::remove(path);
+  WriteFileBytes(path, std::string(original.size(), 'x'));
+  workbench_.MarkChanged();
+  EXPECT_FALSE(workbench_.SaveCommand().ok());
+  EXPECT_EQ(ReadFileBytes(path), std::string(original.size(), 'x'));
+  EXPECT_TRUE(workbench_.last_save_failed());
+  // Saving under another name still works, and the data is all there.
+  ASSERT_TRUE(workbench_.SaveTo(books_ / "rescued.mzs", WriterMode::kSaveAs).ok());
+  ASSERT_TRUE(workbench_.OpenBook(books_ / "rescued.mzs").ok());
+  EXPECT_EQ(Content(1), "two");
+}
+
+TEST_F(WorkbenchTest, RefusesDamagedAndForeignFilesWithTheirMessages) {
+  const fs::path path = SavedBook();
+  const std::string good = ReadFileBytes(path);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {"foreign.mzs", std::string(4000, 'z'), std::string(kFormatErrorMessage)},
+      {"short.mzs", good.substr(0, 100), std::string(kBookDamagedMessage)},
+      {"cut.mzs", good.substr(0, good.size() - 300), std::string(kChecksumMessage)},
+      {"flipped.mzs", good.substr(0, 400) + char(good[400] ^ 0x10) + good.substr(401),
+       std::string(kChecksumMessage)},
+      {"unsaved.mzs",
+       std::string(good.substr(0, 112)) + std::string(5, '\xFF') + good.substr(117, 13) +
+           std::string(20, '\xFF') + good.substr(150),
+       std::string(kBookIncompleteMessage)},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(books_ / c.name, c.bytes);
+    EXPECT_FALSE(workbench_.OpenBook(books_ / c.name).ok()) << c.name;
+    EXPECT_EQ(prompts_.texts().back(), c.message) << c.name;
+  }
+}
+
+TEST_F(WorkbenchTest, ABookWithAnOpenPasswordIsRefusedForNow) {
+  const fs::path path = SavedBook();
+  std::string bytes = ReadFileBytes(path);
+  auto header =
+      BookHeader::FromBytes(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), 256));
+  header.mutable_open_password_block()[0] = 7;
+  StampHeaderChecksum(header);
+  std::copy(header.bytes().begin(), header.bytes().end(), bytes.begin());
+  WriteFileBytes(path, bytes);
+  BookHeader stamped = header;
+  ASSERT_TRUE(StampFileChecksum(path, 0, stamped).ok());
+  EXPECT_FALSE(workbench_.OpenBook(path).ok());
+  EXPECT_NE(prompts_.texts().back().find("密码"), std::string::npos);
+}
+
+TEST_F(WorkbenchTest, OpenCommandOffersToSaveAndOpensABackupUnderItsBookName) {
+  const fs::path path = SavedBook();
+  fs::copy_file(path, books_ / "old.bak1");
+  AddEntry("new", "unsaved");
+  prompts_.Script(MessageAnswer::kNo);  // do not save the changes
+  dialogs_.Script(books_ / "old.bak1");
+  ASSERT_TRUE(workbench_.OpenCommand().ok());
+  EXPECT_EQ(workbench_.book_path(), books_ / "old.mzs");
+  EXPECT_FALSE(fs::exists(books_ / "old.bak1"));
+  EXPECT_EQ(workbench_.catalogue().visible_count(), 2u);
+
+  workbench_.MarkChanged();
+  prompts_.Script(MessageAnswer::kCancel);
+  EXPECT_FALSE(workbench_.OpenCommand().ok());
+  EXPECT_EQ(workbench_.book_path(), books_ / "old.mzs") << "cancel keeps the book";
+}
+
+}  // namespace
+}  // namespace mz

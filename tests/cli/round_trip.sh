@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# A book made with `mzs new` and `mzs add` holds a three-level catalogue with Chinese
+# names; `mzs tree` shows it, `mzs verify` passes, `mzs extract` gives every file back
+# byte for byte, and a damaged copy fails verification.
+set -euo pipefail
+mzs=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+mkdir -p src/页面.files/图片
+printf '{\\rtf1\\ansicpg936 \\f0 \\'"'"'d6\\'"'"'d0 text}' > src/说明.rtf
+printf '<html><head><meta charset="gbk"><title>page</title></head><body><img src="页面.files/图片/a.gif"></body></html>' > src/页面.htm
+printf 'GIF89a\x01\x00' > src/页面.files/图片/a.gif
+: > src/页面.files/empty.txt
+printf '\xFF\xD8\xFF\xE0 jpeg' > src/照片.jpg
+printf '%%PDF-1.4\n%%\xE2\xE3\n1 0 obj\n' > src/手册.pdf
+head -c 3000000 /dev/urandom > src/大文件.bin
+
+"$mzs" new book.mzs
+"$mzs" add book.mzs src/说明.rtf src/页面.htm
+"$mzs" add book.mzs --under 0 src/手册.pdf src/大文件.bin
+"$mzs" add book.mzs --under 2 src/照片.jpg
+"$mzs" tree book.mzs > tree.txt
+printf '0\t0\t说明\n1\t4\t  手册\n2\t8\t  大文件\n3\t11\t    照片\n4\t10\tpage\n' > expected.txt
+diff -u expected.txt tree.txt
+"$mzs" verify book.mzs
+
+check() {  # entry, source file, extracted path
+  "$mzs" extract book.mzs "$1" -o "out$1/$(basename "$2")" > /dev/null
+  cmp "$2" "out$1/$(basename "$2")"
+}
+check 0 src/说明.rtf
+check 1 src/手册.pdf
+check 2 src/大文件.bin
+check 3 src/照片.jpg
+"$mzs" extract book.mzs 4 -o out4/x > /dev/null
+cmp src/页面.htm out4/页面.htm
+cmp src/页面.files/图片/a.gif out4/页面.files/图片/a.gif
+test -f out4/页面.files/empty.txt
+
+# Extract refuses to replace a file unless asked to.
+if "$mzs" extract book.mzs 0 -o out0/说明.rtf 2> /dev/null; then exit 1; fi
+
+# A flipped byte in the data is found.
+cp book.mzs bad.mzs
+size=$(stat -c %s bad.mzs)
+byte=$(od -An -tu1 -j $((size / 2)) -N1 bad.mzs)
+printf "\\$(printf '%03o' $((255 - byte)))" | dd of=bad.mzs bs=1 seek=$((size / 2)) conv=notrunc status=none
+cmp -s book.mzs bad.mzs && exit 1  # the byte really changed
+if "$mzs" verify bad.mzs 2> /dev/null; then exit 1; fi
+echo "round trip OK"
