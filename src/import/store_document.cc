@@ -39,10 +39,6 @@ constexpr std::string_view kUtf16Mark = "\xFF\xFE";
 constexpr uint64_t kMinUtf16TextSize = 5;
 constexpr std::string_view kTemporaryCopyMarker = "_mtmpf";
 
-Status IoError(std::string_view what, const fs::path& path) {
-  return Status::Error(std::string(what) + " " + path.string() + ": " + std::strerror(errno));
-}
-
 // Lower-cases ASCII letters only, keeping every byte position. Searches made on the
 // result look for texts that start with '<' or '.', bytes that are never inside a GBK
 // or UTF-8 character, and that go on in ASCII, so a match is always a match of whole
@@ -137,88 +133,6 @@ std::string GbkFromUnicodeLossy(const icu::UnicodeString& text) {
 }
 
 // --- Appending one item to a store, streamed ---
-
-// Appends bytes to the end of a store file as one item. Every write is refused with
-// kTooLargeMessage when it would take the store past kMaxManagedBytes. Unless Commit is
-// called, the destructor cuts the store back to its old size, so a failure anywhere in
-// between leaves the store a sequence of whole items.
-class StoreAppender final : public ByteSink {
- public:
-  explicit StoreAppender(fs::path store) : path_(std::move(store)) {}
-  StoreAppender(const StoreAppender&) = delete;
-  StoreAppender& operator=(const StoreAppender&) = delete;
-  ~StoreAppender() override {
-    if (fd_ < 0) {
-      return;
-    }
-    if (!committed_ && ftruncate(fd_, static_cast<off_t>(start_)) != 0) {
-      std::fprintf(stderr, "mzcore: cannot cut back %s\n", path_.c_str());
-    }
-    close(fd_);
-  }
-
-  Status Open() {
-    // Not O_APPEND: Patch must be able to write inside what was appended.
-    fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
-      return IoError("无法打开数据文件", path_);
-    }
-    struct stat info {};
-    if (fstat(fd_, &info) != 0) {
-      return IoError("无法读取数据文件", path_);
-    }
-    start_ = static_cast<uint64_t>(info.st_size);
-    return Status::Ok();
-  }
-
-  // The store's size before this item: the item's word lies at 1-based start() + 1.
-  uint64_t start() const { return start_; }
-
-  Status Write(std::string_view bytes) override {
-    if (start_ + written_ + bytes.size() > kMaxManagedBytes) {
-      return Status::Error(std::string(kTooLargeMessage));
-    }
-    if (Status status = WriteAt(written_, bytes); !status.ok()) {
-      return status;
-    }
-    written_ += bytes.size();
-    return Status::Ok();
-  }
-
-  uint64_t position() const override { return written_; }
-
-  Status Patch(uint64_t offset, std::string_view bytes) override {
-    if (offset > written_ || bytes.size() > written_ - offset) {
-      return Status::Error("文件写入位置无效: " + path_.string());
-    }
-    return WriteAt(offset, bytes);
-  }
-
-  void Commit() { committed_ = true; }
-
- private:
-  Status WriteAt(uint64_t offset, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(start_ + offset + done));
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n <= 0) {
-        return IoError("写入数据文件出错", path_);
-      }
-      done += static_cast<size_t>(n);
-    }
-    return Status::Ok();
-  }
-
-  fs::path path_;
-  int fd_ = -1;
-  uint64_t start_ = 0;
-  uint64_t written_ = 0;
-  bool committed_ = false;
-};
 
 // Removes a file when it goes out of scope (a converted copy once it is stored).
 class RemoveOnExit {
@@ -536,10 +450,11 @@ Status StoreFile(const fs::path& file, const DocumentStores& stores, const Local
   if (match) {
     updated.set_document_kind(match->kind);
   }
-  StoreAppender store(stores.content_store);
-  if (Status status = store.Open(); !status.ok()) {
-    return status;
+  Result<StoreItemWriter> opened = StoreItemWriter::Open(stores.content_store);
+  if (!opened.ok()) {
+    return opened.status();
   }
+  StoreItemWriter& store = *opened;
   if (Status status = store.Write(kZeroWord); !status.ok()) {
     return status;
   }
@@ -554,10 +469,12 @@ Status StoreFile(const fs::path& file, const DocumentStores& stores, const Local
       !status.ok()) {
     return status;
   }
-  store.Commit();
+  if (Status status = store.Commit(); !status.ok()) {
+    return status;
+  }
 
   updated.set_rich_text_stamp(EntryRecord::kRichTextStamp);
-  updated.set_content_pos(static_cast<uint32_t>(store.start() + 1));
+  updated.set_content_pos(static_cast<uint32_t>(store.offset() + 1));
   updated.set_content_length(static_cast<uint32_t>(store.position() - data_start));
   updated.set_content_location(1);
   updated.set_link_location(1);
@@ -582,10 +499,11 @@ Result<std::string> StoreWebPage(const fs::path& page, bool title_from_file_name
   }
   const bool refresh_page = IsRefreshPage(*text);
 
-  StoreAppender store(stores.content_store);
-  if (Status status = store.Open(); !status.ok()) {
-    return status;
+  Result<StoreItemWriter> opened = StoreItemWriter::Open(stores.content_store);
+  if (!opened.ok()) {
+    return opened.status();
   }
+  StoreItemWriter& store = *opened;
   if (Status status = store.Write(kZeroWord); !status.ok()) {
     return status;
   }
@@ -593,12 +511,14 @@ Result<std::string> StoreWebPage(const fs::path& page, bool title_from_file_name
   if (Status status = EncodePagePack(page, random, store); !status.ok()) {
     return status;
   }
-  store.Commit();
+  if (Status status = store.Commit(); !status.ok()) {
+    return status;
+  }
 
   EntryRecord updated = *record;
   updated.set_document_kind(DocumentKind::kWebPageFolder);
   updated.set_rich_text_stamp(EntryRecord::kRichTextStamp);
-  updated.set_content_pos(static_cast<uint32_t>(store.start() + 1));
+  updated.set_content_pos(static_cast<uint32_t>(store.offset() + 1));
   updated.set_content_length(static_cast<uint32_t>(store.position() - pack_start));
   updated.set_content_location(1);
   updated.set_plain_text_length(0);

@@ -337,97 +337,24 @@ class RemoveWhenDone {
   fs::path path_;
 };
 
-// Appends one item to a data store, possibly in several writes. The store's size
-// limit is checked before the first byte; an item that is not finished (a failed write,
-// an early return) is cut off again, so the store stays a sequence of whole items.
-class StoreAppend final : public ByteSink {
- public:
-  static Result<std::unique_ptr<StoreAppend>> Open(const fs::path& store, uint64_t item_length) {
-    const int fd = ::open(store.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      return FileError("无法打开数据文件", store, errno);
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-      const Status error = FileError("无法读取数据文件", store, errno);
-      ::close(fd);
-      return error;
-    }
-    const auto begin = static_cast<uint64_t>(info.st_size);
-    if (begin + item_length > kMaxManagedBytes) {
-      ::close(fd);
-      return Status::Error(std::string(kTooLargeMessage));
-    }
-    return std::unique_ptr<StoreAppend>(new StoreAppend(store, fd, begin));
-  }
-
-  StoreAppend(const StoreAppend&) = delete;
-  StoreAppend& operator=(const StoreAppend&) = delete;
-  ~StoreAppend() override {
-    if (fd_ >= 0) {
-      if (!finished_) {
-        [[maybe_unused]] const int cut = ::ftruncate(fd_, static_cast<off_t>(begin_));
-      }
-      ::close(fd_);
-    }
-  }
-
-  // The 0-based offset of the item's first byte.
-  uint64_t begin() const { return begin_; }
-  uint64_t position() const override { return written_; }
-
-  Status Write(std::string_view bytes) override {
-    if (Status status = WriteAll(fd_, bytes, path_); !status.ok()) {
-      return status;
-    }
-    written_ += bytes.size();
-    return Status::Ok();
-  }
-  Status Patch(uint64_t, std::string_view) override {
-    return Status::Error("数据文件只能追加: " + path_.string());
-  }
-
-  Status Finish() {
-    finished_ = true;
-    const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) {
-      const Status error = FileError("写入数据文件出错", path_, errno);
-      [[maybe_unused]] const int cut = ::truncate(path_.c_str(), static_cast<off_t>(begin_));
-      return error;
-    }
-    return Status::Ok();
-  }
-
- private:
-  StoreAppend(fs::path path, int fd, uint64_t begin)
-      : path_(std::move(path)), fd_(fd), begin_(begin) {}
-
-  fs::path path_;
-  int fd_ = -1;
-  uint64_t begin_ = 0;
-  uint64_t written_ = 0;
-  bool finished_ = false;
-};
-
 // Appends `prefix`, then `length` bytes of `source` from `offset`, to the store as one
 // item; returns the item's 0-based offset in the store.
 Result<uint64_t> AppendToStore(const fs::path& store, std::string_view prefix,
                                const ByteSource& source, uint64_t offset, uint64_t length) {
-  Result<std::unique_ptr<StoreAppend>> item = StoreAppend::Open(store, prefix.size() + length);
+  Result<StoreItemWriter> item = StoreItemWriter::Open(store);
   if (!item.ok()) {
     return item.status();
   }
-  StoreAppend& out = **item;
-  if (Status status = out.Write(prefix); !status.ok()) {
+  if (Status status = item->Write(prefix); !status.ok()) {
     return status;
   }
-  if (Status status = CopyRange(source, offset, length, out); !status.ok()) {
+  if (Status status = CopyRange(source, offset, length, *item); !status.ok()) {
     return status;
   }
-  if (Status status = out.Finish(); !status.ok()) {
+  if (Status status = item->Commit(); !status.ok()) {
     return status;
   }
-  return out.begin();
+  return item->offset();
 }
 
 bool HasNameHead(DocumentKind kind) {
@@ -679,24 +606,22 @@ class Organiser {
            "个附件数据出错，请手动复制一份mzs文件到其它盘，再点确定按钮保存");
       return std::optional<uint64_t>();
     }
-    Result<std::unique_ptr<StoreAppend>> item =
-        StoreAppend::Open(StorePath(Store::kAttachment), kAttachmentHeadSize + length);
+    Result<StoreItemWriter> item = StoreItemWriter::Open(StorePath(Store::kAttachment));
     if (!item.ok()) {
       return item.status();
     }
-    StoreAppend& out = **item;
     EncodeFixed32(reinterpret_cast<uint8_t*>(head.data()) + kAttachmentHeadPosField,
-                  static_cast<uint32_t>(out.begin()));
-    if (Status status = out.Write(head); !status.ok()) {
+                  static_cast<uint32_t>(item->offset()));
+    if (Status status = item->Write(head); !status.ok()) {
       return status;
     }
-    if (Status status = CopyRange(book, at + kAttachmentHeadSize, length, out); !status.ok()) {
+    if (Status status = CopyRange(book, at + kAttachmentHeadSize, length, *item); !status.ok()) {
       return status;
     }
-    if (Status status = out.Finish(); !status.ok()) {
+    if (Status status = item->Commit(); !status.ok()) {
       return status;
     }
-    return std::optional<uint64_t>(out.begin());
+    return std::optional<uint64_t>(item->offset());
   }
 
   // Moves the attachments that still live in the old book file and appends the

@@ -109,7 +109,7 @@ Result<FileRegion> FileRegion::Open(const std::filesystem::path& path, uint64_t 
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) {
-      return Status::Error("数据文件已被删除！");
+      return Status::Error(std::string(kDataFileDeletedMessage));
     }
     return IoError("无法打开文件", path.string());
   }

@@ -15,6 +15,9 @@
 
 namespace mz {
 
+// The message when a file that holds a book's data has disappeared.
+inline constexpr std::string_view kDataFileDeletedMessage = "数据文件已被删除！";
+
 class ByteSink {
  public:
   virtual ~ByteSink() = default;

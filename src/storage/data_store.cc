@@ -5,28 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace mz {
 namespace {
-
-// Closes a file descriptor when it goes out of scope.
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() {
-    if (fd_ >= 0) {
-      close(fd_);
-    }
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 Status IoError(std::string_view what, const std::filesystem::path& path) {
   return Status::Error(std::string(what) + " " + path.string() + ": " + std::strerror(errno));
@@ -34,36 +18,99 @@ Status IoError(std::string_view what, const std::filesystem::path& path) {
 
 }  // namespace
 
-Result<uint64_t> DataStore::AppendRaw(std::string_view bytes) const {
-  FileHandle file(open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
-  if (!file.valid()) {
-    return IoError("无法打开数据文件", path_);
+Result<StoreItemWriter> StoreItemWriter::Open(const std::filesystem::path& store) {
+  // Not O_APPEND: Patch must be able to write inside what was appended.
+  const int fd = open(store.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return IoError("无法打开数据文件", store);
   }
   struct stat info {};
-  if (fstat(file.get(), &info) != 0) {
-    return IoError("无法读取数据文件", path_);
+  if (fstat(fd, &info) != 0) {
+    const Status error = IoError("无法读取数据文件", store);
+    close(fd);
+    return error;
   }
-  const auto offset = static_cast<uint64_t>(info.st_size);
-  if (offset + bytes.size() > kMaxManagedBytes) {
-    return Status::Error(std::string(kTooLargeMessage));
+  return StoreItemWriter(store, fd, static_cast<uint64_t>(info.st_size));
+}
+
+StoreItemWriter::StoreItemWriter(StoreItemWriter&& other) noexcept
+    : path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)),
+      start_(other.start_),
+      written_(other.written_),
+      committed_(other.committed_) {
+}
+
+StoreItemWriter::~StoreItemWriter() {
+  if (fd_ < 0) {
+    return;
   }
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(file.get(), bytes.data() + written, bytes.size() - written);
+  if (!committed_ && ftruncate(fd_, static_cast<off_t>(start_)) != 0) {
+    std::fprintf(stderr, "mzcore: cannot cut back %s\n", path_.c_str());
+  }
+  close(fd_);
+}
+
+Status StoreItemWriter::WriteAt(uint64_t offset, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                             static_cast<off_t>(start_ + offset + done));
     if (n < 0 && errno == EINTR) {
       continue;
     }
     if (n <= 0) {
-      const Status error = IoError("写入数据文件出错", path_);
-      // Take back what was written so the store stays a sequence of whole items.
-      if (ftruncate(file.get(), static_cast<off_t>(offset)) != 0) {
-        return Status::Error(error.message() + "（数据文件可能已损坏）");
-      }
-      return error;
+      return IoError("写入数据文件出错", path_);
     }
-    written += static_cast<size_t>(n);
+    done += static_cast<size_t>(n);
   }
-  return offset;
+  return Status::Ok();
+}
+
+Status StoreItemWriter::Write(std::string_view bytes) {
+  if (fd_ < 0 || committed_) {
+    return Status::Error("数据文件已关闭: " + path_.string());
+  }
+  if (start_ + written_ + bytes.size() > kMaxManagedBytes) {
+    return Status::Error(std::string(kTooLargeMessage));
+  }
+  if (Status status = WriteAt(written_, bytes); !status.ok()) {
+    return status;
+  }
+  written_ += bytes.size();
+  return Status::Ok();
+}
+
+Status StoreItemWriter::Patch(uint64_t offset, std::string_view bytes) {
+  if (fd_ < 0 || committed_ || offset > written_ || bytes.size() > written_ - offset) {
+    return Status::Error("文件写入位置无效: " + path_.string());
+  }
+  return WriteAt(offset, bytes);
+}
+
+Status StoreItemWriter::Commit() {
+  const int fd = std::exchange(fd_, -1);
+  if (close(fd) != 0) {
+    const Status error = IoError("写入数据文件出错", path_);
+    [[maybe_unused]] const int cut = truncate(path_.c_str(), static_cast<off_t>(start_));
+    return error;
+  }
+  committed_ = true;
+  return Status::Ok();
+}
+
+Result<uint64_t> DataStore::AppendRaw(std::string_view bytes) const {
+  Result<StoreItemWriter> item = StoreItemWriter::Open(path_);
+  if (!item.ok()) {
+    return item.status();
+  }
+  if (Status status = item->Write(bytes); !status.ok()) {
+    return status;
+  }
+  if (Status status = item->Commit(); !status.ok()) {
+    return status;
+  }
+  return item->offset();
 }
 
 Result<StoreItemRef> DataStore::AppendItem(std::string_view bytes) const {
@@ -84,33 +131,13 @@ Result<std::string> DataStore::ReadItem(StoreItemRef item) const {
 }
 
 Result<std::string> DataStore::ReadRaw(uint64_t offset, uint64_t length) const {
-  FileHandle file(open(path_.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) {
-    if (errno == ENOENT) {
-      return Status::Error(std::string(kDataFileDeletedMessage));
-    }
-    return IoError("无法打开数据文件", path_);
+  Result<FileRegion> store = FileRegion::Open(path_);
+  if (!store.ok()) {
+    return store.status();
   }
-  struct stat info {};
-  if (fstat(file.get(), &info) != 0) {
-    return IoError("无法读取数据文件", path_);
-  }
-  if (offset > static_cast<uint64_t>(info.st_size) ||
-      length > static_cast<uint64_t>(info.st_size) - offset) {
-    return Status::Error("数据超出文件末尾: " + path_.string());
-  }
-  std::string bytes(length, '\0');
-  size_t done = 0;
-  while (done < length) {
-    const ssize_t n =
-        pread(file.get(), bytes.data() + done, length - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return IoError("读取数据文件出错", path_);
-    }
-    done += static_cast<size_t>(n);
+  std::string bytes;
+  if (Status read = store->ReadAt(offset, length, &bytes); !read.ok()) {
+    return Status::Error(read.message() + ": " + path_.string());
   }
   return bytes;
 }
@@ -127,10 +154,11 @@ Result<uint64_t> DataStore::Size() const {
 }
 
 Status DataStore::Truncate() const {
-  FileHandle file(open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (!file.valid()) {
+  const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
     return IoError("无法清空数据文件", path_);
   }
+  close(fd);
   return Status::Ok();
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "base/status.h"
+#include "storage/byte_io.h"
 
 namespace mz {
 
@@ -28,8 +29,39 @@ inline constexpr uint64_t kMaxManagedBytes = 0x7FFFFFFF;
 // The refusal when an append would pass kMaxManagedBytes.
 inline constexpr std::string_view kTooLargeMessage = "管理的文件不能超过2G，请另建一mzs文件使用！";
 
-// The message when the file that holds an item has disappeared.
-inline constexpr std::string_view kDataFileDeletedMessage = "数据文件已被删除！";
+// Appends one item to the end of a store, in as many writes as needed (a file streamed
+// chunk by chunk). Every write that would take the store past kMaxManagedBytes is
+// refused with kTooLargeMessage. Unless Commit is called, the destructor cuts the store
+// back to its old size, so a failure anywhere in between leaves the store a sequence of
+// whole items.
+class StoreItemWriter final : public ByteSink {
+ public:
+  static Result<StoreItemWriter> Open(const std::filesystem::path& store);
+  StoreItemWriter(StoreItemWriter&& other) noexcept;
+  StoreItemWriter& operator=(StoreItemWriter&&) = delete;
+  ~StoreItemWriter() override;
+
+  // The 0-based offset of the item's first byte: the store's size before it.
+  uint64_t offset() const { return start_; }
+
+  Status Write(std::string_view bytes) override;
+  uint64_t position() const override { return written_; }
+  Status Patch(uint64_t offset, std::string_view bytes) override;
+
+  // Keeps the item.
+  Status Commit();
+
+ private:
+  StoreItemWriter(std::filesystem::path path, int fd, uint64_t start)
+      : path_(std::move(path)), fd_(fd), start_(start) {}
+  Status WriteAt(uint64_t offset, std::string_view bytes);
+
+  std::filesystem::path path_;
+  int fd_ = -1;
+  uint64_t start_ = 0;
+  uint64_t written_ = 0;
+  bool committed_ = false;
+};
 
 class DataStore {
  public:

@@ -69,7 +69,7 @@ Result<PieceSource> SourceOf(uint8_t location, uint64_t book_base, Store store,
                              const EntryDataSources& sources) {
   if (location == 0) {
     if (sources.book_file.empty()) {
-      return Status::Error("数据文件已被删除！");
+      return Status::Error(std::string(kDataFileDeletedMessage));
     }
     return PieceSource{&sources.book_file, book_base};
   }
