@@ -3,7 +3,9 @@
 // Builds once a book of 30 000 entries (about 200 MB: GBK text entries and already
 // compressed pictures in a three-level catalogue), then measures:
 //   open   - loading header, entry table and catalogue  vs  read() of those same bytes
-//   save   - saving the book unchanged (organise + write) vs  cp of the book file
+//   save   - saving the book unchanged (organise + write) vs  cp of the book file, and
+//            cp followed by sync (the save flushes the new book to disk before it
+//            takes the old one's place)
 //   tree   - peak memory of `mzs tree` on it
 // and prints the ratios against their targets (open 3x, save 2.5x, tree 64 MiB).
 #include <benchmark/benchmark.h>
@@ -227,6 +229,17 @@ void BM_CopyWithCp(benchmark::State& state) {
   }
 }
 
+// cp followed by a flush of the copy to disk: what a save that survives a crash costs
+// at the least.
+void BM_CopyWithCpAndSync(benchmark::State& state) {
+  Fixture& fixture = TheFixture();
+  const std::string target = (fixture.folder / "cp.mzs").string();
+  for (auto _ : state) {
+    Spawn({"/bin/cp", fixture.book.string(), target}, nullptr, nullptr);
+    Spawn({"/bin/sync", target}, nullptr, nullptr);
+  }
+}
+
 void BM_TreePeakMemory(benchmark::State& state) {
   Fixture& fixture = TheFixture();
   rusage usage{};
@@ -240,6 +253,7 @@ BENCHMARK(BM_OpenBook)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadOpenedBytes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveUnchanged)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopyWithCpAndSync)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TreePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Keeps each benchmark's time per iteration and counters for the summary.
@@ -279,6 +293,7 @@ int main(int argc, char** argv) {
   const double read = reporter.time("BM_ReadOpenedBytes");
   const double save = reporter.time("BM_SaveUnchanged");
   const double cp = reporter.time("BM_CopyWithCp");
+  const double cp_sync = reporter.time("BM_CopyWithCpAndSync");
   std::error_code error;
   std::printf("\nbook: %zu entries, %.1f MB\n", mz::kEntries,
               static_cast<double>(std::filesystem::file_size(mz::TheFixture().book, error)) / 1e6);
@@ -287,6 +302,9 @@ int main(int argc, char** argv) {
   }
   if (cp > 0) {
     std::printf("unchanged save / cp:               %.2fx (target 2.5x)\n", save / cp);
+  }
+  if (cp_sync > 0) {
+    std::printf("unchanged save / (cp + sync):      %.2fx\n", save / cp_sync);
   }
   std::printf("mzs tree peak memory:              %.1f MiB (target 64 MiB)\n",
               reporter.counter("peak_MiB"));

@@ -323,41 +323,46 @@ Result<LoadedBook> LoadBook(const fs::path& file, const LoadOptions& options) {
   }
   auto names = ParseCatalogueText(catalogue);
 
-  // The entry records, one read for the whole table.
+  // The entry records, read slice by slice into one reused buffer.
   const uint64_t count = header.entry_count();
-  const uint64_t table_size = count * record_size;
-  if (table_size > source.size()) {
+  if (count * record_size > source.size()) {
     return StepError(Status::Error(std::string(kBookDamagedMessage)), kStepRecords);
-  }
-  if (Status read = source.ReadAt(layout.records, table_size, &bytes); !read.ok()) {
-    return StepError(read, kStepRecords);
   }
   RandomSource& random = SystemRandom();
   const LocalTime now = LocalTime::Now();
-  loaded.lines.reserve(count);
-  for (uint64_t i = 0; i < count; ++i) {
-    CatalogueLine line;
-    if (i < names.size()) {
-      line.depth = names[i].first;
-      line.name = std::move(names[i].second);
-    } else if (!loaded.lines.empty()) {
-      line.depth = loaded.lines.back().depth;  // a damaged text: keep the entry, nameless
+  constexpr uint64_t kRecordsPerSlice = 512;
+  loaded.lines.resize(count);
+  for (uint64_t first = 0; first < count; first += kRecordsPerSlice) {
+    const uint64_t slice = std::min(kRecordsPerSlice, count - first);
+    if (Status read =
+            source.ReadAt(layout.records + first * record_size, slice * record_size, &bytes);
+        !read.ok()) {
+      return StepError(read, kStepRecords);
     }
-    line.record = EntryRecord::FromBytes(
-        std::span(reinterpret_cast<const uint8_t*>(bytes.data()) + i * record_size, record_size));
-    CompleteOlderRecord(line.record, version, random, now);
-    if (options.big_file_mode) {
-      line.record.SetLocationFlagsToStores();
-    } else {
-      line.record.ClearLocationFlags();
+    for (uint64_t k = 0; k < slice; ++k) {
+      const uint64_t i = first + k;
+      CatalogueLine& line = loaded.lines[i];
+      if (i < names.size()) {
+        line.depth = names[i].first;
+        line.name = std::move(names[i].second);
+      } else if (i > 0) {
+        line.depth = loaded.lines[i - 1].depth;  // a damaged text: keep the entry, nameless
+      }
+      line.record = EntryRecord::FromBytes(
+          std::span(reinterpret_cast<const uint8_t*>(bytes.data()) + k * record_size, record_size));
+      CompleteOlderRecord(line.record, version, random, now);
+      if (options.big_file_mode) {
+        line.record.SetLocationFlagsToStores();
+      } else {
+        line.record.ClearLocationFlags();
+      }
+      const DocumentKind kind = line.record.document_kind();
+      if (reading_only &&
+          (kind == DocumentKind::kWordDocument || kind == DocumentKind::kExcelWorkbook ||
+           kind == DocumentKind::kPresentation)) {
+        line.record.set_internal_files_link_mark(true);
+      }
     }
-    const DocumentKind kind = line.record.document_kind();
-    if (reading_only &&
-        (kind == DocumentKind::kWordDocument || kind == DocumentKind::kExcelWorkbook ||
-         kind == DocumentKind::kPresentation)) {
-      line.record.set_internal_files_link_mark(true);
-    }
-    loaded.lines.push_back(std::move(line));
   }
 
   // The annotation list.

@@ -337,24 +337,21 @@ class RemoveWhenDone {
   fs::path path_;
 };
 
-// Appends `prefix`, then `length` bytes of `source` from `offset`, to the store as one
+// Appends `prefix`, then `length` bytes of `source` from `offset`, to a store as one
 // item; returns the item's 0-based offset in the store.
-Result<uint64_t> AppendToStore(const fs::path& store, std::string_view prefix,
+Result<uint64_t> AppendToStore(StoreItemWriter& item, std::string_view prefix,
                                const ByteSource& source, uint64_t offset, uint64_t length) {
-  Result<StoreItemWriter> item = StoreItemWriter::Open(store);
-  if (!item.ok()) {
-    return item.status();
-  }
-  if (Status status = item->Write(prefix); !status.ok()) {
+  item.NextItem();
+  if (Status status = item.Write(prefix); !status.ok()) {
     return status;
   }
-  if (Status status = CopyRange(source, offset, length, *item); !status.ok()) {
+  if (Status status = CopyRange(source, offset, length, item); !status.ok()) {
     return status;
   }
-  if (Status status = item->Commit(); !status.ok()) {
+  if (Status status = item.Commit(); !status.ok()) {
     return status;
   }
-  return item->offset();
+  return item.offset();
 }
 
 bool HasNameHead(DocumentKind kind) {
@@ -554,13 +551,16 @@ class Organiser {
     if (!item.ok()) {
       return item.status();
     }
-    Result<FileRegion> file = FileRegion::Open(item->file);
+    Result<const FileRegion*> file = Source(item->file);
     if (!file.ok()) {
       return file.status();
     }
+    Result<StoreItemWriter*> store = Writer(StoreOf(piece));
+    if (!store.ok()) {
+      return store.status();
+    }
     const StoredSpan span = SpanOf(*item);
-    Result<uint64_t> at =
-        AppendToStore(StorePath(StoreOf(piece)), {}, *file, span.offset, span.length);
+    Result<uint64_t> at = AppendToStore(**store, {}, **file, span.offset, span.length);
     if (!at.ok()) {
       return at.status();
     }
@@ -606,22 +606,24 @@ class Organiser {
            "个附件数据出错，请手动复制一份mzs文件到其它盘，再点确定按钮保存");
       return std::optional<uint64_t>();
     }
-    Result<StoreItemWriter> item = StoreItemWriter::Open(StorePath(Store::kAttachment));
-    if (!item.ok()) {
-      return item.status();
+    Result<StoreItemWriter*> store = Writer(Store::kAttachment);
+    if (!store.ok()) {
+      return store.status();
     }
+    StoreItemWriter& item = **store;
+    item.NextItem();
     EncodeFixed32(reinterpret_cast<uint8_t*>(head.data()) + kAttachmentHeadPosField,
-                  static_cast<uint32_t>(item->offset()));
-    if (Status status = item->Write(head); !status.ok()) {
+                  static_cast<uint32_t>(item.offset()));
+    if (Status status = item.Write(head); !status.ok()) {
       return status;
     }
-    if (Status status = CopyRange(book, at + kAttachmentHeadSize, length, *item); !status.ok()) {
+    if (Status status = CopyRange(book, at + kAttachmentHeadSize, length, item); !status.ok()) {
       return status;
     }
-    if (Status status = item->Commit(); !status.ok()) {
+    if (Status status = item.Commit(); !status.ok()) {
       return status;
     }
-    return std::optional<uint64_t>(item->offset());
+    return std::optional<uint64_t>(item.offset());
   }
 
   // Moves the attachments that still live in the old book file and appends the
@@ -643,7 +645,6 @@ class Organiser {
       return Status::Ok();
     }
     const bool table_in_book = record.attachment_location() == 0;
-    std::optional<FileRegion> book;
     std::string kept;
     bool changed = table_in_book;
     for (uint32_t i = 0; i < count; ++i) {
@@ -659,14 +660,11 @@ class Organiser {
         return Status::Error("暂不支持读取升级文件中的附件");
       }
       if (location == 0) {
-        if (!book) {
-          Result<FileRegion> opened = FileRegion::Open(sources_.book_file);
-          if (!opened.ok()) {
-            return opened.status();
-          }
-          book.emplace(std::move(*opened));
+        Result<const FileRegion*> book = Source(sources_.book_file);
+        if (!book.ok()) {
+          return book.status();
         }
-        Result<std::optional<uint64_t>> moved = MoveAttachment(*book, attachment, number, i + 1);
+        Result<std::optional<uint64_t>> moved = MoveAttachment(**book, attachment, number, i + 1);
         if (!moved.ok()) {
           return moved.status();
         }
@@ -683,7 +681,11 @@ class Organiser {
       return Status::Ok();
     }
     const StringSource nothing("");
-    Result<uint64_t> at = AppendToStore(StorePath(Store::kAttachment), kept, nothing, 0, 0);
+    Result<StoreItemWriter*> store = Writer(Store::kAttachment);
+    if (!store.ok()) {
+      return store.status();
+    }
+    Result<uint64_t> at = AppendToStore(**store, kept, nothing, 0, 0);
     if (!at.ok()) {
       return at.status();
     }
@@ -693,8 +695,38 @@ class Organiser {
     return Status::Ok();
   }
 
+  // The old book file, opened once for the whole step.
+  Result<const FileRegion*> Source(const fs::path& path) {
+    if (path.empty()) {
+      return Status::Error(std::string(kDataFileDeletedMessage));
+    }
+    if (!book_) {
+      Result<FileRegion> opened = FileRegion::Open(path);
+      if (!opened.ok()) {
+        return opened.status();
+      }
+      book_.emplace(std::move(*opened));
+    }
+    return &*book_;
+  }
+
+  // The appender of a store, opened once for the whole step.
+  Result<StoreItemWriter*> Writer(Store store) {
+    std::optional<StoreItemWriter>& writer = writers_[static_cast<size_t>(store)];
+    if (!writer) {
+      Result<StoreItemWriter> opened = StoreItemWriter::Open(StorePath(store));
+      if (!opened.ok()) {
+        return opened.status();
+      }
+      writer.emplace(std::move(*opened));
+    }
+    return &*writer;
+  }
+
   const EntryDataSources& sources_;
   Prompts* prompts_;
+  std::optional<FileRegion> book_;
+  std::array<std::optional<StoreItemWriter>, kAllStores.size()> writers_;
 };
 
 // What of an entry goes into the new file.

@@ -89,14 +89,19 @@ Status StoreItemWriter::Patch(uint64_t offset, std::string_view bytes) {
 }
 
 Status StoreItemWriter::Commit() {
-  const int fd = std::exchange(fd_, -1);
-  if (close(fd) != 0) {
-    const Status error = IoError("写入数据文件出错", path_);
-    [[maybe_unused]] const int cut = truncate(path_.c_str(), static_cast<off_t>(start_));
-    return error;
+  if (fd_ < 0) {
+    return Status::Error("数据文件已关闭: " + path_.string());
   }
   committed_ = true;
   return Status::Ok();
+}
+
+void StoreItemWriter::NextItem() {
+  if (committed_) {
+    start_ += written_;
+    written_ = 0;
+    committed_ = false;
+  }
 }
 
 Result<uint64_t> DataStore::AppendRaw(std::string_view bytes) const {

@@ -29,11 +29,12 @@ inline constexpr uint64_t kMaxManagedBytes = 0x7FFFFFFF;
 // The refusal when an append would pass kMaxManagedBytes.
 inline constexpr std::string_view kTooLargeMessage = "管理的文件不能超过2G，请另建一mzs文件使用！";
 
-// Appends one item to the end of a store, in as many writes as needed (a file streamed
-// chunk by chunk). Every write that would take the store past kMaxManagedBytes is
-// refused with kTooLargeMessage. Unless Commit is called, the destructor cuts the store
-// back to its old size, so a failure anywhere in between leaves the store a sequence of
-// whole items.
+// Appends items to the end of a store, each in as many writes as needed (a file
+// streamed chunk by chunk). Every write that would take the store past
+// kMaxManagedBytes is refused with kTooLargeMessage. An item is kept by Commit; the
+// destructor cuts the store back to the end of the last committed item, so a failure
+// anywhere in between leaves the store a sequence of whole items. After a Commit,
+// NextItem starts another item on the same open file.
 class StoreItemWriter final : public ByteSink {
  public:
   static Result<StoreItemWriter> Open(const std::filesystem::path& store);
@@ -50,6 +51,8 @@ class StoreItemWriter final : public ByteSink {
 
   // Keeps the item.
   Status Commit();
+  // Starts a new item after the committed one.
+  void NextItem();
 
  private:
   StoreItemWriter(std::filesystem::path path, int fd, uint64_t start)
