@@ -40,8 +40,11 @@ Result<std::string> Inflate(std::string_view first, std::string_view second, uin
     stream.avail_in = static_cast<uInt>(piece.size());
     while (result == Z_OK && stream.avail_in > 0) {
       if (stream.avail_out == 0 && out.size() < expected) {
+        // Fourfold (from at least the 64 KiB start): few copies for data that
+        // compresses far better than 8:1; capped at `expected`, so a valid block never
+        // holds more room than its data.
         const size_t used = out.size();
-        out.resize(std::min<uint64_t>(expected, used * 2 + 4096));
+        out.resize(std::min<uint64_t>(expected, used * 4));
         stream.next_out = reinterpret_cast<Bytef*>(out.data() + used);
         stream.avail_out = static_cast<uInt>(out.size() - used);
       }

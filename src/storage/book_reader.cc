@@ -70,6 +70,9 @@ void ConvertOlderHeader(BookHeader& header) {
   }
 }
 
+// The newest writer version whose records still need completing.
+constexpr std::string_view kNewestOlderRecords = "8.9.52";
+
 // Brings a record of an older writer up to date.
 void CompleteOlderRecord(EntryRecord& record, std::string_view version, RandomSource& random,
                          const LocalTime& now) {
@@ -125,6 +128,11 @@ void CompleteOlderRecord(EntryRecord& record, std::string_view version, RandomSo
     static constexpr uint8_t kPdfDefaults[] = {1, 1, 0, 2, 0, 0};  // bytes 247..252
     std::copy(std::begin(kPdfDefaults), std::end(kPdfDefaults), bytes.begin() + 247);
   }
+}
+
+// What every record gets, whatever wrote it.
+void CompleteRecord(EntryRecord& record, RandomSource& random) {
+  auto bytes = record.mutable_bytes();
   bytes[246] = 0;
   if (bytes[214] > 20) {
     bytes[214] = static_cast<uint8_t>(random.Between(31, 230));
@@ -331,26 +339,31 @@ Result<LoadedBook> LoadBook(const fs::path& file, const LoadOptions& options) {
   RandomSource& random = SystemRandom();
   const LocalTime now = LocalTime::Now();
   constexpr uint64_t kRecordsPerSlice = 512;
-  loaded.lines.resize(count);
+  const bool older_records = VersionBelow(version, kNewestOlderRecords);
+  loaded.lines.reserve(count);
   for (uint64_t first = 0; first < count; first += kRecordsPerSlice) {
     const uint64_t slice = std::min(kRecordsPerSlice, count - first);
-    if (Status read =
-            source.ReadAt(layout.records + first * record_size, slice * record_size, &bytes);
+    if (Status read = source.ReadAt(layout.records + first * record_size, slice * record_size,
+                                    &bytes);
         !read.ok()) {
       return StepError(read, kStepRecords);
     }
     for (uint64_t k = 0; k < slice; ++k) {
       const uint64_t i = first + k;
-      CatalogueLine& line = loaded.lines[i];
+      uint32_t depth = i > 0 ? loaded.lines[i - 1].depth : 0;  // a damaged text: nameless
+      std::string name;
       if (i < names.size()) {
-        line.depth = names[i].first;
-        line.name = std::move(names[i].second);
-      } else if (i > 0) {
-        line.depth = loaded.lines[i - 1].depth;  // a damaged text: keep the entry, nameless
+        depth = names[i].first;
+        name = std::move(names[i].second);
       }
-      line.record = EntryRecord::FromBytes(
-          std::span(reinterpret_cast<const uint8_t*>(bytes.data()) + k * record_size, record_size));
-      CompleteOlderRecord(line.record, version, random, now);
+      CatalogueLine& line = loaded.lines.emplace_back(CatalogueLine{
+          depth, std::move(name),
+          EntryRecord::FromBytes(std::span(
+              reinterpret_cast<const uint8_t*>(bytes.data()) + k * record_size, record_size))});
+      if (older_records) {
+        CompleteOlderRecord(line.record, version, random, now);
+      }
+      CompleteRecord(line.record, random);
       if (options.big_file_mode) {
         line.record.SetLocationFlagsToStores();
       } else {

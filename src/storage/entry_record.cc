@@ -53,9 +53,13 @@ MusicKind MusicKindFromFileName(std::string_view name, bool external_link) {
 }
 
 EntryRecord EntryRecord::FromBytes(std::span<const uint8_t> bytes) {
+  if (bytes.size() >= kEntryRecordSize) {
+    Bytes full;  // every byte is copied over: no need to clear it first
+    std::copy_n(bytes.begin(), kEntryRecordSize, full.begin());
+    return EntryRecord(full);
+  }
   EntryRecord record;
-  const size_t length = std::min(bytes.size(), kEntryRecordSize);
-  std::copy_n(bytes.begin(), length, record.bytes_.begin());
+  std::copy_n(bytes.begin(), bytes.size(), record.bytes_.begin());
   return record;
 }
 
