@@ -211,6 +211,21 @@ class OutputFile final : public ByteSink {
     return buffer_.size() >= kWriteBuffer ? Flush() : Status::Ok();
   }
 
+  Status WriteFromFile(int fd, uint64_t offset, uint64_t length) override {
+    if (Status status = Flush(); !status.ok()) {
+      return status;
+    }
+    if (Status status = CopyFileBytes(fd, offset, fd_, flushed_, length); !status.ok()) {
+      return status;
+    }
+    flushed_ += length;
+    // Buffered writes go on at the end of what was copied.
+    if (::lseek(fd_, static_cast<off_t>(flushed_), SEEK_SET) < 0) {
+      return FileError("写入文件出错", path_, errno);
+    }
+    return Status::Ok();
+  }
+
   Status Patch(uint64_t offset, std::string_view bytes) override {
     if (offset > position() || bytes.size() > position() - offset) {
       return Status::Error("文件写入位置无效: " + path_.string());
@@ -298,21 +313,6 @@ class OutputFile final : public ByteSink {
   bool committed_ = false;
 };
 
-// Copies `length` bytes of `source` from `offset` to `out`, slice by slice.
-Status CopyRange(const ByteSource& source, uint64_t offset, uint64_t length, ByteSink& out) {
-  std::string slice;
-  for (uint64_t done = 0; done < length; done += slice.size()) {
-    if (Status read = source.ReadAt(offset + done, std::min(kCopySlice, length - done), &slice);
-        !read.ok()) {
-      return read;
-    }
-    if (Status status = out.Write(slice); !status.ok()) {
-      return status;
-    }
-  }
-  return Status::Ok();
-}
-
 // The file checksum of the book starting at `start` of the file at `path`.
 Result<uint32_t> FileChecksumOf(const fs::path& path, uint64_t start) {
   Result<FileRegion> book = FileRegion::Open(path, start, UINT64_MAX);
@@ -345,7 +345,7 @@ Result<uint64_t> AppendToStore(StoreItemWriter& item, std::string_view prefix,
   if (Status status = item.Write(prefix); !status.ok()) {
     return status;
   }
-  if (Status status = CopyRange(source, offset, length, item); !status.ok()) {
+  if (Status status = CopyBytes(source, offset, length, item); !status.ok()) {
     return status;
   }
   if (Status status = item.Commit(); !status.ok()) {
@@ -617,7 +617,7 @@ class Organiser {
     if (Status status = item.Write(head); !status.ok()) {
       return status;
     }
-    if (Status status = CopyRange(book, at + kAttachmentHeadSize, length, item); !status.ok()) {
+    if (Status status = CopyBytes(book, at + kAttachmentHeadSize, length, item); !status.ok()) {
       return status;
     }
     if (Status status = item.Commit(); !status.ok()) {
@@ -1218,7 +1218,7 @@ Status BookWriter::WriteItems(EntryPiece piece, std::string_view text, uint64_t*
     if (piece == EntryPiece::kContent) {
       CheckItemWord(*store, span.offset, i);
     }
-    if (Status status = CopyRange(*store, span.offset, span.length, *book_); !status.ok()) {
+    if (Status status = CopyBytes(*store, span.offset, span.length, *book_); !status.ok()) {
       return status;
     }
     *total += span.length;
@@ -1468,7 +1468,7 @@ Status BookWriter::WriteAttachments() {
           status = data_offset > UINT32_MAX ? TooLarge(kStepAttachments)
                                             : book_->Write(AsChars(record.bytes()));
         } else {
-          status = CopyRange(*store, record.head_pos(), length, *book_);
+          status = CopyBytes(*store, record.head_pos(), length, *book_);
         }
         if (!status.ok()) {
           return AtStep(status, kStepAttachments);

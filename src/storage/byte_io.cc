@@ -19,7 +19,96 @@ Status PastTheEnd() {
   return Status::Error("数据超出文件末尾，文件可能已损坏");
 }
 
+constexpr uint64_t kCopySlice = 1 << 20;
+
 }  // namespace
+
+Status ByteSink::WriteFromFile(int fd, uint64_t offset, uint64_t length) {
+  std::string slice;
+  for (uint64_t done = 0; done < length;) {
+    slice.resize(std::min(kCopySlice, length - done));
+    const ssize_t n = pread(fd, slice.data(), slice.size(), static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return n == 0 ? PastTheEnd()
+                    : Status::Error(std::string("读取文件出错: ") + std::strerror(errno));
+    }
+    slice.resize(static_cast<size_t>(n));
+    if (Status status = Write(slice); !status.ok()) {
+      return status;
+    }
+    done += static_cast<uint64_t>(n);
+  }
+  return Status::Ok();
+}
+
+Status CopyFileBytes(int in, uint64_t in_offset, int out, uint64_t out_offset, uint64_t length) {
+  auto in_at = static_cast<off_t>(in_offset);
+  auto out_at = static_cast<off_t>(out_offset);
+  uint64_t done = 0;
+  while (done < length) {
+    const ssize_t n = copy_file_range(in, &in_at, out, &out_at, length - done, 0);
+    if (n > 0) {
+      done += static_cast<uint64_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n == 0) {
+      return PastTheEnd();
+    }
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+      return Status::Error(std::string("复制文件数据出错: ") + std::strerror(errno));
+    }
+    // No kernel copy between these files: copy through a buffer.
+    std::string slice;
+    while (done < length) {
+      slice.resize(std::min(kCopySlice, length - done));
+      const ssize_t got = pread(in, slice.data(), slice.size(), in_at);
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got <= 0) {
+        return got == 0 ? PastTheEnd()
+                        : Status::Error(std::string("读取文件出错: ") + std::strerror(errno));
+      }
+      for (ssize_t put = 0; put < got;) {
+        const ssize_t w = pwrite(out, slice.data() + put, static_cast<size_t>(got - put), out_at);
+        if (w < 0 && errno == EINTR) {
+          continue;
+        }
+        if (w <= 0) {
+          return Status::Error(std::string("写入文件出错: ") + std::strerror(errno));
+        }
+        put += w;
+        out_at += w;
+      }
+      in_at += got;
+      done += static_cast<uint64_t>(got);
+    }
+  }
+  return Status::Ok();
+}
+
+Status CopyBytes(const ByteSource& source, uint64_t offset, uint64_t length, ByteSink& out) {
+  if (const auto* file = dynamic_cast<const FileRegion*>(&source)) {
+    return file->CopyTo(offset, length, out);
+  }
+  std::string slice;
+  for (uint64_t done = 0; done < length; done += slice.size()) {
+    if (Status read = source.ReadAt(offset + done, std::min(kCopySlice, length - done), &slice);
+        !read.ok()) {
+      return read;
+    }
+    if (Status status = out.Write(slice); !status.ok()) {
+      return status;
+    }
+  }
+  return Status::Ok();
+}
 
 Result<FileSink> FileSink::Create(const std::filesystem::path& path) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -55,6 +144,21 @@ Status FileSink::Write(std::string_view bytes) {
     done += static_cast<size_t>(n);
   }
   written_ += bytes.size();
+  return Status::Ok();
+}
+
+Status FileSink::WriteFromFile(int fd, uint64_t offset, uint64_t length) {
+  if (fd_ < 0) {
+    return Status::Error("文件已关闭: " + path_.string());
+  }
+  if (Status status = CopyFileBytes(fd, offset, fd_, written_, length); !status.ok()) {
+    return status;
+  }
+  written_ += length;
+  // Later writes continue at the end of what was copied.
+  if (lseek(fd_, static_cast<off_t>(written_), SEEK_SET) < 0) {
+    return IoError("写入文件出错", path_.string());
+  }
   return Status::Ok();
 }
 
@@ -136,6 +240,13 @@ FileRegion::~FileRegion() {
   if (fd_ >= 0) {
     close(fd_);
   }
+}
+
+Status FileRegion::CopyTo(uint64_t offset, uint64_t length, ByteSink& out) const {
+  if (offset > length_ || length > length_ - offset) {
+    return PastTheEnd();
+  }
+  return out.WriteFromFile(fd_, begin_ + offset, length);
 }
 
 Status FileRegion::ReadAt(uint64_t offset, uint64_t length, std::string* out) const {

@@ -22,6 +22,10 @@ class ByteSink {
  public:
   virtual ~ByteSink() = default;
   virtual Status Write(std::string_view bytes) = 0;
+  // Writes `length` bytes of the open file `fd` from `offset`, as Write would. Sinks
+  // that are files themselves let the kernel copy (copy_file_range); the default reads
+  // slice by slice.
+  virtual Status WriteFromFile(int fd, uint64_t offset, uint64_t length);
   // Bytes written so far.
   virtual uint64_t position() const = 0;
   // Overwrites bytes written earlier, at `offset` (a length field that is only known
@@ -68,6 +72,7 @@ class FileSink final : public ByteSink {
   ~FileSink() override;
 
   Status Write(std::string_view bytes) override;
+  Status WriteFromFile(int fd, uint64_t offset, uint64_t length) override;
   uint64_t position() const override { return written_; }
   Status Patch(uint64_t offset, std::string_view bytes) override;
   Status Close();
@@ -134,6 +139,9 @@ class FileRegion final : public ByteSource {
 
   uint64_t size() const override { return length_; }
   Status ReadAt(uint64_t offset, uint64_t length, std::string* out) const override;
+  // Writes `length` bytes from `offset` of the region to `out`, letting a file sink
+  // take them straight from the file.
+  Status CopyTo(uint64_t offset, uint64_t length, ByteSink& out) const;
 
  private:
   FileRegion(int fd, uint64_t begin, uint64_t length) : fd_(fd), begin_(begin), length_(length) {}
@@ -141,5 +149,13 @@ class FileRegion final : public ByteSource {
   uint64_t begin_ = 0;
   uint64_t length_ = 0;
 };
+
+// Copies `length` bytes from `in` at `in_offset` to `out` at `out_offset` in the
+// kernel where it can (copy_file_range), else through a buffer.
+Status CopyFileBytes(int in, uint64_t in_offset, int out, uint64_t out_offset, uint64_t length);
+
+// Writes `length` bytes of `source` from `offset` to `out`; straight from file to file
+// when both are files.
+Status CopyBytes(const ByteSource& source, uint64_t offset, uint64_t length, ByteSink& out);
 
 }  // namespace mz

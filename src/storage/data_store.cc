@@ -81,6 +81,20 @@ Status StoreItemWriter::Write(std::string_view bytes) {
   return Status::Ok();
 }
 
+Status StoreItemWriter::WriteFromFile(int fd, uint64_t offset, uint64_t length) {
+  if (fd_ < 0 || committed_) {
+    return Status::Error("数据文件已关闭: " + path_.string());
+  }
+  if (start_ + written_ + length > kMaxManagedBytes) {
+    return Status::Error(std::string(kTooLargeMessage));
+  }
+  if (Status status = CopyFileBytes(fd, offset, fd_, start_ + written_, length); !status.ok()) {
+    return status;
+  }
+  written_ += length;
+  return Status::Ok();
+}
+
 Status StoreItemWriter::Patch(uint64_t offset, std::string_view bytes) {
   if (fd_ < 0 || committed_ || offset > written_ || bytes.size() > written_ - offset) {
     return Status::Error("文件写入位置无效: " + path_.string());

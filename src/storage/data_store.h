@@ -46,6 +46,7 @@ class StoreItemWriter final : public ByteSink {
   uint64_t offset() const { return start_; }
 
   Status Write(std::string_view bytes) override;
+  Status WriteFromFile(int fd, uint64_t offset, uint64_t length) override;
   uint64_t position() const override { return written_; }
   Status Patch(uint64_t offset, std::string_view bytes) override;
 
