@@ -1,7 +1,6 @@
 #include "app/settings_record.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "base/atomic_file.h"
@@ -19,10 +18,18 @@ constexpr int32_t kDefaultHitText = 0x0000FF;
 
 }  // namespace
 
-int32_t SettingsRecord::Integer(size_t offset) const { return GetI32(bytes_, offset); }
-void SettingsRecord::SetInteger(size_t offset, int32_t value) { PutI32(bytes_, offset, value); }
-double SettingsRecord::Float(size_t offset) const { return GetF64(bytes_, offset); }
-void SettingsRecord::SetFloat(size_t offset, double value) { PutF64(bytes_, offset, value); }
+int32_t SettingsRecord::Integer(size_t offset) const {
+  return GetI32(bytes_, offset);
+}
+void SettingsRecord::SetInteger(size_t offset, int32_t value) {
+  PutI32(bytes_, offset, value);
+}
+double SettingsRecord::Float(size_t offset) const {
+  return GetF64(bytes_, offset);
+}
+void SettingsRecord::SetFloat(size_t offset, double value) {
+  PutF64(bytes_, offset, value);
+}
 
 std::string SettingsRecord::Text(SettingsText field) const {
   return ReadShortString(std::span<const uint8_t>(bytes_), field.offset, field.width);
@@ -62,40 +69,55 @@ void SettingsRecord::Upgrade() {
   // plain byte-wise one of the stored text, as older writers did it.
   const std::string stored = version();
   auto older = [&stored](std::string_view than) { return std::string_view(stored) < than; };
-  if (older("8.8.8")) SetByte(kSpacedEntryLinks, 1);
+  if (older("8.8.8"))
+    SetByte(kSpacedEntryLinks, 1);
   if (older("8.8.3")) {
     SetByte(kPinyinSearchDefault, 0);
     SetByte(kHidePageJump, 1);
   }
-  if (older("8.9.3")) SetByte(kMediaExport, 0);
+  if (older("8.9.3"))
+    SetByte(kMediaExport, 0);
   if (older("8.3.4")) {
     SetByte(kScaleTextBackground, 1);
     SetByte(kWordEditableInBrowse, 1);
   }
-  if (older("7.7.3")) SetByte(kToolbarGradient, 0);
-  if (older("8.1.2")) SetByte(kSearchDisplay, 1);
+  if (older("7.7.3"))
+    SetByte(kToolbarGradient, 0);
+  if (older("8.1.2"))
+    SetByte(kSearchDisplay, 1);
   if (older("6.7.2")) {
     SetInteger(kTransitionEffect, 50);
     SetByte(kTransitionTarget, 1);
   }
 
   SetByte(kAlwaysOne1072, 1);
-  if (Integer(kSearchHitBackground) == 0) SetInteger(kSearchHitBackground, kDefaultHitBackground);
-  if (Integer(kSearchHitText) == 0) SetInteger(kSearchHitText, kDefaultHitText);
+  if (Integer(kSearchHitBackground) == 0)
+    SetInteger(kSearchHitBackground, kDefaultHitBackground);
+  if (Integer(kSearchHitText) == 0)
+    SetInteger(kSearchHitText, kDefaultHitText);
 
   if (older("7.6.52")) {
     SetByte(kStartSkin, 0);
     SetByte(kWatermarkBackground, 0);
   }
-  if (older("6.9.7")) SetByte(kDefaultSelectedIcon, 0);
-  if (older("5.9.8")) SetByte(kFloatingPasteAsPage, 0);
-  if (older("5.0")) SetByte(kBackupOnSave, 1);
-  if (older("5.0.4")) SetByte(kDefaultIcon, 0);
-  if (older("5.1.3")) SetByte(kImportAtSameLevel, 1);
-  if (older("5.1.7")) SetByte(kSaveDocumentWithoutAsking, 0);
-  if (older("5.2.0")) SetByte(kPlainTextDocuments, 0);
-  if (older("7.6.1")) SetFloat(kSpacingValue, static_cast<double>(Integer(kOldSpacingValue)));
-  if (older("8.9.5")) SetByte(kPdfReader, 1);
+  if (older("6.9.7"))
+    SetByte(kDefaultSelectedIcon, 0);
+  if (older("5.9.8"))
+    SetByte(kFloatingPasteAsPage, 0);
+  if (older("5.0"))
+    SetByte(kBackupOnSave, 1);
+  if (older("5.0.4"))
+    SetByte(kDefaultIcon, 0);
+  if (older("5.1.3"))
+    SetByte(kImportAtSameLevel, 1);
+  if (older("5.1.7"))
+    SetByte(kSaveDocumentWithoutAsking, 0);
+  if (older("5.2.0"))
+    SetByte(kPlainTextDocuments, 0);
+  if (older("7.6.1"))
+    SetFloat(kSpacingValue, static_cast<double>(Integer(kOldSpacingValue)));
+  if (older("8.9.5"))
+    SetByte(kPdfReader, 1);
   if (older("5.2.6")) {
     for (size_t offset = kHideCatalogueTab; offset <= kTabsAsButtons; ++offset) {
       SetByte(offset, 0);
@@ -107,10 +129,14 @@ void SettingsRecord::Upgrade() {
     SetInteger(kPageFlipHeight, 0);
     SetInteger(kPageTurnInterval, 0);
   }
-  if (older("8.8.8")) SetByte(kNewEntryBlank, 1);
-  if (older("5.5.5")) SetByte(kOlderSwitch719, 0);
-  if (older("5.9.1")) SetByte(kLinksInNewWindow, 0);
-  if (older("6.4.3")) SetByte(kCollapseUnread, 0);
+  if (older("8.8.8"))
+    SetByte(kNewEntryBlank, 1);
+  if (older("5.5.5"))
+    SetByte(kOlderSwitch719, 0);
+  if (older("5.9.1"))
+    SetByte(kLinksInNewWindow, 0);
+  if (older("6.4.3"))
+    SetByte(kCollapseUnread, 0);
 
   ApplyMenuTextColourRule();
 }

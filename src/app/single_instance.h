@@ -71,8 +71,7 @@ class HandoffChannel {
 
 // Sends text to the owner of the channel of `key`. A freshly started owner may not be
 // listening yet, so connecting is retried for up to `patience`.
-Status SendHandoff(const std::filesystem::path& folder, std::string_view key,
-                   std::string_view text,
+Status SendHandoff(const std::filesystem::path& folder, std::string_view key, std::string_view text,
                    std::chrono::milliseconds patience = std::chrono::milliseconds(3000));
 
 // What a start with a launch key does.

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "app/single_instance.h"
+#include "app/startup.h"
 #include "catalogue/catalogue_lines.h"
 #include "storage/book_reader.h"
 
@@ -103,6 +105,8 @@ void Workbench::ResetBook() {
   mode_ = OpeningMode::kNormal;
   change_state_ = ChangeState::kNew;
   last_save_failed_ = false;
+  data_in_doubt_ = false;
+  bookmarks_changed_ = false;
   sources_ = EntryDataSources{};
   for (Store store : kAllStores) {
     sources_.stores[static_cast<size_t>(store)] = working_.StorePath(store);
@@ -292,6 +296,7 @@ Status Workbench::CheckFileUnchanged(const fs::path& target) {
   }
   // Another program changed or replaced the file: its old data can no longer be trusted.
   last_save_failed_ = true;
+  data_in_doubt_ = true;
   prompts_.Tell("文件" + book_path_.string() + "已被修改过!可能是多次打开同一文件操作!\n" +
                 "如果要多次打开同一文件，请复制个幅本文件再打开!");
   if (SameFile(target, book_path_)) {
@@ -330,6 +335,7 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
   request.now = LocalTime::Now();
   Result<WrittenBook> written = WriteBook(request);
   if (!written.ok()) {
+    data_in_doubt_ = true;
     progress_.Finish();
     const std::string message = written.status().step() > 0
                                     ? "出错G " + std::to_string(written.status().step()) + " sd\n" +
@@ -352,10 +358,81 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
     }
   }
   change_state_ = ChangeState::kSaved;
+  bookmarks_changed_ = false;
   entry_limit_.NoteBookFileOpened();
   progress_.Report("数据保存成功");
   progress_.Finish();
   return Status::Ok();
+}
+
+bool Workbench::CloseRequest(const CloseOptions& options) {
+  if (catalogue_.entry_count() == 0) {
+    return true;
+  }
+  const PendingDocument& document = options.document;
+  if (document.modified && document.store) {
+    bool store = options.store_document_without_asking;
+    if (!store) {
+      const MessageAnswer answer =
+          prompts_.Ask(Message{"目录:\"" + document.entry_name + "\"的内容已修改，是否保存?",
+                               {},
+                               MessageButtons::kYesNo,
+                               MessageIcon::kQuestion});
+      store = answer == MessageAnswer::kYes;
+    }
+    if (store && !document.store().ok()) {
+      return false;  // the edit is still only in the editor: do not lose it
+    }
+  }
+  if (changed() && !read_only()) {
+    const std::string name = book_path_.empty() ? "无标题" : book_path_.string();
+    const MessageAnswer answer = prompts_.Ask(Message{"文件\"" + name + "\"已修改，是否保存?",
+                                                      {},
+                                                      MessageButtons::kYesNoCancel,
+                                                      MessageIcon::kQuestion});
+    if (answer == MessageAnswer::kCancel) {
+      return false;
+    }
+    if (answer == MessageAnswer::kYes) {
+      // A save that fails or whose file dialog is cancelled keeps the program running:
+      // ending now would lose the book.
+      return SaveCommand().ok();
+    }
+    return true;
+  }
+  if (bookmarks_changed_ && change_state_ == ChangeState::kSaved && !book_path_.empty()) {
+    std::vector<uint8_t> marks;
+    marks.reserve(catalogue_.entry_count());
+    for (size_t index = 0; index < catalogue_.entry_count(); ++index) {
+      marks.push_back(catalogue_.RecordAtIndex(index)->bookmark_mark() ? 1 : 0);
+    }
+    if (Status written = WriteBookmarkMarks(book_path_, book_start_, marks); written.ok()) {
+      bookmarks_changed_ = false;
+    } else {
+      prompts_.Tell(written.message());  // the book itself is untouched
+    }
+  }
+  return true;
+}
+
+void Workbench::CleanUp(const ExitFiles& files) {
+  if (files.recent != nullptr && files.settings != nullptr && files.started && !read_only()) {
+    (void)files.recent->Save(files.settings->RecentFiles());
+  }
+  std::error_code ignored;
+  fs::remove(working_.root() / "rtf.tmp", ignored);
+  fs::remove(working_.root() / "htmtmp.mht", ignored);
+  const bool keep = data_in_doubt_ && mode_ == OpeningMode::kNormal;
+  if (!keep && fs::exists(working_.path(), ignored)) {
+    fs::remove_all(working_.path(), ignored);
+    (void)ForgetBackupName(working_.root(), working_.name());
+  }
+  if (files.settings != nullptr) {
+    (void)ForgetWorkingFolder(files.settings->WorkingFolderJournal(), working_.path());
+    if (!files.instance_id.empty()) {
+      (void)ForgetInstance(files.settings->OpenBookList(), files.instance_id);
+    }
+  }
 }
 
 }  // namespace mz

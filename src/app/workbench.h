@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "app/settings_folder.h"
 #include "base/random.h"
 #include "base/status.h"
 #include "catalogue/catalogue.h"
@@ -33,6 +35,27 @@ enum class ChangeState {
   kSaved = 1,         // saved, no changes
   kSavedChanged = 2,  // saved, with changes
   kNew = 3,           // never saved, no changes
+};
+
+// The document shown in the editor, as far as closing the program needs it.
+struct PendingDocument {
+  bool modified = false;   // edited and not yet stored in the book
+  std::string entry_name;  // UTF-8, for the question
+  std::function<Status()> store;
+};
+
+struct CloseOptions {
+  PendingDocument document;
+  // Store an edited document without asking (a software setting).
+  bool store_document_without_asking = false;
+};
+
+// What the clean-up at exit touches besides the working folder.
+struct ExitFiles {
+  const SettingsFolder* settings = nullptr;  // journal and open-book list; none: skipped
+  RecentFiles* recent = nullptr;             // written unless read-only; none: skipped
+  std::string instance_id;                   // this instance's lines in the open-book list
+  bool started = true;  // false when start-up failed: the recent list is not written
 };
 
 // The file name filter of the book dialogs.
@@ -61,6 +84,12 @@ class Workbench {
     return change_state_ == ChangeState::kNewChanged || change_state_ == ChangeState::kSavedChanged;
   }
   bool last_save_failed() const { return last_save_failed_; }
+  // Set when a save failed or the book file was changed by someone else: the working
+  // folder then holds the only good copy of some data and is kept at exit (normal mode).
+  bool data_in_doubt() const { return data_in_doubt_; }
+  // Bookmarks or page bookmarks were added or removed since the last save.
+  bool bookmarks_changed() const { return bookmarks_changed_; }
+  void MarkBookmarksChanged() { bookmarks_changed_ = true; }
   EntryLimit& entry_limit() { return entry_limit_; }
   // Where entries' data can be read from now.
   const EntryDataSources& data_sources() const { return sources_; }
@@ -95,6 +124,20 @@ class Workbench {
   // successful save the book is "saved" and, for writer mode 0, `path` is its file.
   Status SaveTo(const std::filesystem::path& path, WriterMode mode);
 
+  // --- Closing ---
+
+  // The close request: with entries in the catalogue, an edited document is stored
+  // (after asking, unless told not to ask) and a changed, editable book is offered for
+  // saving with Yes, No and Cancel; otherwise changed bookmark marks are written into a
+  // saved book's file in place. Returns true when the program may end: Cancel, or a
+  // store or save that fails, keeps it running with nothing lost.
+  bool CloseRequest(const CloseOptions& options);
+
+  // The clean-up at exit, every step going on after a failure of the one before: the
+  // recent-files list, the working folder (kept while data are in doubt in normal
+  // mode), its journal line once it is gone, and this instance's open-book lines.
+  void CleanUp(const ExitFiles& files);
+
  private:
   void ResetBook();
   Status LoadBook(const std::filesystem::path& path, uint64_t start);
@@ -121,6 +164,8 @@ class Workbench {
   OpeningMode mode_ = OpeningMode::kNormal;
   ChangeState change_state_ = ChangeState::kNew;
   bool last_save_failed_ = false;
+  bool data_in_doubt_ = false;
+  bool bookmarks_changed_ = false;
   bool allow_overwrite_ = false;
   EntryLimit entry_limit_;
 };

@@ -1,0 +1,246 @@
+// Opening modes, the start-up decision, the sweep of stale working folders, the
+// language file and the error report.
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "app/error_report.h"
+#include "app/language.h"
+#include "base/line_file.h"
+#include "storage/working_folder.h"
+#include "support/temp_dir.h"
+
+namespace mz {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+constexpr CommandState S{true, true};
+constexpr CommandState H{false, true};
+constexpr CommandState X{false, false};
+constexpr CommandState D{true, false};
+
+TEST(OpeningModeTest, CommandsPerMode) {
+  struct Row {
+    ModeCommand command;
+    CommandState normal, read_only, browse;
+  };
+  const Row rows[] = {
+      {ModeCommand::kCatalogueEditing, S, D, D},
+      {ModeCommand::kFormattingToolbar, S, X, X},
+      {ModeCommand::kToolbarNew, S, X, X},
+      {ModeCommand::kToolbarSaveAs, S, X, X},
+      {ModeCommand::kToolbarBack, S, S, S},
+      {ModeCommand::kToolbarTextButtons, S, H, H},
+      {ModeCommand::kToolbarHelp, S, S, H},
+      {ModeCommand::kToolbarAbout, S, H, H},
+      {ModeCommand::kFileMenu, S, S, X},
+      {ModeCommand::kFileSave, S, X, X},
+      {ModeCommand::kFileAnnotation, S, X, X},
+      {ModeCommand::kSettingsMenu, S, H, H},
+      {ModeCommand::kPrintMenu, S, S, X},
+      {ModeCommand::kCatalogueContextMenu, S, D, D},
+      {ModeCommand::kAutoSaveWithExternalProgram, S, H, H},
+      {ModeCommand::kShowFloatingWindow, S, S, H},
+  };
+  for (const Row& row : rows) {
+    const int n = static_cast<int>(row.command);
+    EXPECT_EQ(CommandStateIn(OpeningMode::kNormal, row.command), row.normal) << n;
+    EXPECT_EQ(CommandStateIn(OpeningMode::kReadOnly, row.command), row.read_only) << n;
+    EXPECT_EQ(CommandStateIn(OpeningMode::kBrowse, row.command), row.browse) << n;
+  }
+  for (ModeCommand command : AllModeCommands()) {
+    EXPECT_EQ(CommandStateIn(OpeningMode::kNormal, command), S);  // normal mode offers all
+  }
+  EXPECT_EQ(MessageBoxCaption(OpeningMode::kReadOnly), "提示 8.9.6");
+  EXPECT_EQ(MessageBoxCaption(OpeningMode::kBrowse), "提示 ");
+}
+
+TEST(DecideWhatToOpenTest, Cases) {
+  struct Case {
+    const char* book;
+    CarriedBooks carried;
+    OpenChoice expected;
+  };
+  const std::set<std::string> existing = {"/b/there.mzs"};
+  auto exists = [&existing](const fs::path& path) { return existing.count(path.string()) > 0; };
+  const Case cases[] = {
+      {"", {}, OpenChoice::kEmptyBook},
+      {"", {true, false}, OpenChoice::kExecutableBook},
+      {"/b/there.mzs", {true, false}, OpenChoice::kBookFile},
+      {"/b/missing.mzs", {}, OpenChoice::kRefuse},
+      {"/x/MZWSEXEFILE.mzs", {}, OpenChoice::kEmptyBook},
+      {"/x/mzwsexefile.mzs", {true, false}, OpenChoice::kExecutableBook},
+      {"/x/墨舟文书帮助.mzs", {false, true}, OpenChoice::kHelpBook},
+      {"/x/墨舟文书帮助.mzs", {}, OpenChoice::kRefuse},
+  };
+  for (const Case& c : cases) {
+    CommandLine line;
+    line.book_path = c.book;
+    const OpenDecision decision = DecideWhatToOpen(line, c.carried, exists);
+    EXPECT_EQ(decision.choice, c.expected) << c.book;
+    EXPECT_EQ(decision.choice == OpenChoice::kRefuse, !decision.message.empty()) << c.book;
+  }
+  CommandLine missing;
+  missing.book_path = "/b/missing.mzs";
+  EXPECT_EQ(DecideWhatToOpen(missing, {}, exists).message, "打开的文件不存在/b/missing.mzs!");
+}
+
+class SweepTest : public ::testing::Test {
+ protected:
+  SweepTest() { fs::create_directories(root_); }
+
+  fs::path Folder(const std::string& name) {
+    fs::create_directories(root_ / name);
+    WriteFileBytes(root_ / name / (name + ".tmp"), "data");
+    return root_ / name;
+  }
+  void Line(const fs::path& folder, const std::string& id, int mode, const std::string& date) {
+    ASSERT_TRUE(line_file::Append(journal_, folder.string() + ",,,," + id + ",,,," +
+                                                std::to_string(mode) + ",,,," + date)
+                    .ok());
+  }
+  SweepResult Sweep() {
+    return SweepStaleWorkingFolders(journal_, root_, today_,
+                                    [](std::string_view id) { return id == "77"; });
+  }
+
+  TempDir dir_;
+  fs::path root_ = dir_ / "root";
+  fs::path journal_ = dir_ / "opfilejlA";
+  LocalTime today_{2024, 6, 20};
+};
+
+TEST_F(SweepTest, KeepsRecentEditorsAndLiveInstancesRemovesTheRest) {
+  const fs::path recent = Folder("recent");
+  const fs::path old_editor = Folder("old");
+  const fs::path browse = Folder("browse");
+  const fs::path live = Folder("live");
+  Line(recent, "1", 1, "2024-06-10");      // 10 days: kept for recovery
+  Line(old_editor, "2", 1, "2024-06-09");  // 11 days
+  Line(browse, "3", 3, "2024-06-20");
+  Line(live, "77", 3, "2024-06-01");
+  ASSERT_TRUE(line_file::Append(root_ / "filebak", "old").ok());
+  ASSERT_TRUE(line_file::Append(root_ / "filebak", "older").ok());
+
+  const SweepResult result = Sweep();
+  EXPECT_TRUE(fs::exists(recent));
+  EXPECT_FALSE(fs::exists(old_editor));
+  EXPECT_FALSE(fs::exists(browse));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_EQ(result.removed.size(), 2u);
+  const std::vector<std::string> lines = *ReadLocalLines(journal_);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind(recent.string(), 0), 0u);
+  EXPECT_EQ(lines[1].rfind(live.string(), 0), 0u);
+  EXPECT_EQ(*ReadLocalLines(root_ / "filebak"), (std::vector<std::string>{"older"}));
+}
+
+TEST_F(SweepTest, NeverTouchesFoldersOutsideTheRootOrLockedOnes) {
+  TempDir outside;
+  WriteFileBytes(outside / "precious.txt", "keep");
+  auto locked = WorkingFolder::Create(root_, LocalTime::Now());
+  ASSERT_TRUE(locked.ok());
+  Line(outside.path(), "5", 3, "2024-01-01");
+  Line(root_ / ".." / "elsewhere", "5", 3, "2024-01-01");
+  Line(root_, "5", 3, "2024-01-01");
+  Line(locked->path(), "6", 3, "2024-01-01");
+  ASSERT_TRUE(line_file::Append(journal_, "a,,,,b,,,,c,,,,not-a-date").ok());
+  fs::create_directories(dir_ / "target");
+  fs::create_symlink(dir_ / "target", root_ / "link");
+  Line(root_ / "link", "5", 3, "2024-01-01");
+
+  Sweep();
+  EXPECT_TRUE(fs::exists(outside / "precious.txt"));
+  EXPECT_TRUE(fs::exists(root_));
+  EXPECT_TRUE(fs::exists(locked->path()));
+  EXPECT_TRUE(fs::exists(dir_ / "target"));
+  EXPECT_EQ(*ReadLocalLines(journal_),
+            (std::vector<std::string>{locked->path().string() + ",,,,6,,,,3,,,,2024-01-01"}));
+}
+
+TEST_F(SweepTest, LineWithoutSeparatorEndsTheSweep) {
+  const fs::path first = Folder("first");
+  ASSERT_TRUE(line_file::Append(journal_, "garbage").ok());
+  Line(first, "2", 3, "2024-01-01");
+  Sweep();
+  EXPECT_TRUE(fs::exists(first));
+}
+
+TEST(LanguageTableTest, DefaultsAndOverrides) {
+  TempDir dir;
+  LanguageTable table;
+  EXPECT_EQ(table.Message(106), "没有找到记录");
+  EXPECT_EQ(table.Message(7), "");
+  EXPECT_EQ(table.Message(171), "");
+  EXPECT_EQ(table.ToolbarCaption(4), "保存");
+  EXPECT_FALSE(table.ToolbarCaption(9).has_value());
+  EXPECT_FALSE(table.Load(dir / "slanguage.ini"));
+  EXPECT_FALSE(table.foreign());
+  EXPECT_EQ(table.message_box_caption(), "提示 8.9.6");
+
+  WriteFileBytes(dir / "slanguage.ini",
+                 "[USERTS]\nmstsarr106=Nothing found\nmstsarr3=Wrong|password\n"
+                 "[PageControl]\nTabSheet2=Search\n"
+                 "[SButtonCa]\nSpeedButton4=Save\nSpeedButton9=Nine\n"
+                 "[SButtonHint]\nSpeedButton4=Save the book\n"
+                 "[BLSTR]\nmltsmm=Entry password\n"
+                 "[POPMENU1]\nO1=Expand all\n");
+  ASSERT_TRUE(table.Load(dir / "slanguage.ini"));
+  struct Case {
+    std::string actual;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {table.Message(106), "Nothing found"},
+      {table.Message(3), "Wrong\npassword"},
+      {table.Message(105), "查找的关键词不能为空!"},
+      {table.Message(107), "已搜索  "},
+      {table.tab_captions()[0], "目录"},
+      {table.tab_captions()[1], "Search"},
+      {*table.ToolbarCaption(4), "Save"},
+      {*table.ControlText("SButtonCa", "SpeedButton9"), "Nine"},
+      {*table.ControlText("SButtonHint", "SpeedButton4"), "Save the book"},
+      {*table.ControlText("POPMENU1", "O1"), "Expand all"},
+      {table.password_words()[0], "阅读密码"},
+      {table.password_words()[1], "Entry password"},
+      {table.message_box_caption(), "MZWS 8.9.6"},
+      {table.application_title(), "MZWS"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.actual, c.expected);
+  }
+  EXPECT_FALSE(table.ControlText("SButtonCa", "SpeedButton4").has_value());
+  EXPECT_TRUE(table.foreign());
+}
+
+TEST(LanguageTableTest, DeferredMessagesDrainInOrder) {
+  LanguageTable table;
+  table.Defer(106);
+  table.Defer(111);
+  EXPECT_EQ(table.NextDeferred(), "没有找到记录");
+  EXPECT_EQ(table.NextDeferred(), "查找结束!");
+  EXPECT_FALSE(table.NextDeferred().has_value());
+}
+
+TEST(ErrorReportTest, TextAndLogLine) {
+  TempDir dir;
+  const ErrorReport report{14, "cs", "联系: 作者", "磁盘已满"};
+  EXPECT_EQ(ErrorReportText(report), "出错G 14 cs 联系: 作者\n磁盘已满\n8.9.6");
+  EXPECT_EQ(ErrorReportText(ErrorReport{3, "op", "", ""}), "出错G 3 op\n8.9.6");
+  const LocalTime time{2024, 6, 20, 8, 5, 9};
+  ASSERT_TRUE(AppendErrorLog(dir / "mzerror.txt", report, time).ok());
+  ASSERT_TRUE(AppendErrorLog(dir / "mzerror.txt", ErrorReport{3, "op", "", ""}, time).ok());
+  EXPECT_EQ(*ReadLocalLines(dir / "mzerror.txt"),
+            (std::vector<std::string>{"2024-06-20 08:05:09 出错G 14 cs 联系: 作者 磁盘已满 8.9.6",
+                                      "2024-06-20 08:05:09 出错G 3 op 8.9.6"}));
+}
+
+}  // namespace
+}  // namespace mz
