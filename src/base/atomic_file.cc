@@ -28,12 +28,6 @@ Status FileError(std::string_view what, const fs::path& path, int error) {
                        std::generic_category().message(error) + "）");
 }
 
-// The folder that holds path; "." for a bare file name.
-fs::path FolderOf(const fs::path& path) {
-  fs::path folder = path.parent_path();
-  return folder.empty() ? fs::path(".") : folder;
-}
-
 // 64 bits for a temporary name. Uniqueness comes from O_EXCL; randomness only keeps
 // retries rare when several writers share a folder.
 uint64_t NameBits() {
@@ -109,15 +103,6 @@ Status FillAndClose(int fd, std::string_view bytes, const struct stat* replaced,
   return status;
 }
 
-// Makes a rename in folder durable. Best effort: see WriteFileAtomically.
-void SyncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
 Status CreateFolder(const fs::path& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
@@ -128,6 +113,23 @@ Status CreateFolder(const fs::path& folder) {
 }
 
 }  // namespace
+
+fs::path FolderOf(const fs::path& path) {
+  fs::path folder = path.parent_path();
+  return folder.empty() ? fs::path(".") : folder;
+}
+
+void SyncFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+Result<int> CreateTemporaryBeside(const fs::path& target, fs::path* temp_path) {
+  return CreateTemporary(FolderOf(target), target.filename(), temp_path);
+}
 
 Status WriteFileAtomically(const fs::path& path, std::string_view bytes, MissingFolder folder) {
   if (!path.has_filename()) {

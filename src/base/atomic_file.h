@@ -34,6 +34,19 @@ enum class MissingFolder {
 Status WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                            MissingFolder folder = MissingFolder::kFail);
 
+// The pieces of the replacement above, for writers that stream a large file.
+
+// Creates a new, empty file beside `target` under a unique hidden temporary name that
+// nobody else has opened (O_EXCL); *temp_path names it and the descriptor is returned.
+Result<int> CreateTemporaryBeside(const std::filesystem::path& target,
+                                  std::filesystem::path* temp_path);
+
+// Makes a rename in `folder` durable. Best effort: the rename has happened by then.
+void SyncFolder(const std::filesystem::path& folder);
+
+// The folder that holds path; "." for a bare file name.
+std::filesystem::path FolderOf(const std::filesystem::path& path);
+
 // The whole content of the file at path. A missing file is an error like any other.
 Result<std::string> ReadFile(const std::filesystem::path& path);
 

@@ -84,9 +84,6 @@ constexpr uint64_t kFileChecksumOffset = 228;
 // Entry record byte 12 holds the bookmark mark.
 constexpr uint64_t kBookmarkMarkOffset = 12;
 
-constexpr int kTemporaryNameAttempts = 16;
-constexpr size_t kLongestNameInTemporary = 128;
-
 // Gives an error the writer step it happened in, unless it has one already.
 Status AtStep(const Status& status, int step) {
   if (status.ok() || status.step() != 0) {
@@ -113,11 +110,6 @@ std::string_view AsChars(std::span<const uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-fs::path FolderOf(const fs::path& path) {
-  fs::path folder = path.parent_path();
-  return folder.empty() ? fs::path(".") : folder;
-}
-
 Status WriteAll(int fd, std::string_view bytes, const fs::path& path) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -132,45 +124,10 @@ Status WriteAll(int fd, std::string_view bytes, const fs::path& path) {
   return Status::Ok();
 }
 
-// Makes a rename in `folder` durable. Best effort: the rename has happened by then.
-void SyncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
 // Whether the file at `path` may not be replaced: it has no write permission (for
 // anyone, so that a read-only book stays read-only for the superuser too).
 bool IsReadOnlyFile(const struct stat& info, const fs::path& path) {
   return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
-}
-
-// 64 bits for a temporary name. Uniqueness comes from O_EXCL; randomness keeps retries
-// rare when several writers share a folder.
-uint64_t NameBits() {
-  uint64_t bits = 0;
-  if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits)) {
-    return bits;
-  }
-  static std::atomic<uint64_t> counter{0};
-  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-  return (static_cast<uint64_t>(getpid()) << 40) ^ static_cast<uint64_t>(now) ^
-         (counter.fetch_add(1) << 20);
-}
-
-fs::path TemporaryPathBeside(const fs::path& final_path) {
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(NameBits()));
-  std::string name = ".";
-  if (final_path.filename().native().size() <= kLongestNameInTemporary) {
-    name += final_path.filename().native();
-    name += '.';
-  }
-  name += hex;
-  name += ".tmp";
-  return FolderOf(final_path) / name;
 }
 
 // A new file that takes its final name only when it is complete. It is written under a
@@ -180,16 +137,12 @@ fs::path TemporaryPathBeside(const fs::path& final_path) {
 class OutputFile final : public ByteSink {
  public:
   static Result<std::unique_ptr<OutputFile>> CreateBeside(const fs::path& final_path) {
-    int error = EEXIST;
-    for (int attempt = 0; attempt < kTemporaryNameAttempts && error == EEXIST; ++attempt) {
-      fs::path path = TemporaryPathBeside(final_path);
-      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) {
-        return std::unique_ptr<OutputFile>(new OutputFile(std::move(path), final_path, fd));
-      }
-      error = errno;
+    fs::path path;
+    Result<int> fd = CreateTemporaryBeside(final_path, &path);
+    if (!fd.ok()) {
+      return fd.status();
     }
-    return FileError("无法创建文件", FolderOf(final_path), error);
+    return std::unique_ptr<OutputFile>(new OutputFile(std::move(path), final_path, *fd));
   }
 
   OutputFile(const OutputFile&) = delete;

@@ -20,6 +20,7 @@
 #include "storage/block_codec.h"
 #include "storage/data_store.h"
 #include "storage/folder_pack.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_platform.h"
 #include "support/scripted_random.h"
 #include "support/temp_dir.h"
@@ -28,6 +29,7 @@ namespace mz {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileSizeLimit;
 using testing::ReadFileBytes;
 using testing::RecordingProgress;
 using testing::ScriptedPrompts;
@@ -76,27 +78,6 @@ std::string AttachmentHead(uint32_t position, uint32_t length) {
   }
   return head;
 }
-
-// While alive, writes to regular files fail with EFBIG past `limit` bytes: a disk that
-// fills up in the middle of the save.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = limit;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*old_handler_)(int) = nullptr;
-};
 
 // Writes a fixture file, creating its folders.
 void WriteFile(const fs::path& path, std::string_view bytes) {
