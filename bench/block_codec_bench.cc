@@ -1,11 +1,14 @@
-// The block codec against plain zlib on the same bytes: GBK text, HTML pages made of
-// that text, and a JPEG picture (stored at level 0, as the codec stores media).
+// The block codec against plain zlib on the same bytes: GBK prose, HTML pages made of
+// that prose, a JPEG picture (stored at level 0, as the codec stores media) and
+// repetitive table markup.
 //
 // Each benchmark runs ours and zlib in turn on every iteration, alternating which goes
 // first, so that both see the same data, cache state and machine load. The reported
-// time is ours; the counters give zlib's time per iteration and the ratio ours/zlib.
-// The codec adds a length field, a scrambled prefix of at most 255 bytes and a 10-byte
-// trailer to the zlib stream, so the ratio should stay within 1.05.
+// time is ours (the CPU column covers both); the counters give zlib's time per
+// iteration and the ratio ours/zlib. The codec adds a length field, a scrambled prefix
+// of at most 255 bytes and a 10-byte trailer to the zlib stream, so the ratio should
+// stay within 1.05. The decoder does not trust the declared length beyond 8:1 and
+// grows its buffer past that: the table markup (about 100:1) shows what that costs.
 //
 // The zlib side does what any caller of zlib must: it allocates its output (compressBound
 // bytes, or the known length) and makes one compress2/uncompress call.
@@ -197,6 +200,17 @@ std::string NoisyJpeg(int width, int height) {
   return jpeg;
 }
 
+// Generated table pages: the same markup row after row, which deflates far better than
+// prose (about 100:1), the case where the decoder must grow its buffer.
+std::string RepetitiveMarkup() {
+  std::string html = "<html><body><table border=\"1\">\r\n";
+  for (int row = 0; html.size() < kTextSize; ++row) {
+    html += "<tr><td class=\"cell\">" + std::to_string(row % 100) +
+            "</td><td>&nbsp;</td><td><a href=\"#top\">top</a></td></tr>\r\n";
+  }
+  return html + "</table></body></html>\r\n";
+}
+
 struct Sample {
   std::string data;
   Compression compression;
@@ -207,11 +221,12 @@ const Sample& SampleOf(int kind) {
       {GbkText(), Compression::kDefault},
       {HtmlPages(), Compression::kDefault},
       {NoisyJpeg(2800, 2100), Compression::kStored},
+      {RepetitiveMarkup(), Compression::kDefault},
   };
   return samples[kind];
 }
 
-constexpr const char* kKindNames[] = {"gbk_text", "html", "jpeg"};
+constexpr const char* kKindNames[] = {"gbk_text", "html", "jpeg", "table_html"};
 
 int ZlibLevel(Compression compression) {
   return compression == Compression::kStored ? 0 : Z_DEFAULT_COMPRESSION;
@@ -314,12 +329,12 @@ void BM_DecodeBlockVsUncompress(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EncodeBlockVsCompress2)
-    ->DenseRange(0, 2)
+    ->DenseRange(0, 3)
     ->UseManualTime()
     ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeBlockVsUncompress)
-    ->DenseRange(0, 2)
+    ->DenseRange(0, 3)
     ->UseManualTime()
     ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);

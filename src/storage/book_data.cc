@@ -31,10 +31,11 @@ std::string FormatCatalogueText(const std::vector<CatalogueLine>& lines) {
   return text;
 }
 
-std::vector<std::pair<uint32_t, std::string>> ParseCatalogueText(std::string_view text) {
+std::vector<std::pair<uint32_t, std::string>> ParseCatalogueText(std::string_view text,
+                                                                 size_t max_lines) {
   std::vector<std::pair<uint32_t, std::string>> lines;
   uint32_t previous_depth = 0;
-  while (!text.empty()) {
+  while (!text.empty() && lines.size() < max_lines) {
     const size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);

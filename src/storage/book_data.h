@@ -7,6 +7,7 @@
 // tree from the lines and give the writer its entries back the same way.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -52,8 +53,10 @@ struct BookBlocks {
 
 // The catalogue text: one line per entry, tabs for the depth, CR LF after each line.
 std::string FormatCatalogueText(const std::vector<CatalogueLine>& lines);
-// Names and depths from a catalogue text. A depth more than one below the previous
-// line's is taken as one below it, so that every line has a parent.
-std::vector<std::pair<uint32_t, std::string>> ParseCatalogueText(std::string_view text);
+// Names and depths from a catalogue text, at most `max_lines` of them. A depth more
+// than one below the previous line's is taken as one below it, so that every line has a
+// parent.
+std::vector<std::pair<uint32_t, std::string>> ParseCatalogueText(std::string_view text,
+                                                                 size_t max_lines = SIZE_MAX);
 
 }  // namespace mz

@@ -285,6 +285,11 @@ Result<LoadedBook> LoadBook(const fs::path& file, const LoadOptions& options) {
   if (record_size > kCurrentEntryRecordSize) {
     return StepError(Status::Error(std::string(kNewerRecordsMessage)), kStepRecordsSize);
   }
+  if (record_size < kEntryRecordSizeOldest) {
+    // No writer ever made records this small: the size field is damaged, and the entry
+    // count could claim any number of empty records.
+    return StepError(Status::Error(std::string(kBookDamagedMessage)), kStepRecordsSize);
+  }
   std::string bytes;
   if (Status read = source.ReadAt(SettingsRecordPosition(header, options.start),
                                   kBookSettingsRecordSize, &bytes);
@@ -329,7 +334,8 @@ Result<LoadedBook> LoadBook(const fs::path& file, const LoadOptions& options) {
       }
     }
   }
-  auto names = ParseCatalogueText(catalogue);
+  // A damaged text may hold more lines than the book has entries; they name nothing.
+  auto names = ParseCatalogueText(catalogue, header.entry_count());
 
   // The entry records, read slice by slice into one reused buffer.
   const uint64_t count = header.entry_count();

@@ -1,0 +1,66 @@
+// Arbitrary bytes as a book file: the pre-checks and then the loader, which a damaged or
+// hostile book reaches past its checksums only if it forges them, so the loader is run
+// on every input whatever the checks say. Packs are unpacked into <root>/work and
+// <root>/resources; nothing may appear anywhere else under <root>.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include "fuzz_target.h"
+#include "storage/book_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A private folder for this process, removed at exit. Never freed: the exit handler
+// still needs it after static objects are gone.
+const fs::path& Root() {
+  static const fs::path* root = [] {
+    std::string pattern = (fs::temp_directory_path() / "mz_book_fuzz-XXXXXX").string();
+    MZ_FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
+    return new fs::path(pattern);
+  }();
+  return *root;
+}
+
+void RemoveRoot() {
+  std::error_code ignored;
+  fs::remove_all(Root(), ignored);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool cleanup_registered = std::atexit(RemoveRoot) == 0;
+  MZ_FUZZ_CHECK(cleanup_registered);
+  const fs::path book = Root() / "book.mzs";
+  {
+    std::ofstream out(book, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  mz::LoadOptions options;
+  options.working_folder = Root() / "work";
+  options.resource_root = Root() / "resources";
+  fs::create_directories(options.working_folder);
+  fs::create_directories(options.resource_root);
+
+  (void)mz::CheckBook(book, 0);
+  const mz::Result<mz::LoadedBook> loaded = mz::LoadBook(book, options);
+  if (loaded.ok()) {
+    MZ_FUZZ_CHECK(loaded->lines.size() == loaded->blocks.header.entry_count());
+  }
+
+  std::set<fs::path> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(Root())) {
+    names.insert(entry.path().filename());
+  }
+  MZ_FUZZ_CHECK((names == std::set<fs::path>{"book.mzs", "resources", "work"}));
+  fs::remove_all(options.working_folder);
+  fs::remove_all(options.resource_root);
+  return 0;
+}
