@@ -8,6 +8,7 @@
 
 #include "commands.h"
 #include "session.h"
+#include "text_command.h"
 
 namespace {
 
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
       app.add_subcommand("verify", "Check the checksums and that every stored item decodes");
   verify->add_option("BOOK", book, "The book file")->required()->check(CLI::ExistingFile);
 
+  CLI::App* text = app.add_subcommand("text", "Print an entry's plain text (UTF-8)");
+  text->add_option("BOOK", book, "The book file")->required()->check(CLI::ExistingFile);
+  text->add_option("N", index, "The entry index (as `mzs tree` shows it)")->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -87,6 +92,9 @@ int main(int argc, char** argv) {
   }
   if (extract->parsed()) {
     return cli::RunExtract(book, index, output, force);
+  }
+  if (text->parsed()) {
+    return cli::RunText(book, index);
   }
   if (verify->parsed()) {
     return cli::RunVerify(book);

@@ -72,9 +72,9 @@ std::optional<std::string> PngFromDib(std::string_view dib) {
   const uint16_t bits = Fixed16At(dib, 14);
   const uint32_t compression = Fixed32At(dib, 16);
   uint32_t colours_used = Fixed32At(dib, 32);
-  if (header_size < kInfoHeaderSize || header_size > dib.size() || compression != 0 ||
-      width <= 0 || width > kMaxBitmapSide || signed_height == 0 ||
-      signed_height < -kMaxBitmapSide || signed_height > kMaxBitmapSide) {
+  if (header_size < kInfoHeaderSize || header_size > dib.size() || compression != 0 || width <= 0 ||
+      width > kMaxBitmapSide || signed_height == 0 || signed_height < -kMaxBitmapSide ||
+      signed_height > kMaxBitmapSide) {
     return std::nullopt;
   }
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) {
