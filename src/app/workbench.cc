@@ -99,6 +99,14 @@ void Workbench::ResetBook() {
   }
   web_template_page_.clear();
   configuration_file_.clear();
+  if (!browse_root_.empty()) {
+    // The previous browse-mode book's root and the levels above it that it made.
+    fs::remove_all(browse_root_, ignored);
+    fs::remove(browse_root_.parent_path(), ignored);
+    fs::remove(browse_root_.parent_path().parent_path(), ignored);
+    browse_root_.clear();
+  }
+  resource_folder_.clear();
   book_path_.clear();
   book_start_ = 0;
   book_identity_.reset();
@@ -128,7 +136,8 @@ Status Workbench::OpenBook(const fs::path& path, uint64_t start) {
     prompts_.Tell(kOpenPasswordNotYet);
     return Status::Error(std::string(kOpenPasswordNotYet));
   }
-  if (Status loaded = LoadBook(path, start); !loaded.ok()) {
+  const bool browse = DecodeOpeningMode(*header) == OpeningMode::kBrowse;
+  if (Status loaded = LoadBook(path, start, browse); !loaded.ok()) {
     return loaded;
   }
   if (RewrittenAtOpen(header->writer_version()) && !read_only()) {
@@ -137,7 +146,7 @@ Status Workbench::OpenBook(const fs::path& path, uint64_t start) {
   return Status::Ok();
 }
 
-Status Workbench::LoadBook(const fs::path& path, uint64_t start) {
+Status Workbench::LoadBook(const fs::path& path, uint64_t start, bool browse) {
   if (Status reset = NewBook(); !reset.ok()) {
     prompts_.Tell(reset.message());
     return reset;
@@ -147,15 +156,14 @@ Status Workbench::LoadBook(const fs::path& path, uint64_t start) {
   options.start = start;
   options.working_folder = working_.path();
   // A browse-mode book brings its own resource folder; it goes into a root of its own.
-  Result<fs::path> browse_root = CreateBrowseRoot(working_.root(), random_);
-  if (browse_root.ok()) {
-    options.resource_root = *browse_root;
+  if (browse) {
+    Result<fs::path> root = CreateBrowseRoot(working_.root(), random_);
+    if (root.ok()) {
+      browse_root_ = *root;
+      options.resource_root = browse_root_;
+    }
   }
   Result<LoadedBook> loaded = mz::LoadBook(path, options);
-  if (browse_root.ok() && (!loaded.ok() || loaded->mode != OpeningMode::kBrowse)) {
-    std::error_code ignored;
-    fs::remove(*browse_root, ignored);  // not needed: only a browse-mode book fills it
-  }
   progress_.Finish();
   if (!loaded.ok()) {
     const Status error = Status::Error(
@@ -169,8 +177,8 @@ Status Workbench::LoadBook(const fs::path& path, uint64_t start) {
   external_links_ = std::move(loaded->external_links);
   web_template_page_ = std::move(loaded->web_template_page);
   configuration_file_ = std::move(loaded->configuration_file);
-  if (browse_root.ok() && loaded->mode == OpeningMode::kBrowse) {
-    resource_folder_ = *browse_root;
+  if (!browse_root_.empty()) {
+    resource_folder_ = ResourceFolder(true, {}, browse_root_);
   }
   catalogue_ = CatalogueFromLines(std::move(loaded->lines));
   mode_ = loaded->mode;

@@ -140,7 +140,7 @@ class Workbench {
 
  private:
   void ResetBook();
-  Status LoadBook(const std::filesystem::path& path, uint64_t start);
+  Status LoadBook(const std::filesystem::path& path, uint64_t start, bool browse);
   Status CheckFileUnchanged(const std::filesystem::path& target);
   std::optional<std::filesystem::path> AskNewBookPath(std::string_view title);
 
@@ -155,7 +155,8 @@ class Workbench {
   std::string external_links_;
   std::filesystem::path web_template_page_;
   std::filesystem::path configuration_file_;
-  std::filesystem::path resource_folder_;
+  std::filesystem::path resource_folder_;  // a browse-mode book's own, or empty
+  std::filesystem::path browse_root_;      // where a browse-mode book's resources went
 
   std::filesystem::path book_path_;
   uint64_t book_start_ = 0;

@@ -215,10 +215,13 @@ Status DecodeEntryPiece(const EntryRecord& record, EntryPiece piece,
   if (piece == EntryPiece::kContent) {
     length = DocumentLength(record, length);
   }
-  const bool plain = piece == EntryPiece::kMusic ? MusicIsPlain(record)
-                     : piece == EntryPiece::kContent || piece == EntryPiece::kLink
-                         ? DocumentIsPlain(record)
-                         : false;
+  // Summaries are always compressed; music and documents are plain in older books.
+  bool plain = false;
+  if (piece == EntryPiece::kMusic) {
+    plain = MusicIsPlain(record);
+  } else if (piece == EntryPiece::kContent || piece == EntryPiece::kLink) {
+    plain = DocumentIsPlain(record);
+  }
   if (!plain) {
     return DecodeChunked(SubSource(*file, item->data_offset, length), out);
   }
