@@ -60,9 +60,9 @@ void AppendHexByte(std::string& out, uint8_t byte) {
   out.push_back(kHexDigits[byte & 15]);
 }
 
-// \uN for one UTF-16 unit followed by its two fallback bytes (\uc2): N is a signed
+// \uN for one UTF-16 unit followed by its fallback byte "?" (\uc1): N is a signed
 // 16-bit number.
-void AppendUnicodeUnit(std::string& out, char32_t unit, std::string_view fallback = "??") {
+void AppendUnicodeUnit(std::string& out, char32_t unit, std::string_view fallback = "?") {
   const int32_t value = unit > 0x7FFF ? static_cast<int32_t>(unit) - 0x10000 : unit;
   out += "\\u" + std::to_string(value);
   for (char byte : fallback) {
@@ -77,9 +77,11 @@ void AppendUnicodeUnit(std::string& out, char32_t unit, std::string_view fallbac
 }
 
 // Text (UTF-8) as RTF characters. Every character beyond ASCII is written as \uN with
-// two fallback bytes: its GBK bytes when GBK holds it as a double-byte character, else
-// "??". Readers that know \uN read the character exactly; older ones read GBK. Names in
-// the font table (`plain_gbk`) are written as GBK bytes alone, as their readers expect.
+// the one fallback byte "?" (\uc1). GBK fallback bytes would need \uc2, and a common
+// reader (unrtf) skips only one byte after \uN, so the second GBK byte would show up as
+// a stray character; bare GBK pairs it misplaces at the end of a formatting group.
+// Names in the font table (`plain_gbk`) are written as GBK bytes alone, as their
+// readers expect.
 void AppendText(std::string& out, std::string_view text, bool plain_gbk = false) {
   size_t pos = 0;
   while (pos < text.size()) {
@@ -110,7 +112,7 @@ void AppendText(std::string& out, std::string_view text, bool plain_gbk = false)
           AppendHexByte(out, static_cast<uint8_t>(byte));
         }
       } else {
-        AppendUnicodeUnit(out, c, bytes);
+        AppendUnicodeUnit(out, c);
       }
     } else {
       AppendUnicodeUnit(out, c);
@@ -340,7 +342,7 @@ void AppendParagraph(std::string& out, const Paragraph& paragraph, const Tables&
 
 std::string WriteRtf(const RichText& text) {
   const Tables tables(text);
-  std::string out = "{\\rtf1\\ansi\\ansicpg936\\uc2";
+  std::string out = "{\\rtf1\\ansi\\ansicpg936\\uc1";
   if (!text.default_font.empty()) {
     out += "\\deff0";
   }

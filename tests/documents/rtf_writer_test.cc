@@ -124,7 +124,7 @@ TEST(RtfWriterTest, RoundTripOfEmptyDocuments) {
   }
 }
 
-TEST(RtfWriterTest, WritesGbkEscapesAndUnicodeForTheRest) {
+TEST(RtfWriterTest, WritesGbkFontNamesAndUnicodeText) {
   RichText text;
   Paragraph paragraph;
   CharFormat song;
@@ -134,9 +134,9 @@ TEST(RtfWriterTest, WritesGbkEscapesAndUnicodeForTheRest) {
   const std::string rtf = WriteRtf(text);
   EXPECT_TRUE(rtf.starts_with("{\\rtf1\\ansi\\ansicpg936"));
   EXPECT_NE(rtf.find("{\\f1\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"), std::string::npos);
-  EXPECT_NE(rtf.find("\\uc2"), std::string::npos);
-  EXPECT_NE(rtf.find("\\u20013\\'d6\\'d0a"), std::string::npos);
-  EXPECT_NE(rtf.find("\\u-10179??\\u-8704??\\u-10916??"), std::string::npos);
+  EXPECT_NE(rtf.find("\\uc1"), std::string::npos);
+  EXPECT_NE(rtf.find("\\u20013?a"), std::string::npos);
+  EXPECT_NE(rtf.find("\\u-10179?\\u-8704?\\u-10916?"), std::string::npos);
   // Nothing but ASCII in the file.
   for (char c : rtf) {
     EXPECT_LT(static_cast<unsigned char>(c), 0x80);
