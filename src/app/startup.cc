@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kNoBookName = "mzwsexefile.mzs";
-constexpr std::string_view kHelpBookName = "墨舟文书帮助.mzs";
+constexpr std::string_view kHelpBookName = "mzbook帮助.mzs";
 constexpr std::string_view kHelpDamaged = "帮助文件已损坏!";
 constexpr int kMaxJournalLines = 200;
 constexpr int kKeepCrashedDays = 10;

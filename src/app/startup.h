@@ -95,7 +95,7 @@ struct CarriedBooks {
 
 using PathExists = std::function<bool(const std::filesystem::path&)>;
 
-// The command-line book "mzwsexefile.mzs" counts as no book; "墨舟文书帮助.mzs" asks
+// The command-line book "mzwsexefile.mzs" counts as no book; "mzbook帮助.mzs" asks
 // for the help book; any other book must exist.
 OpenDecision DecideWhatToOpen(const CommandLine& command_line, CarriedBooks carried,
                               const PathExists& exists);

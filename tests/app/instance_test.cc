@@ -63,7 +63,7 @@ TEST(HandoffChannelTest, ReleasedChannelCanBeClaimedAgain) {
 }
 
 TEST(HandoffChannelTest, HelpBookStartsMeetByTitle) {
-  EXPECT_EQ(ChannelKey("/opt/a/mzbook /x/墨舟文书使用帮助.mzs"),
+  EXPECT_EQ(ChannelKey("/opt/a/mzbook /x/mzbook使用帮助.mzs"),
             ChannelKey("/usr/bin/mzbook /y/使用帮助.MZS"));
   EXPECT_NE(ChannelKey("/p /x/a.mzs"), ChannelKey("/p /x/b.mzs"));
 }

@@ -77,8 +77,8 @@ TEST(DecideWhatToOpenTest, Cases) {
       {"/b/missing.mzs", {}, OpenChoice::kRefuse},
       {"/x/MZWSEXEFILE.mzs", {}, OpenChoice::kEmptyBook},
       {"/x/mzwsexefile.mzs", {true, false}, OpenChoice::kExecutableBook},
-      {"/x/墨舟文书帮助.mzs", {false, true}, OpenChoice::kHelpBook},
-      {"/x/墨舟文书帮助.mzs", {}, OpenChoice::kRefuse},
+      {"/x/mzbook帮助.mzs", {false, true}, OpenChoice::kHelpBook},
+      {"/x/mzbook帮助.mzs", {}, OpenChoice::kRefuse},
   };
   for (const Case& c : cases) {
     CommandLine line;
