@@ -17,27 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A private folder for this process, removed at exit. Never freed: the exit handler
-// still needs it after static objects are gone.
 const fs::path& Root() {
-  static const fs::path* root = [] {
-    std::string pattern = (fs::temp_directory_path() / "mz_book_fuzz-XXXXXX").string();
-    MZ_FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-    return new fs::path(pattern);
-  }();
-  return *root;
-}
-
-void RemoveRoot() {
-  std::error_code ignored;
-  fs::remove_all(Root(), ignored);
+  return FuzzFolder("mz_book_fuzz");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool cleanup_registered = std::atexit(RemoveRoot) == 0;
-  MZ_FUZZ_CHECK(cleanup_registered);
   const fs::path book = Root() / "book.mzs";
   {
     std::ofstream out(book, std::ios::binary | std::ios::trunc);

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 // One input: a function of `data` alone, leaving no state behind that changes how the
 // next input runs. Returns 0.
@@ -20,3 +23,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
       std::abort();                                                                      \
     }                                                                                    \
   } while (false)
+
+// A private folder for this process under the temporary folder, named after `name` and
+// removed at exit. Never freed: the exit handler still needs it after static objects are
+// gone.
+inline const std::filesystem::path& FuzzFolder(const char* name) {
+  static const std::filesystem::path* folder = [name] {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+    MZ_FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
+    auto* made = new std::filesystem::path(pattern);
+    MZ_FUZZ_CHECK(std::atexit([] {
+                    std::error_code ignored;
+                    std::filesystem::remove_all(FuzzFolder(nullptr), ignored);
+                  }) == 0);
+    return made;
+  }();
+  return *folder;
+}

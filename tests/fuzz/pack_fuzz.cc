@@ -18,20 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A private folder for this process, removed at exit. Never freed: the exit handler
-// still needs it after static objects are gone.
 const fs::path& Root() {
-  static const fs::path* root = [] {
-    std::string pattern = (fs::temp_directory_path() / "mz_pack_fuzz-XXXXXX").string();
-    MZ_FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-    return new fs::path(pattern);
-  }();
-  return *root;
-}
-
-void RemoveRoot() {
-  std::error_code ignored;
-  fs::remove_all(Root(), ignored);
+  return FuzzFolder("mz_pack_fuzz");
 }
 
 // Whether `folder` holds exactly one entry, called `name`.
@@ -46,8 +34,6 @@ bool HoldsOnly(const fs::path& folder, const fs::path& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool cleanup_registered = std::atexit(RemoveRoot) == 0;
-  MZ_FUZZ_CHECK(cleanup_registered);
   const fs::path case_folder = Root() / "case";
   const fs::path inside = case_folder / "inside";
   fs::create_directories(inside);

@@ -14,15 +14,8 @@ namespace {
 
 using testing::CheckField;
 using testing::FieldCase;
+using testing::Sequence;
 using testing::ShortStringBytes;
-
-std::vector<uint8_t> Sequence(size_t count, uint8_t first) {
-  std::vector<uint8_t> bytes(count);
-  for (size_t i = 0; i < count; ++i) {
-    bytes[i] = static_cast<uint8_t>(first + i);
-  }
-  return bytes;
-}
 
 template <typename Span>
 bool Holds(Span span, const std::vector<uint8_t>& bytes) {

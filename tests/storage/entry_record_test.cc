@@ -17,15 +17,8 @@ namespace {
 using testing::CheckField;
 using testing::FieldCase;
 using testing::FilledRecord;
+using testing::Sequence;
 using testing::ShortStringBytes;
-
-std::vector<uint8_t> Sequence(size_t count, uint8_t first) {
-  std::vector<uint8_t> bytes(count);
-  for (size_t i = 0; i < count; ++i) {
-    bytes[i] = static_cast<uint8_t>(first + i);
-  }
-  return bytes;
-}
 
 template <size_t N>
 void CopyInto(std::span<uint8_t, N> target, const std::vector<uint8_t>& source) {

@@ -63,4 +63,13 @@ void CheckField(const FieldCase<Record>& field_case) {
   EXPECT_TRUE(field_case.reads_back(record)) << "getter does not read the value back";
 }
 
+// `count` bytes counting up from `first`: distinct values that show where each landed.
+inline std::vector<uint8_t> Sequence(size_t count, uint8_t first) {
+  std::vector<uint8_t> bytes(count);
+  for (size_t i = 0; i < count; ++i) {
+    bytes[i] = static_cast<uint8_t>(first + i);
+  }
+  return bytes;
+}
+
 }  // namespace mz::testing
