@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include <cctype>
+#include "base/ascii.h"
 
 namespace mz {
 namespace {
@@ -23,7 +23,7 @@ bool IsExtensionAt(std::string_view text, size_t position) {
     return false;
   }
   for (size_t i = 0; i < kBookExtension.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[position + i])) != kBookExtension[i]) {
+    if (AsciiLower(text[position + i]) != kBookExtension[i]) {
       return false;
     }
   }

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app/settings_record.h"
+#include "base/ascii.h"
 #include "base/line_file.h"
 #include "storage/working_folder.h"
 
@@ -76,16 +77,6 @@ std::string_view Trim(std::string_view text) {
     return {};
   }
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return lower;
 }
 
 // "yyyy-mm-dd" as a day count; nullopt when it is not a valid date.

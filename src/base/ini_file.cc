@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/line_file.h"
 
 namespace mz {
@@ -18,10 +19,6 @@ std::string_view Trim(std::string_view text) {
   }
   const size_t end = text.find_last_not_of(" \t");
   return text.substr(begin, end - begin + 1);
-}
-
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Bytes of UTF-8 at or above 0x80 are never ASCII letters, so a byte-wise comparison

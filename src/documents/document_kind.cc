@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/ascii.h"
+
 namespace mz {
 namespace {
 
@@ -33,19 +35,6 @@ constexpr KindTest kKindTests[] = {
 };
 
 constexpr std::string_view kPlainTextExtension = ".txt";
-
-// Lower-cases ASCII letters only. Every test text starts with '.', which is never the
-// trail byte of a GBK character nor part of a UTF-8 sequence, and is followed only by
-// ASCII bytes, so a byte-wise match is always a match of whole characters.
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& byte : lower) {
-    if (byte >= 'A' && byte <= 'Z') {
-      byte = static_cast<char>(byte - 'A' + 'a');
-    }
-  }
-  return lower;
-}
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/gbk.h"
 #include "documents/document_kind.h"
 #include "storage/block_codec.h"
@@ -38,20 +39,6 @@ constexpr uint64_t kConversionSlice = 1 << 20;
 constexpr std::string_view kUtf16Mark = "\xFF\xFE";
 constexpr uint64_t kMinUtf16TextSize = 5;
 constexpr std::string_view kTemporaryCopyMarker = "_mtmpf";
-
-// Lower-cases ASCII letters only, keeping every byte position. Searches made on the
-// result look for texts that start with '<' or '.', bytes that are never inside a GBK
-// or UTF-8 character, and that go on in ASCII, so a match is always a match of whole
-// characters.
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& byte : lower) {
-    if (byte >= 'A' && byte <= 'Z') {
-      byte = static_cast<char>(byte - 'A' + 'a');
-    }
-  }
-  return lower;
-}
 
 bool IsBlank(char byte) {
   return static_cast<uint8_t>(byte) <= 0x20;
