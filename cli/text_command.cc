@@ -4,9 +4,8 @@
 #include <string>
 
 #include "base/atomic_file.h"
-#include "base/gbk.h"
 #include "documents/plain_text.h"
-#include "documents/rtf_reader.h"
+#include "documents/rich_text_store.h"
 #include "session.h"
 #include "storage/book_reader.h"
 #include "storage/entry_data.h"
@@ -15,17 +14,6 @@ namespace mz::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The text of a rich-text entry's document: RTF through the reader, anything else
-// (a plain-text document, link pos -1) as stored GBK.
-std::string RichTextEntryText(const EntryRecord& record, std::string_view stored) {
-  if (!record.link_pos_is_mark() && stored.starts_with("{\\rtf")) {
-    return PlainTextOfRichTextUtf8(rich::ReadRtf(stored));
-  }
-  std::string text = gbk::ToUtf8Lossy(stored);
-  std::erase(text, '\r');
-  return text;
-}
 
 // The entry's text, or a failure saying why it has none.
 Result<std::string> EntryText(const EntryRecord& record, const EntryDataSources& sources,
@@ -38,11 +26,11 @@ Result<std::string> EntryText(const EntryRecord& record, const EntryDataSources&
   }
   switch (record.document_kind()) {
     case DocumentKind::kRichText: {
-      Result<std::string> stored = ReadEntryPiece(record, EntryPiece::kContent, sources);
-      if (!stored.ok()) {
-        return stored.status();
+      Result<rich::RichText> text = LoadRichText(record, sources);
+      if (!text.ok()) {
+        return text.status();
       }
-      return RichTextEntryText(record, *stored);
+      return PlainTextOfRichTextUtf8(*text);
     }
     case DocumentKind::kWebPageFolder: {
       Result<fs::path> page = UnpackEntryPiece(record, EntryPiece::kContent, sources, scratch);

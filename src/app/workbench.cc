@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <system_error>
 
+#include "app/error_report.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "catalogue/catalogue_lines.h"
+#include "documents/rich_text_store.h"
+#include "storage/data_store.h"
 #include "storage/book_reader.h"
 
 namespace mz {
@@ -79,6 +82,39 @@ void Workbench::MarkChanged() {
   } else if (change_state_ == ChangeState::kNew) {
     change_state_ = ChangeState::kNewChanged;
   }
+}
+
+void Workbench::ReportFailure(std::string_view tag, const Status& status) {
+  if (status.message() == kTooLargeMessage) {
+    prompts_.Tell(status.message());
+    return;
+  }
+  ShowErrorReport(prompts_, error_log_, ErrorReport{status.step(), std::string(tag), {},
+                                                    std::string(status.message())});
+}
+
+Status Workbench::StoreRichText(NodeHandle node, const rich::RichText& text,
+                                bool plain_text_storage) {
+  if (read_only() || !catalogue_.Contains(node)) {
+    return Status::Ok();
+  }
+  EntryRecord& record = catalogue_.mutable_record(node);
+  if (record.content_form() != ContentForm::kStored) {
+    return Status::Ok();
+  }
+  const RichTextStores stores{working_.StorePath(Store::kContent),
+                              working_.StorePath(Store::kLink)};
+  Result<uint64_t> written =
+      SaveRichText(text, plain_text_storage, stores, LocalTime::Now(), random_, &record);
+  if (!written.ok()) {
+    ReportFailure("sd", written.status());
+    return written.status();
+  }
+  MarkChanged();
+  if (*written > kLargeDocumentBytes) {
+    prompts_.Tell(kLargeDocumentNotice);
+  }
+  return Status::Ok();
 }
 
 void Workbench::ResetBook() {

@@ -18,6 +18,7 @@
 #include "base/status.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_limit.h"
+#include "documents/rich_text.h"
 #include "platform/file_dialogs.h"
 #include "platform/progress.h"
 #include "platform/prompts.h"
@@ -96,6 +97,9 @@ class Workbench {
 
   void MarkChanged();
 
+  // Where failures are logged by the error report; none: reports are shown only.
+  void set_error_log(std::filesystem::path log) { error_log_ = std::move(log); }
+
   // Whether a program may replace an existing book file when saving to a first name.
   void set_allow_overwrite(bool allow) { allow_overwrite_ = allow; }
 
@@ -124,6 +128,13 @@ class Workbench {
   // successful save the book is "saved" and, for writer mode 0, `path` is its file.
   Status SaveTo(const std::filesystem::path& path, WriterMode mode);
 
+  // Stores `text` as the rich-text document of the entry `node` (with plain-text
+  // storage: as its plain text) and marks the book changed. Nothing happens in a
+  // read-only book or for a link entry. A document above kLargeDocumentBytes is stored
+  // and then the large-document notice is shown. A full store shows its message, any
+  // other failure the error report "sd"; the entry keeps its previous document then.
+  Status StoreRichText(NodeHandle node, const rich::RichText& text, bool plain_text_storage);
+
   // --- Closing ---
 
   // The close request: with entries in the catalogue, an edited document is stored
@@ -142,6 +153,7 @@ class Workbench {
   void ResetBook();
   Status LoadBook(const std::filesystem::path& path, uint64_t start, bool browse);
   Status CheckFileUnchanged(const std::filesystem::path& target);
+  void ReportFailure(std::string_view tag, const Status& status);
   std::optional<std::filesystem::path> AskNewBookPath(std::string_view title);
 
   WorkingFolder working_;
@@ -169,6 +181,7 @@ class Workbench {
   bool bookmarks_changed_ = false;
   bool allow_overwrite_ = false;
   EntryLimit entry_limit_;
+  std::filesystem::path error_log_;
 };
 
 }  // namespace mz

@@ -205,6 +205,31 @@ std::string ToUtf8Lossy(std::string_view gbk) {
   return out;
 }
 
+std::string FromUtf8Lossy(std::string_view utf8) {
+  Result<std::string> whole = FromUtf8(utf8);
+  if (whole.ok()) {
+    return std::move(*whole);
+  }
+  std::string out;
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    size_t length = 1;
+    const auto first = static_cast<uint8_t>(utf8[pos]);
+    if (first >= 0xF0) {
+      length = 4;
+    } else if (first >= 0xE0) {
+      length = 3;
+    } else if (first >= 0xC0) {
+      length = 2;
+    }
+    length = std::min(length, utf8.size() - pos);
+    Result<std::string> one = FromUtf8(utf8.substr(pos, length));
+    out += one.ok() ? *one : std::string("?");
+    pos += length;
+  }
+  return out;
+}
+
 size_t BoundaryAtOrBefore(std::string_view text, size_t max_bytes) {
   const size_t limit = std::min(max_bytes, text.size());
   size_t position = 0;

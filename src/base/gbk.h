@@ -30,6 +30,10 @@ Result<std::string> FromUtf8(std::string_view utf8);
 // could not be read stays visible as a replacement mark.
 std::string ToUtf8Lossy(std::string_view gbk);
 
+// UTF-8 -> GBK where a character GBK cannot hold (or a broken UTF-8 sequence) becomes
+// '?', as plain-text copies and link lists need it.
+std::string FromUtf8Lossy(std::string_view utf8);
+
 // The largest length n <= max_bytes such that text[0, n) does not end inside a
 // double-byte character. Walks from the start, as GBK can only be parsed forwards.
 size_t BoundaryAtOrBefore(std::string_view text, size_t max_bytes);

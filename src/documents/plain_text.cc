@@ -41,32 +41,6 @@ std::string JoinedText(const rich::RichText& text, std::string_view line_end) {
   return out;
 }
 
-// UTF-8 -> GBK with '?' for every character GBK lacks.
-std::string GbkWithMarks(std::string_view utf8) {
-  Result<std::string> whole = gbk::FromUtf8(utf8);
-  if (whole.ok()) {
-    return std::move(*whole);
-  }
-  std::string out;
-  size_t pos = 0;
-  while (pos < utf8.size()) {
-    size_t length = 1;
-    const uint8_t first = static_cast<uint8_t>(utf8[pos]);
-    if (first >= 0xF0) {
-      length = 4;
-    } else if (first >= 0xE0) {
-      length = 3;
-    } else if (first >= 0xC0) {
-      length = 2;
-    }
-    length = std::min(length, utf8.size() - pos);
-    Result<std::string> one = gbk::FromUtf8(utf8.substr(pos, length));
-    out += one.ok() ? *one : std::string("?");
-    pos += length;
-  }
-  return out;
-}
-
 std::string Lowered(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
@@ -182,11 +156,32 @@ class PageText {
 }  // namespace
 
 std::string PlainTextOfRichText(const rich::RichText& text) {
-  return GbkWithMarks(JoinedText(text, "\r\n"));
+  return gbk::FromUtf8Lossy(JoinedText(text, "\r\n"));
 }
 
 std::string PlainTextOfRichTextUtf8(const rich::RichText& text) {
   return JoinedText(text, "\n");
+}
+
+rich::RichText RichTextOfPlainText(std::string_view utf8) {
+  rich::RichText text;
+  size_t start = 0;
+  while (true) {
+    const size_t end = utf8.find('\n', start);
+    std::string_view line = utf8.substr(start, end == std::string_view::npos ? end : end - start);
+    if (line.ends_with('\r')) {
+      line.remove_suffix(1);
+    }
+    rich::Paragraph& paragraph = text.paragraphs.emplace_back();
+    if (!line.empty()) {
+      paragraph.runs.push_back(rich::Run{std::string(line), {}, {}, {}});
+    }
+    if (end == std::string_view::npos) {
+      break;
+    }
+    start = end + 1;
+  }
+  return text;
 }
 
 std::string PlainTextOfPage(std::string_view page) {

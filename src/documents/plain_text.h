@@ -18,6 +18,10 @@ std::string PlainTextOfRichText(const rich::RichText& text);
 // The same text in UTF-8 with LF line ends, every character kept.
 std::string PlainTextOfRichTextUtf8(const rich::RichText& text);
 
+// A document holding `utf8` as plain text: one paragraph per line (LF or CR LF), in the
+// default format.
+rich::RichText RichTextOfPlainText(std::string_view utf8);
+
 // The text of a web page in UTF-8, by a simple tag stripper: the contents of <script>,
 // <style> and comments are dropped, block tags (p, div, br, li, tr, h1..h6, ...) end a
 // line, other tags vanish, runs of blanks shrink to one, the usual character entities

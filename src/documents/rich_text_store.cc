@@ -1,9 +1,13 @@
 #include "documents/rich_text_store.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/gbk.h"
+#include "documents/link_list.h"
 #include "documents/plain_text.h"
+#include "documents/rtf_reader.h"
 #include "documents/rtf_writer.h"
 #include "storage/block_codec.h"
 #include "storage/data_store.h"
@@ -30,11 +34,11 @@ bool HasPicture(const rich::RichText& text) {
 
 }  // namespace
 
-Status SaveRichText(const rich::RichText& text, bool plain_text_storage,
-                    const std::filesystem::path& content_store, const LocalTime& now,
-                    RandomSource& random, EntryRecord* record) {
+Result<uint64_t> SaveRichText(const rich::RichText& text, bool plain_text_storage,
+                    const RichTextStores& stores, const LocalTime& now, RandomSource& random,
+                    EntryRecord* record) {
   if (record->content_form() != ContentForm::kStored) {
-    return Status::Ok();
+    return uint64_t{0};
   }
   const std::string plain_text = PlainTextOfRichText(text);
   const bool empty = IsBlank(plain_text) && !HasPicture(text);
@@ -43,7 +47,7 @@ Status SaveRichText(const rich::RichText& text, bool plain_text_storage,
     document = plain_text_storage ? plain_text : rich::WriteRtf(text);
   }
 
-  Result<StoreItemWriter> opened = StoreItemWriter::Open(content_store);
+  Result<StoreItemWriter> opened = StoreItemWriter::Open(stores.content);
   if (!opened.ok()) {
     return opened.status();
   }
@@ -74,19 +78,58 @@ Status SaveRichText(const rich::RichText& text, bool plain_text_storage,
     return status;
   }
 
+  std::optional<StoreItemRef> link_item;
+  if (const std::string links = LinkListOf(text);
+      !links.empty() && !empty && !plain_text_storage) {
+    Result<StoreItemRef> item =
+        DataStore(stores.link).AppendItem(EncodeBlock(links, Compression::kDefault, random));
+    if (!item.ok()) {
+      return item.status();
+    }
+    link_item = *item;
+  }
+
   EntryRecord updated = *record;
   updated.set_content_pos(static_cast<uint32_t>(store.offset() + 1));
   updated.set_content_length(static_cast<uint32_t>(content_length));
   updated.set_content_location(1);
   updated.set_document_kind(DocumentKind::kRichText);
   updated.set_rich_text_stamp(EntryRecord::kRichTextStamp);
-  updated.set_link_pos(plain_text_storage ? EntryRecord::kLinkPosMark : 0);
-  updated.set_link_length(0);
+  if (link_item) {
+    updated.set_link_pos(static_cast<int32_t>(link_item->pos));
+    updated.set_link_length(link_item->length);
+    updated.set_link_location(1);
+  } else {
+    updated.set_link_pos(plain_text_storage ? EntryRecord::kLinkPosMark : 0);
+    updated.set_link_length(0);
+  }
   updated.set_plain_text_length(static_cast<uint32_t>(copy_length));
   updated.set_modified(FormatDateTime(now));
   updated.MarkDocumentStoredCompressed();
   *record = updated;
-  return Status::Ok();
+  return uint64_t{document.size()};
+}
+
+Result<rich::RichText> LoadRichText(const EntryRecord& record, const EntryDataSources& sources) {
+  if (record.content_pos() == 0) {
+    return rich::RichText{};
+  }
+  Result<std::string> stored = ReadEntryPiece(record, EntryPiece::kContent, sources);
+  if (!stored.ok()) {
+    return stored.status();
+  }
+  if (record.link_pos_is_mark() || !stored->starts_with("{\\rtf")) {
+    return RichTextOfPlainText(gbk::ToUtf8Lossy(*stored));
+  }
+  rich::RichText text = rich::ReadRtf(*stored);
+  if (record.link_length() > 0) {
+    Result<std::string> links = ReadEntryPiece(record, EntryPiece::kLink, sources);
+    if (!links.ok()) {
+      return links.status();
+    }
+    ApplyLinkList(*links, &text);
+  }
+  return text;
 }
 
 }  // namespace mz

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/gbk.h"
+#include "documents/rich_text_store.h"
 #include "storage/block_codec.h"
 #include "storage/book_reader.h"
 #include "storage/data_store.h"
@@ -170,7 +171,7 @@ TEST_F(WorkbenchTest, RefusesDamagedAndForeignFilesWithTheirMessages) {
   }
 }
 
-TEST_F(WorkbenchTest, ABookWithAnOpenPasswordIsRefusedForNow) {
+TEST_F(WorkbenchTest, ABookWithADamagedOpenPasswordBlockIsRefused) {
   const fs::path path = SavedBook();
   std::string bytes = ReadFileBytes(path);
   auto header =
@@ -182,7 +183,8 @@ TEST_F(WorkbenchTest, ABookWithAnOpenPasswordIsRefusedForNow) {
   BookHeader stamped = header;
   ASSERT_TRUE(StampFileChecksum(path, 0, stamped).ok());
   EXPECT_FALSE(workbench_.OpenBook(path).ok());
-  EXPECT_NE(prompts_.texts().back().find("密码"), std::string::npos);
+  EXPECT_EQ(prompts_.texts().back(), kBookDamagedMessage);
+  EXPECT_TRUE(prompts_.password_requests().empty());
 }
 
 TEST_F(WorkbenchTest, OpenCommandOffersToSaveAndOpensABackupUnderItsBookName) {
@@ -200,6 +202,34 @@ TEST_F(WorkbenchTest, OpenCommandOffersToSaveAndOpensABackupUnderItsBookName) {
   prompts_.Script(MessageAnswer::kCancel);
   EXPECT_FALSE(workbench_.OpenCommand().ok());
   EXPECT_EQ(workbench_.book_path(), books_ / "old.mzs") << "cancel keeps the book";
+}
+
+TEST_F(WorkbenchTest, StoringRichTextMarksTheBookChanged) {
+  const fs::path path = SavedBook();
+  ASSERT_EQ(workbench_.change_state(), ChangeState::kSaved);
+  rich::RichText text;
+  text.paragraphs.push_back({{}, {rich::Run{"新的内容", {}, {}, {}}}});
+  const NodeHandle node = workbench_.catalogue().NodeAtIndex(1);
+  ASSERT_TRUE(workbench_.StoreRichText(node, text, false).ok());
+  EXPECT_EQ(workbench_.change_state(), ChangeState::kSavedChanged);
+  EXPECT_EQ(LoadRichText(workbench_.catalogue().record(node), workbench_.data_sources()).value(),
+            text);
+}
+
+TEST_F(WorkbenchTest, FailedRichTextStoreShowsTheSaveReportAndKeepsTheDocument) {
+  const NodeHandle node = AddEntry("第一章", "one");
+  const EntryRecord before = workbench_.catalogue().record(node);
+  // A folder where the content store should be: nothing can be appended.
+  const fs::path store = workbench_.working_folder().StorePath(Store::kContent);
+  fs::remove(store);
+  fs::create_directory(store);
+  rich::RichText text;
+  text.paragraphs.push_back({{}, {rich::Run{"abc", {}, {}, {}}}});
+  EXPECT_FALSE(workbench_.StoreRichText(node, text, false).ok());
+  EXPECT_EQ(workbench_.catalogue().record(node), before);
+  ASSERT_FALSE(prompts_.shown().empty());
+  EXPECT_TRUE(prompts_.shown().back().text.starts_with("出错G ")) << prompts_.shown().back().text;
+  EXPECT_NE(prompts_.shown().back().text.find(" sd"), std::string::npos);
 }
 
 }  // namespace

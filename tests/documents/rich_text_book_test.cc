@@ -171,15 +171,11 @@ class RichTextBookTest : public ::testing::Test {
   // workbench with its own, empty working folder, so that everything read afterwards
   // comes from the book file.
   void SaveAndReopen(const rich::RichText& document) {
-    EntryRecord record = EntryRecord::CreateNew(false, kNow, random_);
-    ASSERT_TRUE(SaveRichText(document, false,
-                             workbench_.working_folder().StorePath(Store::kContent), kNow, random_,
-                             &record)
-                    .ok());
-    ASSERT_TRUE(workbench_.catalogue()
-                    .Insert(Place::AtRoot(CatalogueTree::kVisible), *gbk::FromUtf8("春晓"), record)
-                    .ok());
-    workbench_.MarkChanged();
+    Result<NodeHandle> node =
+        workbench_.catalogue().Insert(Place::AtRoot(CatalogueTree::kVisible),
+                                      *gbk::FromUtf8("春晓"), EntryRecord::CreateNew(false, kNow, random_));
+    ASSERT_TRUE(node.ok());
+    ASSERT_TRUE(workbench_.StoreRichText(*node, document, false).ok());
     ASSERT_TRUE(workbench_.SaveTo(book_, WriterMode::kSave).ok());
     reopened_.emplace(MakeFolder(other_root_), prompts_, progress_, dialogs_, random_);
     ASSERT_TRUE(reopened_->OpenBook(book_).ok());
@@ -228,12 +224,12 @@ TEST_F(RichTextBookTest, SavedEntryDecodesIndependentlyAndReopensAsTheSameModel)
       ReadEntryPiece(stored, EntryPiece::kContent, reopened_->data_sources());
   ASSERT_TRUE(content.ok()) << content.status().message();
   EXPECT_EQ(rich::ReadRtf(*content), document);
+  Result<rich::RichText> loaded = LoadRichText(stored, reopened_->data_sources());
+  ASSERT_TRUE(loaded.ok()) << loaded.status().message();
+  EXPECT_EQ(*loaded, document);
+  EXPECT_GT(stored.link_length(), 0u);
 }
 
-// Disabled while the writer's "\uN + two GBK fallback bytes" form is misread by unrtf:
-// it keeps the second fallback byte of one character and pairs it with the second
-// fallback byte of the next, so every two neighbouring characters beyond ASCII gain a
-// third, e.g. "春晓" reads as "春晓湖".
 TEST_F(RichTextBookTest, UnrtfReadsTheSameTextFromTheBook) {
   const rich::RichText document = SampleDocument();
   ASSERT_NO_FATAL_FAILURE(SaveAndReopen(document));

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/gbk.h"
 #include "documents/plain_text.h"
 #include "documents/rtf_reader.h"
 #include "storage/data_store.h"
@@ -44,12 +45,14 @@ class RichTextStoreTest : public ::testing::Test {
  protected:
   RichTextStoreTest() {
     sources_.stores[static_cast<size_t>(Store::kContent)] = store_;
+    sources_.stores[static_cast<size_t>(Store::kLink)] = stores_.link;
     record_.set_compression_state(CompressionState::kNoneCompressed);
     DataStore(store_).AppendItem("something before");
   }
 
   testing::TempDir dir_;
   std::filesystem::path store_ = dir_ / "content";
+  RichTextStores stores_{store_, dir_ / "link"};
   EntryDataSources sources_;
   testing::ScriptedRandom random_{7};
   EntryRecord record_;
@@ -57,7 +60,7 @@ class RichTextStoreTest : public ::testing::Test {
 
 TEST_F(RichTextStoreTest, SmallDocumentIsStoredAsRtfWithoutCopy) {
   const rich::RichText text = Document(3);
-  ASSERT_TRUE(SaveRichText(text, false, store_, kNow, random_, &record_).ok());
+  ASSERT_TRUE(SaveRichText(text, false, stores_, kNow, random_, &record_).ok());
   EXPECT_EQ(record_.content_location(), 1);
   EXPECT_EQ(record_.document_kind(), DocumentKind::kRichText);
   EXPECT_EQ(record_.rich_text_stamp(), 71);
@@ -72,7 +75,7 @@ TEST_F(RichTextStoreTest, SmallDocumentIsStoredAsRtfWithoutCopy) {
 
 TEST_F(RichTextStoreTest, LargeDocumentGetsAPlainTextCopy) {
   const rich::RichText text = Document(4000);
-  ASSERT_TRUE(SaveRichText(text, false, store_, kNow, random_, &record_).ok());
+  ASSERT_TRUE(SaveRichText(text, false, stores_, kNow, random_, &record_).ok());
   ASSERT_GT(record_.plain_text_length(), 0u);
   Result<std::string> stored = ReadEntryPiece(record_, EntryPiece::kContent, sources_);
   ASSERT_TRUE(stored.ok()) << stored.status().message();
@@ -85,7 +88,7 @@ TEST_F(RichTextStoreTest, LargeDocumentGetsAPlainTextCopy) {
 
 TEST_F(RichTextStoreTest, PlainTextStorageMarksTheEntry) {
   const rich::RichText text = Document(4000);
-  ASSERT_TRUE(SaveRichText(text, true, store_, kNow, random_, &record_).ok());
+  ASSERT_TRUE(SaveRichText(text, true, stores_, kNow, random_, &record_).ok());
   EXPECT_EQ(record_.link_pos(), EntryRecord::kLinkPosMark);
   EXPECT_EQ(record_.plain_text_length(), 0u);
   EXPECT_EQ(*ReadEntryPiece(record_, EntryPiece::kContent, sources_), PlainTextOfRichText(text));
@@ -95,7 +98,7 @@ TEST_F(RichTextStoreTest, BlankDocumentStoresAnEmptyItem) {
   rich::RichText blank;
   blank.paragraphs.resize(2);
   blank.paragraphs[0].runs.push_back(rich::Run{" \t", {}, {}, {}});
-  ASSERT_TRUE(SaveRichText(blank, false, store_, kNow, random_, &record_).ok());
+  ASSERT_TRUE(SaveRichText(blank, false, stores_, kNow, random_, &record_).ok());
   EXPECT_NE(record_.content_pos(), 0u);
   EXPECT_EQ(*ReadEntryPiece(record_, EntryPiece::kContent, sources_), "");
 }
@@ -104,17 +107,61 @@ TEST_F(RichTextStoreTest, LinkEntriesAreLeftAlone) {
   record_.set_content_form(ContentForm::kOutsideFile);
   const EntryRecord before = record_;
   const uint64_t size = *DataStore(store_).Size();
-  ASSERT_TRUE(SaveRichText(Document(1), false, store_, kNow, random_, &record_).ok());
+  ASSERT_TRUE(SaveRichText(Document(1), false, stores_, kNow, random_, &record_).ok());
   EXPECT_EQ(record_, before);
   EXPECT_EQ(*DataStore(store_).Size(), size);
 }
 
 TEST_F(RichTextStoreTest, FailedAppendLeavesTheRecord) {
   const EntryRecord before = record_;
-  const Status status =
-      SaveRichText(Document(1), false, dir_ / "missing" / "content", kNow, random_, &record_);
-  EXPECT_FALSE(status.ok());
+  const RichTextStores missing{dir_ / "missing" / "content", stores_.link};
+  EXPECT_FALSE(SaveRichText(Document(1), false, missing, kNow, random_, &record_).ok());
   EXPECT_EQ(record_, before);
+}
+
+// A document whose links: one to an entry id, one to its own text (a navigation word).
+rich::RichText DocumentWithLinks() {
+  rich::RichText text = Document(1);
+  rich::Run entry_link{"第二章", {}, "{6F9619FF-8B86-D011-B42D-00C04FC964FF}", {}};
+  entry_link.format.colour = rich::Colour{3, 3, 253};
+  rich::Run navigation{"后一页", {}, "后一页", {}};
+  navigation.format.colour = rich::Colour{3, 3, 253};
+  text.paragraphs[0].runs.push_back(entry_link);
+  text.paragraphs.push_back(rich::Paragraph{{}, {navigation}});
+  return text;
+}
+
+TEST_F(RichTextStoreTest, LinkTargetsGoToTheLinkStoreAndComeBack) {
+  const rich::RichText text = DocumentWithLinks();
+  ASSERT_TRUE(SaveRichText(text, false, stores_, kNow, random_, &record_).ok());
+  EXPECT_EQ(record_.link_location(), 1);
+  ASSERT_GT(record_.link_pos(), 0);
+  Result<std::string> links = ReadEntryPiece(record_, EntryPiece::kLink, sources_);
+  ASSERT_TRUE(links.ok()) << links.status().message();
+  EXPECT_EQ(*links, "??link!!" + *gbk::FromUtf8("第二章") +
+                        "!@038{6F9619FF-8B86-D011-B42D-00C04FC964FF}!!end??");
+
+  // The RTF alone would keep the targets too; without them the list must bring them back.
+  Result<rich::RichText> loaded = LoadRichText(record_, sources_);
+  ASSERT_TRUE(loaded.ok()) << loaded.status().message();
+  EXPECT_EQ(*loaded, text);
+}
+
+TEST_F(RichTextStoreTest, NoLinkDataWithoutLinksOrWithPlainTextStorage) {
+  ASSERT_TRUE(SaveRichText(Document(2), false, stores_, kNow, random_, &record_).ok());
+  EXPECT_EQ(record_.link_pos(), 0);
+  EXPECT_EQ(record_.link_length(), 0u);
+  ASSERT_TRUE(SaveRichText(DocumentWithLinks(), true, stores_, kNow, random_, &record_).ok());
+  EXPECT_EQ(record_.link_pos(), EntryRecord::kLinkPosMark);
+  EXPECT_EQ(record_.link_length(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(stores_.link));
+}
+
+TEST_F(RichTextStoreTest, ReturnsTheSizeOfTheDocumentAsWritten) {
+  Result<uint64_t> small = SaveRichText(Document(1), false, stores_, kNow, random_, &record_);
+  ASSERT_TRUE(small.ok());
+  Result<std::string> stored = ReadEntryPiece(record_, EntryPiece::kContent, sources_);
+  EXPECT_EQ(*small, stored->size());
 }
 
 }  // namespace
