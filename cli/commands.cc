@@ -11,6 +11,7 @@
 #include "storage/book_reader.h"
 #include "storage/entry_data.h"
 #include "storage/folder_pack.h"
+#include "storage/password_block.h"
 
 namespace mz::cli {
 namespace {
@@ -34,15 +35,6 @@ const char* ModeName(OpeningMode mode) {
   return "正常 (normal)";
 }
 
-bool AnyByteSet(std::span<const uint8_t> bytes) {
-  for (uint8_t byte : bytes) {
-    if (byte != 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // Checks and loads a book for reading only; nothing is unpacked.
 struct OpenedBook {
   uint64_t start = 0;
@@ -59,6 +51,9 @@ std::optional<OpenedBook> OpenForReading(const fs::path& book,
   Result<BookHeader> header = CheckBook(book, *start);
   if (!header.ok()) {
     std::cerr << "mzs: " << book.string() << ": " << header.status().message() << '\n';
+    return std::nullopt;
+  }
+  if (!MayOpen(book, *start, *header)) {
     return std::nullopt;
   }
   LoadOptions options;
@@ -157,9 +152,9 @@ int RunInfo(const fs::path& book) {
             << "link section:    " << header.link_section_length() << " bytes\n"
             << "music section:   " << settings.music_section_length() << " bytes\n"
             << "summary section: " << settings.summary_section_length() << " bytes\n"
-            << "passwords:       open " << (AnyByteSet(header.open_password_block()) ? "yes" : "no")
-            << ", edit " << (AnyByteSet(header.edit_password_block()) ? "yes" : "no")
-            << ", reading " << (AnyByteSet(header.reading_password_block()) ? "yes" : "no") << '\n'
+            << "open password:   " << DescribePasswordBlock(header.open_password_block()) << '\n'
+            << "edit password:   " << DescribePasswordBlock(header.edit_password_block()) << '\n'
+            << "read password:   " << DescribePasswordBlock(header.reading_password_block()) << '\n'
             << "free reading:    " << header.free_reading_count() << " entries\n"
             << "big-file mode:   " << (header.big_file_mode() ? "yes" : "no") << '\n';
   return kExitOk;
@@ -331,6 +326,9 @@ int RunExtract(const fs::path& book, size_t index, const std::optional<fs::path>
   if (index >= lines.size()) {
     std::cerr << "mzs: no entry " << index << " (the book has " << lines.size() << ")\n";
     return kExitUsage;
+  }
+  if (!MayRead(book, opened->loaded, index)) {
+    return kExitFailed;
   }
   EntryDataSources sources;
   sources.book_file = book;

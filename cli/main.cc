@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "catalogue_commands.h"
 #include "commands.h"
+#include "passwd_command.h"
 #include "session.h"
 #include "text_command.h"
 
@@ -15,7 +17,10 @@ namespace {
 constexpr const char* kDescription =
     "mzs - 电子书命令行工具 (command-line tool for .mzs books)\n"
     "Makes, reads and checks books without the desktop program. Book texts are shown as\n"
-    "UTF-8. Exit status: 0 success, 1 failure or damage found, 2 wrong arguments.";
+    "UTF-8. Exit status: 0 success, 1 failure or damage found, 2 wrong arguments.\n"
+    "Passwords control access in the program only; they do not encrypt the book's\n"
+    "contents. A book's password is asked on the terminal (or read from standard input\n"
+    "when that is not a terminal), never taken from the command line.";
 
 }  // namespace
 
@@ -66,11 +71,19 @@ int main(int argc, char** argv) {
   text->add_option("BOOK", book, "The book file")->required()->check(CLI::ExistingFile);
   text->add_option("N", index, "The entry index (as `mzs tree` shows it)")->required();
 
+  cli::PasswdOptions passwd_options;
+  CLI::App* passwd = cli::AddPasswdCommand(app, passwd_options);
+
+  const cli::CatalogueCommands catalogue_commands(app);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     const int code = app.exit(error);
     return code == 0 ? cli::kExitOk : cli::kExitUsage;
+  }
+  if (std::optional<int> code = catalogue_commands.Run()) {
+    return *code;
   }
   if (new_book->parsed()) {
     return cli::RunNew(book, force);
@@ -95,6 +108,9 @@ int main(int argc, char** argv) {
   }
   if (text->parsed()) {
     return cli::RunText(book, index);
+  }
+  if (passwd->parsed()) {
+    return cli::RunPasswd(passwd_options);
   }
   if (verify->parsed()) {
     return cli::RunVerify(book);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/workbench.h"
+#include "storage/book_reader.h"
 #include "terminal_platform.h"
 
 namespace mz::cli {
@@ -15,6 +16,14 @@ namespace mz::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // the command could not be done (or found damage)
 inline constexpr int kExitUsage = 2;   // wrong arguments
+
+// The open-password check of the tool, before a book is read: asks on the terminal (or
+// reads standard input) when the book has an open password. False after telling why.
+bool MayOpen(const std::filesystem::path& book, uint64_t start, const BookHeader& header);
+
+// The reading and entry password checks of the tool before entry `index` of a loaded
+// book is read, asked like the open password. False after telling why.
+bool MayRead(const std::filesystem::path& book, const LoadedBook& loaded, size_t index);
 
 class Session {
  public:

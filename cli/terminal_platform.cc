@@ -1,5 +1,6 @@
 #include "terminal_platform.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -34,6 +35,34 @@ MessageAnswer TerminalPrompts::Ask(const Message& message) {
                                                           : MessageAnswer::kNo;
     }
   }
+}
+
+std::optional<PasswordAnswer> TerminalPrompts::AskPassword(const PasswordRequest& request) {
+  if (!request.notice.empty()) {
+    std::cerr << request.notice << '\n';
+  }
+  std::cerr << request.title << ": " << std::flush;
+  const bool terminal = isatty(STDIN_FILENO) != 0;
+  termios saved{};
+  const bool hidden = terminal && tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (hidden) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
+  std::string line;
+  const bool read = static_cast<bool>(std::getline(std::cin, line));
+  if (hidden) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+  }
+  std::cerr << '\n';
+  if (!read) {
+    return std::nullopt;
+  }
+  if (!line.empty() && line.back() == '\r') {
+    line.pop_back();
+  }
+  return PasswordAnswer{std::move(line), false};
 }
 
 TerminalProgress::TerminalProgress() : enabled_(isatty(STDERR_FILENO) != 0) {

@@ -15,6 +15,10 @@ namespace mz::cli {
 class TerminalPrompts final : public Prompts {
  public:
   MessageAnswer Ask(const Message& message) override;
+  // Shows the caption and the notice on standard error and reads one line: typed
+  // without echo on a terminal, else the next line of standard input. End of input
+  // cancels.
+  std::optional<PasswordAnswer> AskPassword(const PasswordRequest& request) override;
   // The last message shown, so that a failing command need not print it twice.
   const std::string& last_text() const { return last_text_; }
 

@@ -58,8 +58,12 @@ int RunText(const fs::path& book, size_t index) {
     std::cerr << "mzs: " << start.status().message() << '\n';
     return kExitFailed;
   }
-  if (Result<BookHeader> header = CheckBook(book, *start); !header.ok()) {
+  Result<BookHeader> header = CheckBook(book, *start);
+  if (!header.ok()) {
     std::cerr << "mzs: " << book.string() << ": " << header.status().message() << '\n';
+    return kExitFailed;
+  }
+  if (!MayOpen(book, *start, *header)) {
     return kExitFailed;
   }
   // A working folder of this run receives unpacked web pages; it goes with the session.
@@ -78,6 +82,9 @@ int RunText(const fs::path& book, size_t index) {
   if (index >= loaded->lines.size()) {
     std::cerr << "mzs: no entry " << index << " (the book has " << loaded->lines.size() << ")\n";
     return kExitUsage;
+  }
+  if (!MayRead(book, *loaded, index)) {
+    return kExitFailed;
   }
   EntryDataSources sources;
   sources.book_file = book;

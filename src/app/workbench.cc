@@ -25,22 +25,11 @@ constexpr std::string_view kFileExists = "文件已存在，请另存一个不�
 constexpr std::string_view kSaveChangesQuestion = "文件已修改，是否保存?";
 constexpr std::string_view kKeepBrowseModeQuestion =
     "您另存的文件为浏览模式,打开后是不可编辑的，确定要浏览模式吗？";
-constexpr std::string_view kOpenPasswordNotYet =
-    "该书设置了打开密码，当前版本还不能打开设有打开密码的书。";
 
 // The writer versions whose books are rewritten in the current format right after
 // they have been opened.
 bool RewrittenAtOpen(std::string_view version) {
   return version == "7.0.1" || version == "5.2.4" || version == "5.2.4.8";
-}
-
-bool HasOpenPassword(const BookHeader& header) {
-  for (uint8_t byte : header.open_password_block()) {
-    if (byte != 0) {
-      return true;
-    }
-  }
-  return false;
 }
 
 // The name of a new book's notes file: its creation time as twelve digits
@@ -118,7 +107,9 @@ Status Workbench::StoreRichText(NodeHandle node, const rich::RichText& text,
 }
 
 void Workbench::ResetBook() {
+  access_.Reset();
   catalogue_.Clear();
+  marks_.Clear();
   blocks_ = BookBlocks{};
   const LocalTime now = LocalTime::Now();
   blocks_.header = NewBookHeader(random_, now);
@@ -168,9 +159,11 @@ Status Workbench::OpenBook(const fs::path& path, uint64_t start) {
     prompts_.Tell(header.status().message());
     return header.status();
   }
-  if (HasOpenPassword(*header)) {
-    prompts_.Tell(kOpenPasswordNotYet);
-    return Status::Error(std::string(kOpenPasswordNotYet));
+  Result<std::string> notice = ReadOpeningNotice(path, start, *header);
+  if (Status allowed = access_.CheckOpenPassword(*header, notice.ok() ? *notice : std::string(),
+                                                 path.stem().string());
+      !allowed.ok()) {
+    return allowed;
   }
   const bool browse = DecodeOpeningMode(*header) == OpeningMode::kBrowse;
   if (Status loaded = LoadBook(path, start, browse); !loaded.ok()) {
@@ -221,6 +214,7 @@ Status Workbench::LoadBook(const fs::path& path, uint64_t start, bool browse) {
   if (mode_ == OpeningMode::kBrowse && !blocks_.header.page_flip_book()) {
     MoveLastHiddenBranch(catalogue_);
   }
+  marks_.LoadFromBook(catalogue_, blocks_.settings);
   book_path_ = path;
   book_start_ = start;
   book_identity_ = loaded->identity;
@@ -365,6 +359,7 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
   request.target = path;
   request.mode = mode;
   request.opening_mode = mode_;
+  marks_.StoreHomeEntry(catalogue_, blocks_.settings);
   request.blocks = blocks_;
   request.external_links = external_links_;
   request.entries = WriterEntriesOf(catalogue_);

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "app/book_access.h"
+#include "app/entry_marks.h"
 #include "app/settings_folder.h"
 #include "base/random.h"
 #include "base/status.h"
@@ -94,6 +96,13 @@ class Workbench {
   EntryLimit& entry_limit() { return entry_limit_; }
   // Where entries' data can be read from now.
   const EntryDataSources& data_sources() const { return sources_; }
+  // What the program points at in the book (current entry, history, bookmarks, home
+  // entry, search results, multi-selection), held by handle so that catalogue commands
+  // cannot make it name other entries.
+  EntryMarks& marks() { return marks_; }
+  const EntryMarks& marks() const { return marks_; }
+  // Messages and questions, for the commands built on the workbench.
+  Prompts& prompts() { return prompts_; }
 
   void MarkChanged();
 
@@ -134,6 +143,29 @@ class Workbench {
   // and then the large-document notice is shown. A full store shows its message, any
   // other failure the error report "sd"; the entry keeps its previous document then.
   Status StoreRichText(NodeHandle node, const rich::RichText& text, bool plain_text_storage);
+
+  // --- Passwords and access (defined in workbench_access.cc) ---
+
+  // The password rules of the open book and what has been unlocked in it.
+  BookAccess& access() { return access_; }
+  // In read-only or browse mode: asks the edit password (when the book has one) and
+  // switches the book to editing, reporting kNowEditableMessage.
+  Status UnlockEditing();
+  // Asks what entry `node` needs before it is shown (reading password, entry password).
+  Status MayShowEntry(NodeHandle node);
+  // The change-password dialog of the open or edit password, or the reading password
+  // of the book settings (no old password); nothing in read-only and browse mode, where
+  // UnlockEditing comes first. A refusal changes nothing; otherwise the header takes the
+  // new block, a book that has a file is saved at once so that the change takes effect
+  // there, and kPasswordChangedMessage is shown.
+  Status ChangeBookPassword(BookPassword which, std::string_view old_password,
+                            std::string_view new_password, std::string_view confirm);
+  // The entry password panel (BookAccess::SetEntryPassword); marks the book changed.
+  Status SetEntryPassword(NodeHandle node, std::string_view old_password,
+                          std::string_view new_password, std::string_view confirm,
+                          bool sub_entries);
+  // The caption prefix of the password prompts: the book title, else the file name.
+  std::string PromptTitle() const;
 
   // --- Closing ---
 
@@ -181,6 +213,8 @@ class Workbench {
   bool bookmarks_changed_ = false;
   bool allow_overwrite_ = false;
   EntryLimit entry_limit_;
+  EntryMarks marks_;
+  BookAccess access_{prompts_};
   std::filesystem::path error_log_;
 };
 

@@ -1,4 +1,4 @@
-// ASCII-only letter case, byte for byte.
+// ASCII-only letter case and blanks, byte for byte.
 //
 // Only the bytes 'A'..'Z' change, so every byte keeps its position. On GBK or UTF-8 text
 // a search for a pattern that starts with an ASCII byte below 0x40 (such as '.' or '<')
@@ -22,6 +22,23 @@ inline std::string AsciiLower(std::string_view text) {
     byte = AsciiLower(byte);
   }
   return lower;
+}
+
+// A blank: a byte up to 0x20 (space and the control characters). Neither byte of a GBK
+// double-byte character is one, so trimming blanks never splits a character.
+inline bool IsBlankByte(char byte) {
+  return static_cast<unsigned char>(byte) <= 0x20;
+}
+
+// text without leading and trailing blanks.
+inline std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlankByte(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && IsBlankByte(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
 }
 
 }  // namespace mz

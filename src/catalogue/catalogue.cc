@@ -1,5 +1,6 @@
 #include "catalogue/catalogue.h"
 
+#include <algorithm>
 #include <cassert>
 #include <utility>
 
@@ -184,6 +185,29 @@ Status Catalogue::MoveBranch(NodeHandle node, const Place& place) {
   }
   MarkStale(from_tree);
   MarkStale(to_tree);
+  return Status::Ok();
+}
+
+Status Catalogue::ReorderList(const Place& list, std::vector<NodeHandle> order) {
+  std::vector<NodeHandle>* current = ListAt(list);
+  if (current == nullptr) {
+    return Status::Error("catalogue node to reorder under does not exist");
+  }
+  std::vector<uint32_t> have;
+  std::vector<uint32_t> want;
+  for (NodeHandle node : *current) {
+    have.push_back(node.value);
+  }
+  for (NodeHandle node : order) {
+    want.push_back(node.value);
+  }
+  std::sort(have.begin(), have.end());
+  std::sort(want.begin(), want.end());
+  if (have != want) {
+    return Status::Error("a new order must hold exactly the nodes of the list");
+  }
+  *current = std::move(order);
+  MarkStale(TreeOfPlace(list));
   return Status::Ok();
 }
 

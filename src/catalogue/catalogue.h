@@ -104,6 +104,10 @@ class Catalogue {
   // taken out of it. Refused, with nothing changed, when the place lies on the branch
   // itself (onto node or into one of its descendants) or is not a valid place.
   Status MoveBranch(NodeHandle node, const Place& place);
+  // Puts one sibling list in a new order: the children of place.parent, or the root
+  // level of place.tree (place.position is not used). `order` must hold exactly the
+  // nodes of that list; otherwise nothing changes and the call fails. Handles stay.
+  Status ReorderList(const Place& list, std::vector<NodeHandle> order);
   // Removes every node of one tree, or of all trees.
   void Clear(CatalogueTree tree);
   void Clear();

@@ -3,6 +3,7 @@
 // command-line tool on the terminal, and the tests with a scripted double.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,17 @@ struct Message {
   MessageIcon icon = MessageIcon::kInformation;
 };
 
+struct PasswordRequest {
+  std::string title;            // UTF-8 caption, e.g. the book title + "-打开图书密码"
+  std::string notice;           // UTF-8 plain text shown above the field (the opening notice)
+  bool offer_remember = false;  // show "保存密码" (remember the password)
+};
+
+struct PasswordAnswer {
+  std::string password;  // UTF-8, as typed
+  bool remember = false;
+};
+
 class Prompts {
  public:
   virtual ~Prompts() = default;
@@ -30,6 +42,14 @@ class Prompts {
 
   // Convenience for a plain notice with one OK button.
   void Tell(std::string_view text) { Ask(Message{std::string(text), {}, MessageButtons::kOk}); }
+
+  // The password prompt: shows `request` and waits for a password (typed hidden).
+  // Returns nullopt when the user cancels. The default cancels, so a platform without
+  // a prompt never opens anything protected.
+  virtual std::optional<PasswordAnswer> AskPassword(const PasswordRequest& request) {
+    (void)request;
+    return std::nullopt;
+  }
 };
 
 }  // namespace mz

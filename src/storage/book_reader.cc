@@ -204,6 +204,31 @@ Result<uint64_t> LocateBook(const fs::path& file) {
   return uint64_t{0};
 }
 
+Result<std::string> ReadOpeningNotice(const ByteSource& source, uint64_t start,
+                                      const BookHeader& header) {
+  std::string notice;
+  if (header.notice_length() == 0) {
+    return notice;
+  }
+  if (Status read = source.ReadAt(start + kBookHeaderSize, header.notice_length(), &notice);
+      !read.ok()) {
+    return read;
+  }
+  for (char& byte : notice) {
+    byte = static_cast<char>(static_cast<uint8_t>(byte) - header.notice_key());
+  }
+  return notice;
+}
+
+Result<std::string> ReadOpeningNotice(const fs::path& file, uint64_t start,
+                                      const BookHeader& header) {
+  Result<FileRegion> book = FileRegion::Open(file);
+  if (!book.ok()) {
+    return book.status();
+  }
+  return ReadOpeningNotice(*book, start, header);
+}
+
 Result<BookHeader> CheckBook(const fs::path& file, uint64_t start) {
   Result<FileRegion> book = FileRegion::Open(file, start, UINT64_MAX);
   if (!book.ok()) {
@@ -269,15 +294,10 @@ Result<LoadedBook> LoadBook(const fs::path& file, const LoadOptions& options) {
   const bool reading_only = loaded.mode != OpeningMode::kNormal;
 
   // The opening notice, keyed by the notice key.
-  if (header.notice_length() > 0) {
-    if (Status read = source.ReadAt(options.start + kBookHeaderSize, header.notice_length(),
-                                    &loaded.blocks.notice);
-        !read.ok()) {
-      return StepError(read, kStepHeader);
-    }
-    for (char& byte : loaded.blocks.notice) {
-      byte = static_cast<char>(static_cast<uint8_t>(byte) - header.notice_key());
-    }
+  if (Result<std::string> notice = ReadOpeningNotice(source, options.start, header); notice.ok()) {
+    loaded.blocks.notice = std::move(*notice);
+  } else {
+    return StepError(notice.status(), kStepHeader);
   }
 
   // The settings record, then the whole layout.

@@ -16,6 +16,7 @@
 
 #include "base/status.h"
 #include "storage/book_data.h"
+#include "storage/byte_io.h"
 
 namespace mz {
 
@@ -40,6 +41,13 @@ Result<uint64_t> LocateBook(const std::filesystem::path& file);
 // data generation, marker, header and file checksums, record size. Returns the header
 // as stored.
 Result<BookHeader> CheckBook(const std::filesystem::path& file, uint64_t start);
+
+// The opening notice (RTF) of a book whose header is `header`, with its key removed;
+// empty when the book has none. Read before loading, for the open-password prompt.
+Result<std::string> ReadOpeningNotice(const ByteSource& source, uint64_t start,
+                                      const BookHeader& header);
+Result<std::string> ReadOpeningNotice(const std::filesystem::path& file, uint64_t start,
+                                      const BookHeader& header);
 
 struct LoadOptions {
   uint64_t start = 0;  // S

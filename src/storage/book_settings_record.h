@@ -66,6 +66,12 @@ class BookSettingsRecord {
   OpeningMode opening_mode() const { return OpeningMode{bytes_[kOpeningMode]}; }
   void set_opening_mode(OpeningMode mode) { bytes_[kOpeningMode] = static_cast<uint8_t>(mode); }
 
+  // The index of the entry the home icon jumps to (the setting "entry n" is stored as
+  // n - 1). While a book is open the workbench holds the home entry by its handle, so
+  // that moves cannot change it, and writes its index back here before each save.
+  uint32_t home_entry_index() const { return GetU32(bytes_, kHomeEntryIndex); }
+  void set_home_entry_index(uint32_t value) { PutU32(bytes_, kHomeEntryIndex, value); }
+
   std::span<const uint8_t, kUpgradePasswordSize> upgrade_password_field() const {
     return std::span(bytes_).subspan<kUpgradePassword, kUpgradePasswordSize>();
   }
@@ -151,6 +157,7 @@ class BookSettingsRecord {
   static constexpr size_t kExternalLinkPackSize = 468;
   static constexpr size_t kWebTemplatePackPos = 484;
   static constexpr size_t kWebTemplatePackSize = 488;
+  static constexpr size_t kHomeEntryIndex = 560;
   static constexpr size_t kConfigurationPackSize = 588;
 
   Bytes bytes_;

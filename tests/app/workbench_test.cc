@@ -171,7 +171,7 @@ TEST_F(WorkbenchTest, RefusesDamagedAndForeignFilesWithTheirMessages) {
   }
 }
 
-TEST_F(WorkbenchTest, ABookWithAnOpenPasswordIsRefusedForNow) {
+TEST_F(WorkbenchTest, ABookWithADamagedOpenPasswordBlockIsRefused) {
   const fs::path path = SavedBook();
   std::string bytes = ReadFileBytes(path);
   auto header =
@@ -183,7 +183,8 @@ TEST_F(WorkbenchTest, ABookWithAnOpenPasswordIsRefusedForNow) {
   BookHeader stamped = header;
   ASSERT_TRUE(StampFileChecksum(path, 0, stamped).ok());
   EXPECT_FALSE(workbench_.OpenBook(path).ok());
-  EXPECT_NE(prompts_.texts().back().find("密码"), std::string::npos);
+  EXPECT_EQ(prompts_.texts().back(), kBookDamagedMessage);
+  EXPECT_TRUE(prompts_.password_requests().empty());
 }
 
 TEST_F(WorkbenchTest, OpenCommandOffersToSaveAndOpensABackupUnderItsBookName) {

@@ -34,6 +34,22 @@ class ScriptedPrompts final : public Prompts {
     return answer;
   }
 
+  // Password prompts take the next scripted password (UTF-8); with none left they are
+  // cancelled. Every request is recorded.
+  void ScriptPassword(std::string password, bool remember = false) {
+    passwords_.push_back(PasswordAnswer{std::move(password), remember});
+  }
+  std::optional<PasswordAnswer> AskPassword(const PasswordRequest& request) override {
+    password_requests_.push_back(request);
+    if (passwords_.empty()) {
+      return std::nullopt;
+    }
+    PasswordAnswer answer = passwords_.front();
+    passwords_.pop_front();
+    return answer;
+  }
+  const std::vector<PasswordRequest>& password_requests() const { return password_requests_; }
+
   const std::vector<Message>& shown() const { return shown_; }
   std::vector<std::string> texts() const {
     std::vector<std::string> texts;
@@ -48,6 +64,8 @@ class ScriptedPrompts final : public Prompts {
   std::deque<MessageAnswer> answers_;
   MessageAnswer fallback_ = MessageAnswer::kCancel;
   std::vector<Message> shown_;
+  std::deque<PasswordAnswer> passwords_;
+  std::vector<PasswordRequest> password_requests_;
 };
 
 // Records the progress texts and whether the panel was hidden again at the end.
