@@ -26,10 +26,12 @@
 
 #include "base/gbk.h"
 #include "app/settings_record.h"
+#include "app/tidy_entries.h"
 #include "catalogue/icons.h"
 #include "documents/document_kind.h"
 #include "documents/extract_document.h"
 #include "documents/rich_text_rules.h"
+#include "documents/tidy_text.h"
 #include "node_icons.h"
 #include "qt_text.h"
 
@@ -142,6 +144,13 @@ void MainWindow::BuildMenus() {
   remember(ModeCommand::kFormattingToolbar,
            document->addAction(QStringLiteral("确认修改文档(&W)"), this,
                                [this] { StoreShownDocument(); }));
+  for (auto [caption, run] : std::initializer_list<std::pair<const char*, std::function<void()>>>{
+           {"文档整理(&Z)", [this] { TidyShownDocument(); }},
+           {"整理全部文档(&Q)", [this] { TidyEntriesCommand(true); }},
+           {"整理当前目录下文档(&P)", [this] { TidyEntriesCommand(false); }}}) {
+    remember(ModeCommand::kFormattingToolbar,
+             document->addAction(QString::fromUtf8(caption), this, run));
+  }
   document->addAction(QStringLiteral("查找(&F)"), QKeySequence::Find, this,
                       [this] { FindInDocument(); });
   document->addAction(QStringLiteral("全选(&A)"), this, [this] {
@@ -802,6 +811,42 @@ void MainWindow::FindInDocument() {
   if (ok && !text.isEmpty() && !rich_text_->FindNext(text)) {
     prompts_.Tell(kNotFound);
   }
+}
+
+void MainWindow::TidyShownDocument() {
+  if (workbench_->read_only() || pane() != Pane::kRichText || !rich_text_->editable()) {
+    return;
+  }
+  if (prompts_.Ask(Message{"是否删除文档硬回车和空格？", {}, MessageButtons::kYesNo,
+                           MessageIcon::kQuestion}) != MessageAnswer::kYes) {
+    return;
+  }
+  rich_text_->Load(TidyDocument(rich_text_->Document()), rich_text_->plain_text(),
+                   rich_text_->editor()->lineWrapMode() != QTextEdit::NoWrap);
+  rich_text_->editor()->document()->setModified(true);
+}
+
+void MainWindow::TidyEntriesCommand(bool all) {
+  if (workbench_->read_only() || workbench_->catalogue().visible_count() == 0) {
+    return;
+  }
+  const std::string question = all ? "是否删除全部目录的文档硬回车和空格?"
+                                   : "是否删除当前目录下的文档硬回车和空格?";
+  if (prompts_.Ask(Message{question, {}, MessageButtons::kYesNo, MessageIcon::kQuestion}) !=
+          MessageAnswer::kYes ||
+      !StoreShownDocument()) {
+    return;
+  }
+  const NodeHandle shown = current_;
+  (void)TidyEntries(*workbench_,
+                    RichTextEntries(workbench_->catalogue(), all ? NodeHandle{} : shown),
+                    *progress_);
+  // Show the tidied text: the first entry, or the entry the command started from.
+  current_ = NodeHandle{};
+  tree_->collapseAll();
+  const std::optional<size_t> index = all ? std::optional<size_t>(0)
+                                          : workbench_->catalogue().IndexOf(shown);
+  SelectEntry(index.value_or(0));
 }
 
 void MainWindow::PrintToPdf() {

@@ -101,6 +101,9 @@ class MainWindow : public QMainWindow {
   void ToggleWordWrap();
   void InsertPicture();
   void FindInDocument();
+  void TidyShownDocument();
+  // Tidies every rich-text entry, or those below the shown entry.
+  void TidyEntriesCommand(bool all);
   void PrintToPdf();
   void StepEntry(int delta);
   std::string MessageCaption() const;

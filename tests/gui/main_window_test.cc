@@ -190,6 +190,16 @@ TEST_F(MainWindowTest, AnEditSurvivesSavingAndReopening) {
       QStringLiteral("新加的一句。前言")));
 }
 
+TEST_F(MainWindowTest, TidyingTheShownDocumentJoinsItsLines) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  QTextEdit* editor = window_->rich_text_page()->editor();
+  editor->setPlainText(QStringLiteral("第一章\n天下大势，\n分久必合。"));
+  prompts_.Script(MessageAnswer::kYes);
+  window_->action(QStringLiteral("文档整理(&Z)"))->trigger();
+  EXPECT_EQ(editor->toPlainText(), QStringLiteral("第一章\n天下大势，分久必合。"));
+  EXPECT_TRUE(window_->rich_text_page()->text_changed());
+}
+
 TEST_F(MainWindowTest, BrowseModeBookShowsNoEditingCommands) {
   std::string bytes = *ReadFile(book_);
   BookHeader header = BookHeader::FromBytes(
@@ -205,7 +215,8 @@ TEST_F(MainWindowTest, BrowseModeBookShowsNoEditingCommands) {
   EXPECT_EQ(window_->workbench().opening_mode(), OpeningMode::kBrowse);
   EXPECT_TRUE(window_->rich_text_page()->editor()->isReadOnly());
   EXPECT_FALSE(window_->rich_text_page()->format_bar()->isVisible());
-  for (const char* caption : {"保存(&S)", "另存(&A)", "文件(&F)", "确认修改文档(&W)"}) {
+  for (const char* caption :
+       {"保存(&S)", "另存(&A)", "文件(&F)", "确认修改文档(&W)", "整理全部文档(&Q)"}) {
     QAction* found = window_->action(QString::fromUtf8(caption));
     ASSERT_NE(found, nullptr) << caption;
     EXPECT_FALSE(found->isVisible()) << caption;
