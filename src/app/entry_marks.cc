@@ -93,7 +93,7 @@ void EntryMarks::DropMissing(const Catalogue& catalogue) {
   home_ = KeptOrNone(catalogue, home_);
   browse_window_entry_ = KeptOrNone(catalogue, browse_window_entry_);
   anchor_ = KeptOrNone(catalogue, anchor_);
-  for (NodeHandle& slot : history_.slots) {
+  for (NodeHandle& slot : history_.entries) {
     slot = KeptOrNone(catalogue, slot);
   }
   const auto gone = [&catalogue](NodeHandle node) { return !InCatalogue(catalogue, node); };

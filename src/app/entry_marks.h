@@ -38,7 +38,7 @@ struct PageBookmark {
 // written. A slot never written, or whose entry was deleted, names no entry.
 struct HistoryRing {
   static constexpr size_t kSlots = 51;
-  std::array<NodeHandle, kSlots> slots{};
+  std::array<NodeHandle, kSlots> entries{};
   int position = 0;
   int high_water = 0;
 };

@@ -636,6 +636,10 @@ class Reader {
     if (state().owns_destination) {
       EndDestination();
     }
+    if (stack_.size() == 2 && state().destination == Destination::kText) {
+      // The document's own group ends: a last paragraph without \par keeps its format.
+      EndParagraph(/*only_if_not_empty=*/true);
+    }
     stack_.pop_back();
   }
 

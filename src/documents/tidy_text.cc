@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "base/gbk.h"
+#include "documents/plain_text.h"
+
 namespace mz {
 namespace {
 
@@ -105,6 +108,10 @@ std::string TidyText(std::string_view gbk) {
     }
   }
   return out;
+}
+
+rich::RichText TidyDocument(const rich::RichText& text) {
+  return RichTextOfPlainText(gbk::ToUtf8Lossy(TidyText(PlainTextOfRichText(text))));
 }
 
 }  // namespace mz

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "documents/rich_text.h"
+
 namespace mz {
 
 // The tidied form of a document's text (GBK, lines ended by CR LF).
@@ -20,5 +22,9 @@ namespace mz {
 // empty lines shrink to one empty line, and a space survives only as the first one after
 // a single-byte character or a terminal.
 std::string TidyText(std::string_view gbk);
+
+// A rich-text document tidied: its text reflowed by TidyText, one paragraph per line in
+// the default format (tidying drops the formatting, as it works on the plain text).
+rich::RichText TidyDocument(const rich::RichText& text);
 
 }  // namespace mz

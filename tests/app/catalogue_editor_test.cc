@@ -353,9 +353,9 @@ TEST_F(CatalogueEditorTest, TheMarksNameTheSameEntriesAfterMovesSortsAndDeletes)
   BuildBook();
   EntryMarks& marks = workbench_.marks();
   HistoryRing& history = marks.history();
-  history.slots[1] = Named("A1");
-  history.slots[2] = Named("A21");
-  history.slots[3] = Named("C");
+  history.entries[1] = Named("A1");
+  history.entries[2] = Named("A21");
+  history.entries[3] = Named("C");
   history.position = history.high_water = 3;
   marks.bookmarks() = {Named("B"), Named("A21")};
   workbench_.catalogue().mutable_record(Named("B")).set_bookmark_mark(true);
@@ -376,7 +376,7 @@ TEST_F(CatalogueEditorTest, TheMarksNameTheSameEntriesAfterMovesSortsAndDeletes)
   using Names = std::vector<std::string>;
   const auto check = [&](const char* step, const Names& history_names, const Names& bookmarks,
                          const Names& results, const char* browse) {
-    EXPECT_EQ(names(std::span(history.slots).subspan(1, 3)), history_names) << step;
+    EXPECT_EQ(names(std::span(history.entries).subspan(1, 3)), history_names) << step;
     EXPECT_EQ(names(marks.bookmarks()), bookmarks) << step;
     EXPECT_EQ(names(marks.search_results()), results) << step;
     EXPECT_EQ(NameOf(marks.home()), "C") << step;

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"FieldResultKept", R"({\rtf1 p{\field{\*\fldinst PAGE}{\fldrslt 3}}q})", "p3q"},
         TextCase{"BinaryDataSkipped", "{\\rtf1 a{\\*\\x\\bin3 {}}}b}", "ab"},
         TextCase{"BinaryLengthBeyondInput", R"({\rtf1 a\bin999999999 bc})", "a"},
-        TextCase{"UnbalancedBraces", R"(}}{\rtf1 a}}}b{{c)", "abc"},
+        TextCase{"UnbalancedBraces", R"(}}{\rtf1 a}}}b{{c)", "a|bc"},
         TextCase{"NotRtfAtAll", "plain \xd6\xd0", "plain 中"}, TextCase{"Empty", "", ""}),
     [](const ::testing::TestParamInfo<TextCase>& param_info) {
       return std::string(param_info.param.name);
@@ -233,6 +233,15 @@ TEST(RtfReaderTest, PicturesOfEachKind) {
 
 RichText ReadFixture(std::string_view name) {
   return ReadRtf(testing::ReadFileBytes(std::filesystem::path(MZ_RTF_DATA) / name));
+}
+
+TEST(RtfReaderTest, LastParagraphWithoutParKeepsItsFormat) {
+  const RichText text = ReadRtf("{\\rtf1 a\\par\\pard\\qc\\li300 b}");
+  ASSERT_EQ(text.paragraphs.size(), 2u);
+  EXPECT_EQ(text.paragraphs[1].format.alignment, Alignment::kCentre);
+  EXPECT_EQ(text.paragraphs[1].format.left_indent, 300);
+  // Text after the document's group still lands in a paragraph of its own.
+  EXPECT_EQ(ReadRtf("{\\rtf1\\qc a}b").paragraphs.size(), 2u);
 }
 
 TEST(OfficeRtfTest, BasicDocument) {

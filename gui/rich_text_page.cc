@@ -1,0 +1,227 @@
+#include "rich_text_page.h"
+
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextImageFormat>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "documents/rich_text_rules.h"
+#include "rich_text_bridge.h"
+
+namespace mz::gui {
+
+RichTextPage::RichTextPage(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  format_bar_ = new QToolBar(this);
+  layout->addWidget(format_bar_);
+  editor_ = new QTextEdit(this);
+  editor_->setAcceptRichText(true);
+  layout->addWidget(editor_, 1);
+  BuildFormatBar();
+  connect(editor_, &QTextEdit::currentCharFormatChanged, this, [this] { UpdateButtons(); });
+  connect(editor_, &QTextEdit::selectionChanged, this, [this] {
+    // The format painter applies its format to the next selection made.
+    if (painted_format_ && editor_->textCursor().hasSelection()) {
+      editor_->textCursor().setCharFormat(*painted_format_);
+      painted_format_.reset();
+      painter_->setChecked(false);
+    }
+  });
+}
+
+void RichTextPage::BuildFormatBar() {
+  font_box_ = new QFontComboBox(format_bar_);
+  connect(font_box_, &QFontComboBox::textActivated, this, [this](const QString& family) {
+    QTextCharFormat format;
+    format.setFontFamilies({family});
+    MergeFormat(format);
+  });
+  format_bar_->addWidget(font_box_);
+  size_box_ = new QComboBox(format_bar_);
+  size_box_->setEditable(true);
+  for (double size : {8.0, 9.0, 10.0, 10.5, 11.0, 12.0, 14.0, 16.0, 18.0, 20.0, 22.0, 24.0, 26.0,
+                      28.0, 36.0, 48.0, 72.0}) {
+    size_box_->addItem(QString::number(size));
+  }
+  connect(size_box_, &QComboBox::textActivated, this, [this](const QString& text) {
+    const double points = text.toDouble();
+    if (points > 0) {
+      QTextCharFormat format;
+      format.setFontPointSize(points);
+      MergeFormat(format);
+    }
+  });
+  format_bar_->addWidget(size_box_);
+
+  bold_ = format_bar_->addAction(QStringLiteral("粗体"), this, [this](bool on) {
+    QTextCharFormat format;
+    format.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    MergeFormat(format);
+  });
+  italic_ = format_bar_->addAction(QStringLiteral("斜体"), this, [this](bool on) {
+    QTextCharFormat format;
+    format.setFontItalic(on);
+    MergeFormat(format);
+  });
+  underline_ = format_bar_->addAction(QStringLiteral("下划线"), this, [this](bool on) {
+    QTextCharFormat format;
+    format.setFontUnderline(on);
+    MergeFormat(format);
+  });
+  for (QAction* action : {bold_, italic_, underline_}) {
+    action->setCheckable(true);
+  }
+  format_bar_->addSeparator();
+  const std::pair<const char*, Qt::Alignment> alignments[] = {
+      {"左对齐", Qt::AlignLeft}, {"居中", Qt::AlignHCenter}, {"右对齐", Qt::AlignRight}};
+  for (const auto& [caption, alignment] : alignments) {
+    const Qt::Alignment chosen = alignment;
+    format_bar_->addAction(QString::fromUtf8(caption), this,
+                           [this, chosen] { editor_->setAlignment(chosen); });
+  }
+  format_bar_->addSeparator();
+  format_bar_->addAction(QStringLiteral("颜色"), this, [this] { ChooseColour(); });
+  format_bar_->addAction(QStringLiteral("段落间距"), this, [this] { EditParagraphSpacing(); });
+  painter_ = format_bar_->addAction(QStringLiteral("格式刷"), this, [this](bool on) {
+    if (on) {
+      painted_format_ = editor_->textCursor().charFormat();
+    } else {
+      painted_format_.reset();
+    }
+  });
+  painter_->setCheckable(true);
+  format_bar_->addAction(QStringLiteral("自动换行"), this, [this] { emit WordWrapRequested(); });
+  format_bar_->addAction(QStringLiteral("导入图片"), this, [this] { emit InsertPictureRequested(); });
+  format_bar_->addSeparator();
+  format_bar_->addAction(QStringLiteral("放大字体"), this, [this] { editor_->zoomIn(2); });
+  format_bar_->addAction(QStringLiteral("缩小字体"), this, [this] { editor_->zoomOut(2); });
+}
+
+void RichTextPage::MergeFormat(const QTextCharFormat& format) {
+  QTextCursor cursor = editor_->textCursor();
+  if (!cursor.hasSelection()) {
+    cursor.select(QTextCursor::WordUnderCursor);
+  }
+  cursor.mergeCharFormat(format);
+  editor_->mergeCurrentCharFormat(format);
+}
+
+void RichTextPage::ChooseColour() {
+  const QColor chosen = QColorDialog::getColor(editor_->textColor(), this, QStringLiteral("颜色"));
+  if (!chosen.isValid()) {
+    return;
+  }
+  // Link colours are reserved: text the user colours by hand never carries one.
+  QTextCharFormat format;
+  format.setForeground(ToQColor(UserTextColour(ToColour(chosen))));
+  MergeFormat(format);
+}
+
+void RichTextPage::EditParagraphSpacing() {
+  QDialog dialog(this);
+  dialog.setWindowTitle(QStringLiteral("段落间距"));
+  auto* form = new QFormLayout(&dialog);
+  const QTextBlockFormat current = editor_->textCursor().blockFormat();
+  auto* before = new QSpinBox(&dialog);
+  auto* after = new QSpinBox(&dialog);
+  auto* line = new QSpinBox(&dialog);
+  before->setRange(0, 200);
+  after->setRange(0, 200);
+  line->setRange(0, 400);
+  before->setValue(static_cast<int>(current.topMargin()));
+  after->setValue(static_cast<int>(current.bottomMargin()));
+  line->setValue(current.lineHeightType() == QTextBlockFormat::ProportionalHeight
+                     ? static_cast<int>(current.lineHeight())
+                     : 100);
+  form->addRow(QStringLiteral("段前(像素)"), before);
+  form->addRow(QStringLiteral("段后(像素)"), after);
+  form->addRow(QStringLiteral("行距(%)"), line);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) {
+    return;
+  }
+  QTextBlockFormat format;
+  format.setTopMargin(before->value());
+  format.setBottomMargin(after->value());
+  format.setLineHeight(line->value(), QTextBlockFormat::ProportionalHeight);
+  editor_->textCursor().mergeBlockFormat(format);
+}
+
+void RichTextPage::UpdateButtons() {
+  const QTextCharFormat format = editor_->currentCharFormat();
+  bold_->setChecked(format.fontWeight() >= QFont::Bold);
+  italic_->setChecked(format.fontItalic());
+  underline_->setChecked(format.fontUnderline());
+  if (format.fontPointSize() > 0) {
+    size_box_->setEditText(QString::number(format.fontPointSize()));
+  }
+}
+
+void RichTextPage::Load(const rich::RichText& text, bool plain_text, bool word_wrap) {
+  plain_text_ = plain_text;
+  editor_->setAcceptRichText(!plain_text);
+  FillDocument(text, editor_->document());
+  SetWordWrap(word_wrap);
+  editor_->moveCursor(QTextCursor::Start);
+}
+
+rich::RichText RichTextPage::Document() const { return ReadDocument(*editor_->document()); }
+
+bool RichTextPage::text_changed() const { return editor_->document()->isModified(); }
+
+void RichTextPage::MarkStored() { editor_->document()->setModified(false); }
+
+void RichTextPage::SetEditable(bool editable) {
+  editor_->setReadOnly(!editable);
+  format_bar_->setVisible(editable);
+}
+
+void RichTextPage::SetWordWrap(bool wrap) {
+  editor_->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+}
+
+bool RichTextPage::FindNext(const QString& text) {
+  if (text.isEmpty()) {
+    return false;
+  }
+  if (editor_->find(text)) {
+    return true;
+  }
+  editor_->moveCursor(QTextCursor::Start);
+  return editor_->find(text);
+}
+
+}  // namespace mz::gui
+
+namespace mz::gui {
+
+bool RichTextPage::InsertPicture(const QString& file) {
+  const QImage image(file);
+  if (image.isNull() || editor_->isReadOnly()) {
+    return false;
+  }
+  static int inserted = 0;
+  const QString name = QStringLiteral("mzinserted:%1").arg(++inserted);
+  editor_->document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
+  QTextImageFormat format;
+  format.setName(name);
+  format.setWidth(image.width());
+  format.setHeight(image.height());
+  QTextCursor cursor = editor_->textCursor();
+  cursor.insertImage(format);
+  editor_->setTextCursor(cursor);
+  return true;
+}
+
+}  // namespace mz::gui

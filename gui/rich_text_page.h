@@ -1,0 +1,76 @@
+// The rich-text page of the document pane: the editor with its formatting bar.
+//
+// The page shows a document of the rich-text model and gives it back edited; whether
+// and where it is stored is the window's business (through the workbench).
+#pragma once
+
+#include <QAction>
+#include <QFontComboBox>
+#include <QComboBox>
+#include <QTextCharFormat>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QWidget>
+#include <optional>
+
+#include "documents/rich_text.h"
+
+namespace mz::gui {
+
+class RichTextPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit RichTextPage(QWidget* parent = nullptr);
+
+  // Shows `text`; the text-changed flag is cleared. A plain-text document is shown in
+  // the book's plain format and keeps no formatting when edited.
+  void Load(const rich::RichText& text, bool plain_text, bool word_wrap);
+  rich::RichText Document() const;
+  bool plain_text() const { return plain_text_; }
+
+  // The text-changed flag: set by every edit, cleared by Load and MarkStored.
+  bool text_changed() const;
+  void MarkStored();
+
+  // Editable with the formatting bar shown, or read-only without it.
+  void SetEditable(bool editable);
+  bool editable() const { return !editor_->isReadOnly(); }
+  void SetWordWrap(bool wrap);
+
+  QTextEdit* editor() { return editor_; }
+  QToolBar* format_bar() { return format_bar_; }
+
+  // Finds `text` after the cursor; from the start again when the end was reached.
+  // False when the text does not occur at all.
+  bool FindNext(const QString& text);
+
+  // Inserts the picture file at the cursor; false (nothing inserted) when it cannot be
+  // read as a picture.
+  bool InsertPicture(const QString& file);
+
+ signals:
+  // The word-wrap button was pressed: the window toggles the entry's setting.
+  void WordWrapRequested();
+  void InsertPictureRequested();
+
+ private:
+  void BuildFormatBar();
+  void MergeFormat(const QTextCharFormat& format);
+  void ChooseColour();
+  void EditParagraphSpacing();
+  void UpdateButtons();
+
+  QTextEdit* editor_;
+  QToolBar* format_bar_;
+  QFontComboBox* font_box_ = nullptr;
+  QComboBox* size_box_ = nullptr;
+  QAction* bold_ = nullptr;
+  QAction* italic_ = nullptr;
+  QAction* underline_ = nullptr;
+  QAction* painter_ = nullptr;
+  std::optional<QTextCharFormat> painted_format_;  // the format painter's format
+  bool plain_text_ = false;
+};
+
+}  // namespace mz::gui

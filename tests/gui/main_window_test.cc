@@ -1,0 +1,259 @@
+// The real main window under a display (Xvfb in the test run): the sample book opens,
+// each kind of entry shows in its view, a rich-text edit survives saving and reopening,
+// and a browse-mode book offers no editing commands. With MZ_SCREENSHOTS naming a
+// folder, a picture of the window is written there for each step.
+#include "main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QSet>
+#include <QTextCursor>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "base/atomic_file.h"
+#include "storage/book_format.h"
+#include "storage/book_header.h"
+#include "support/scripted_platform.h"
+#include "support/scripted_random.h"
+#include "support/temp_dir.h"
+
+namespace mz::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the event loop until `done` holds or `milliseconds` pass.
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 20000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > milliseconds) {
+      return false;
+    }
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return true;
+}
+
+// How many different colours a picture of a widget holds: a view that shows something
+// has many, an empty or failed one a few.
+int ColourCount(const QImage& image) {
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 3) {
+    for (int x = 0; x < image.width(); x += 3) {
+      colours.insert(image.pixel(x, y));
+    }
+  }
+  return static_cast<int>(colours.size());
+}
+
+// Whether a picture holds a pixel close to `colour`.
+bool HasColour(const QImage& image, const QColor& colour) {
+  for (int y = 0; y < image.height(); y += 2) {
+    for (int x = 0; x < image.width(); x += 2) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+              std::abs(pixel.blue() - colour.blue()) < 30) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    book_ = books_ / "sample.mzs";
+    const std::string command = std::string(MZ_EXAMPLES_FOLDER) + "/make-sample-book '" +
+                                MZ_MZS_BINARY + "' '" + book_.string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    window_ = MakeWindow();
+  }
+
+  std::unique_ptr<MainWindow> MakeWindow() {
+    Result<WorkingFolder> working = WorkingFolder::Create(root_.path(), LocalTime::Now());
+    EXPECT_TRUE(working.ok());
+    WindowSetup setup{SettingsFolder(settings_.path()), "test-instance"};
+    setup.prompts = &prompts_;
+    setup.dialogs = &dialogs_;
+    auto window = std::make_unique<MainWindow>(std::move(*working), setup);
+    window->resize(1100, 720);
+    window->show();
+    EXPECT_TRUE(WaitFor([&] { return window->isVisible(); }));
+    return window;
+  }
+
+  // Writes a picture of the window for people to look at, when asked to.
+  void Screenshot(const char* name) {
+    QApplication::processEvents();
+    const QImage image = window_->grab().toImage();
+    EXPECT_GE(image.width(), 800);
+    if (const char* folder = std::getenv("MZ_SCREENSHOTS")) {
+      image.save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name) +
+                 QStringLiteral(".png"));
+    }
+  }
+
+  QImage PaneImage() { return window_->rich_text_page()->parentWidget()->grab().toImage(); }
+
+  testing::TempDir root_;
+  testing::TempDir settings_;
+  testing::TempDir books_;
+  fs::path book_;
+  testing::ScriptedPrompts prompts_;
+  testing::ScriptedFileDialogs dialogs_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(MainWindowTest, StartsWithTheEmptyBook) {
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("mzbook-无标题"));
+  EXPECT_EQ(window_->pane(), Pane::kRichText);
+  EXPECT_TRUE(window_->rich_text_page()->editor()->toPlainText().startsWith(
+      QStringLiteral("欢迎使用mzbook软件")));
+  Screenshot("01-empty-book");
+}
+
+TEST_F(MainWindowTest, EachEntryShowsInItsView) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("mzbook-sample"));
+  EXPECT_EQ(window_->catalogue_tree()->topLevelItemCount(), 2);
+
+  // 0: rich text, in the editor, with its Chinese text.
+  EXPECT_EQ(window_->current_index(), 0u);
+  EXPECT_EQ(window_->pane(), Pane::kRichText);
+  EXPECT_TRUE(window_->rich_text_page()->editor()->toPlainText().contains(
+      QStringLiteral("这是一本示例电子书")));
+  EXPECT_GT(ColourCount(PaneImage()), 8) << "Chinese text is drawn";
+  Screenshot("02-rich-text");
+
+  // 1: the web page with its picture.
+  window_->SelectEntry(1);
+  EXPECT_EQ(window_->pane(), Pane::kWeb);
+  ASSERT_TRUE(WaitFor([&] { return window_->web_view()->title() == QStringLiteral("春晓"); }))
+      << window_->web_view()->title().toStdString();
+  bool picture_loaded = false;
+  ASSERT_TRUE(WaitFor([&] {
+    window_->web_view()->page()->runJavaScript(
+        QStringLiteral("document.images.length > 0 && document.images[0].naturalWidth"),
+        [&](const QVariant& width) { picture_loaded = width.toInt() == 80; });
+    return picture_loaded;
+  })) << "the page's picture comes from its files folder";
+  QApplication::processEvents();
+  EXPECT_TRUE(window_->location_bar()->text().contains(QStringLiteral("前言")));
+  Screenshot("03-web-page");
+
+  // 2: the picture.
+  window_->SelectEntry(2);
+  EXPECT_EQ(window_->pane(), Pane::kPicture);
+  EXPECT_EQ(window_->picture_view()->image().size(), QSize(240, 180));
+  EXPECT_TRUE(HasColour(PaneImage(), QColor(135, 206, 235))) << "the sky is drawn";
+  Screenshot("04-picture");
+
+  // 3: the PDF.
+  window_->SelectEntry(3);
+  EXPECT_EQ(window_->pane(), Pane::kPdf);
+  ASSERT_TRUE(WaitFor([&] { return window_->pdf_document()->status() == QPdfDocument::Status::Ready; }));
+  EXPECT_EQ(window_->pdf_document()->pageCount(), 1);
+  EXPECT_TRUE(WaitFor([&] { return HasColour(PaneImage(), QColor(51, 128, 204)); }))
+      << "the page's blue box is drawn";
+  Screenshot("05-pdf");
+}
+
+TEST_F(MainWindowTest, AnEditSurvivesSavingAndReopening) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  QTextEdit* editor = window_->rich_text_page()->editor();
+  QTextCursor cursor(editor->document());
+  cursor.insertText(QStringLiteral("新加的一句。"));
+  EXPECT_TRUE(window_->rich_text_page()->text_changed());
+
+  // Leaving the entry asks; Cancel stays on it.
+  prompts_.Script(MessageAnswer::kCancel);
+  window_->SelectEntry(2);
+  EXPECT_EQ(window_->current_index(), 0u);
+  EXPECT_EQ(window_->pane(), Pane::kRichText);
+
+  prompts_.Script(MessageAnswer::kYes);
+  ASSERT_TRUE(window_->SaveCommand());
+  EXPECT_EQ(window_->workbench().change_state(), ChangeState::kSaved);
+  Screenshot("06-edited");
+
+  window_ = MakeWindow();
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  EXPECT_TRUE(window_->rich_text_page()->editor()->toPlainText().startsWith(
+      QStringLiteral("新加的一句。前言")));
+}
+
+TEST_F(MainWindowTest, TidyingTheShownDocumentJoinsItsLines) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  QTextEdit* editor = window_->rich_text_page()->editor();
+  editor->setPlainText(QStringLiteral("第一章\n天下大势，\n分久必合。"));
+  prompts_.Script(MessageAnswer::kYes);
+  window_->action(QStringLiteral("文档整理(&Z)"))->trigger();
+  EXPECT_EQ(editor->toPlainText(), QStringLiteral("第一章\n天下大势，分久必合。"));
+  EXPECT_TRUE(window_->rich_text_page()->text_changed());
+}
+
+TEST_F(MainWindowTest, BrowseModeBookShowsNoEditingCommands) {
+  std::string bytes = *ReadFile(book_);
+  BookHeader header = BookHeader::FromBytes(
+      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), kBookHeaderSize));
+  testing::ScriptedRandom random{3};
+  EncodeOpeningMode(header, OpeningMode::kBrowse, random);
+  StampHeaderChecksum(header);
+  std::copy(header.bytes().begin(), header.bytes().end(), bytes.begin());
+  ASSERT_TRUE(WriteFileAtomically(book_, bytes).ok());
+  ASSERT_TRUE(StampFileChecksum(book_, 0, header).ok());
+
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  EXPECT_EQ(window_->workbench().opening_mode(), OpeningMode::kBrowse);
+  EXPECT_TRUE(window_->rich_text_page()->editor()->isReadOnly());
+  EXPECT_FALSE(window_->rich_text_page()->format_bar()->isVisible());
+  for (const char* caption :
+       {"保存(&S)", "另存(&A)", "文件(&F)", "确认修改文档(&W)", "整理全部文档(&Q)"}) {
+    QAction* found = window_->action(QString::fromUtf8(caption));
+    ASSERT_NE(found, nullptr) << caption;
+    EXPECT_FALSE(found->isVisible()) << caption;
+  }
+  for (const char* caption : {"新建", "打开", "保存", "另存"}) {
+    QAction* found = window_->findChild<QAction*>(QStringLiteral("toolbar:") + QString::fromUtf8(caption));
+    ASSERT_NE(found, nullptr) << caption;
+    EXPECT_FALSE(found->isVisible()) << caption;
+  }
+  Screenshot("07-browse-mode");
+}
+
+TEST_F(MainWindowTest, OfficeDocumentIsConvertedForReading) {
+  const std::string add = std::string(MZ_MZS_BINARY) + " add '" + book_.string() + "' '" +
+                          MZ_GUI_TEST_DATA + "/letter.docx' > /dev/null";
+  ASSERT_EQ(std::system(add.c_str()), 0);
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  window_->SelectEntry(4);
+  EXPECT_EQ(window_->pane(), Pane::kNotice) << "a notice while the converter works";
+  ASSERT_TRUE(WaitFor([&] { return window_->pane() == Pane::kPdf; }, 120000))
+      << "converted by LibreOffice (scripts/setup installs it)";
+  ASSERT_TRUE(WaitFor([&] { return window_->pdf_document()->status() == QPdfDocument::Status::Ready; }));
+  EXPECT_TRUE(window_->pdf_document()->getAllText(0).text().contains(QStringLiteral("示例电子书")));
+  EXPECT_TRUE(WaitFor([&] { return HasColour(PaneImage(), QColor(0, 0, 0)); })) << "text is drawn";
+  Screenshot("08-office-document");
+}
+
+TEST(ToolbarButtonWidthTest, FollowsTheCaptionLength) {
+  const struct {
+    size_t bytes;
+    int icon;
+    int width;
+  } cases[] = {{4, 16, 30}, {8, 16, 54}, {2, 16, 30}, {4, 40, 42}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ToolbarButtonWidth(c.bytes, 30, c.icon), c.width) << c.bytes;
+  }
+}
+
+}  // namespace
+}  // namespace mz::gui
