@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QProcess>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -33,6 +34,7 @@
 #include "documents/rich_text_rules.h"
 #include "documents/tidy_text.h"
 #include "node_icons.h"
+#include "password_dialogs.h"
 #include "qt_text.h"
 
 namespace mz::gui {
@@ -98,7 +100,9 @@ MainWindow::MainWindow(WorkingFolder working, WindowSetup setup)
   progress_ = std::make_unique<QtProgress>(central, progress_text_, progress_bar_);
   workbench_ = std::make_unique<Workbench>(std::move(working), prompts_, *progress_, dialogs_);
   workbench_->set_error_log(setup_.settings.ErrorLog());
+  workbench_->access().set_remembered_file(setup_.settings.RememberedReadingPasswords());
   displayer_ = std::make_unique<EntryDisplayer>(*workbench_);
+  editor_ = std::make_unique<CatalogueEditor>(*workbench_);
 
   BuildMenus();
   BuildToolbar();
@@ -162,6 +166,17 @@ void MainWindow::BuildMenus() {
     rich_text_->editor()->setFocus();
     rich_text_->editor()->selectAll();
   });
+
+  document->addAction(QStringLiteral("输入修改密码(&I)"), this, [this] { UnlockEditing(); });
+
+  QMenu* passwords = menuBar()->addMenu(QStringLiteral("密码修改(&M)"));
+  remember(ModeCommand::kPasswordMenu, passwords->menuAction());
+  passwords->addAction(QStringLiteral("打开文件密码(&O)"), this,
+                       [this] { ChangePassword(BookPassword::kOpen); });
+  passwords->addAction(QStringLiteral("编辑文书密码(&M)"), this,
+                       [this] { ChangePassword(BookPassword::kEdit); });
+  passwords->addAction(QStringLiteral("设置阅读密码(&S)"), this,
+                       [this] { ChangePassword(BookPassword::kReading); });
 
   QMenu* print = menuBar()->addMenu(QStringLiteral("打印(&P)"));
   remember(ModeCommand::kPrintMenu, print->menuAction());
@@ -253,18 +268,48 @@ void MainWindow::BuildPanes() {
   layout->addWidget(splitter, 1);
 
   auto* tabs = new QTabWidget(splitter);
-  tree_ = new QTreeWidget(tabs);
-  tree_->setHeaderHidden(true);
-  tree_->setUniformRowHeights(true);
-  tree_->setIconSize(QSize(16, 16));
-  tree_->setStyleSheet(QStringLiteral("QTreeView::item { height: 20px; }"));
-  tabs->addTab(tree_, QStringLiteral("目录"));
+  auto* catalogue_page = new QWidget(tabs);
+  auto* catalogue_layout = new QVBoxLayout(catalogue_page);
+  catalogue_layout->setContentsMargins(0, 0, 0, 0);
+  catalogue_layout->setSpacing(0);
+  tree_ = new CatalogueView(catalogue_page);
+  catalogue_layout->addWidget(BuildCatalogueBar(catalogue_page));
+  catalogue_layout->addWidget(tree_, 1);
+  tabs->addTab(catalogue_page, QStringLiteral("目录"));
   connect(tree_, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
-            if (item != nullptr && !selecting_) {
-              ChangeEntry(NodeHandle{item->data(0, Qt::UserRole).toUInt()});
+            if (item == nullptr || selecting_) {
+              return;
             }
+            const NodeHandle node = CatalogueView::HandleOf(item);
+            const Qt::KeyboardModifiers keys = QApplication::keyboardModifiers();
+            if (!workbench_->read_only() && (keys & (Qt::ControlModifier | Qt::ShiftModifier))) {
+              editor_->Click(node, (keys & Qt::ShiftModifier) ? ClickModifier::kShift
+                                                               : ClickModifier::kCtrl);
+              MarkMultiSelection();
+              return;
+            }
+            if (workbench_->marks().multi_selection_active()) {
+              editor_->Click(node, ClickModifier::kNone);
+              MarkMultiSelection();
+            }
+            ChangeEntry(node);
           });
+  connect(tree_, &CatalogueView::DropRequested, this,
+          [this](NodeHandle dragged, NodeHandle target, DropPoint point) {
+            RunCatalogueCommand([=, this] { return editor_->Drop(dragged, target, point); });
+          },
+          Qt::QueuedConnection);  // the tree is rebuilt: not while it handles the event
+  connect(tree_, &CatalogueView::RenameRequested, this, [this](NodeHandle node, const QString& name) {
+    const std::string gbk_name = gbk::FromUtf8Lossy(ToUtf8(name));
+    if (selecting_ || !workbench_->catalogue().Contains(node) ||
+        workbench_->catalogue().name(node) == gbk_name) {
+      return;
+    }
+    RunCatalogueCommand(
+        [=, this] { return editor_->Rename(node, gbk_name); });
+  }, Qt::QueuedConnection);
+  BuildCatalogueMenu();
 
   auto* right = new QWidget(splitter);
   auto* right_layout = new QVBoxLayout(right);
@@ -349,6 +394,8 @@ std::optional<size_t> MainWindow::current_index() const {
 // --- Book state in the window ---
 
 void MainWindow::RebuildCatalogue() {
+  // Filling the items must not read as the user's selections and renames.
+  const QSignalBlocker blocker(tree_);
   selecting_ = true;
   tree_->clear();
   items_.clear();
@@ -357,6 +404,9 @@ void MainWindow::RebuildCatalogue() {
                                                              QTreeWidgetItem* parent) {
     auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
     item->setText(0, FromGbk(catalogue.name(node)));
+    if (!workbench_->read_only()) {
+      item->setFlags(item->flags() | Qt::ItemIsEditable);
+    }
     item->setData(0, Qt::UserRole, node.value);
     const EntryRecord& record = catalogue.record(node);
     const NodeIcons icons = ChooseNodeIcons(NodeIconInputs{
@@ -372,6 +422,9 @@ void MainWindow::RebuildCatalogue() {
     add(root, nullptr);
   }
   tree_->expandAll();
+  if (auto found = items_.find(current_.value); found != items_.end()) {
+    tree_->setCurrentItem(found->second);
+  }
   selecting_ = false;
 }
 
@@ -538,17 +591,15 @@ void MainWindow::ChangeEntry(NodeHandle node) {
   if (node == current_) {
     return;
   }
-  if (!LeaveDocument()) {
-    // Cancel keeps the previous entry selected and shown.
+  // A protected entry asks its password first; a refusal, or Cancel when leaving a
+  // changed document, keeps the previous entry selected and shown.
+  const std::optional<size_t> index = workbench_->catalogue().IndexOf(node);
+  if (!index || !workbench_->MayShowEntry(node).ok() || !LeaveDocument()) {
     if (auto found = items_.find(current_.value); found != items_.end()) {
       selecting_ = true;
       tree_->setCurrentItem(found->second);
       selecting_ = false;
     }
-    return;
-  }
-  const std::optional<size_t> index = workbench_->catalogue().IndexOf(node);
-  if (!index) {
     return;
   }
   ShowEntry(*index);
@@ -626,6 +677,7 @@ void MainWindow::ShowEntry(size_t index) {
     return;
   }
   current_ = workbench_->catalogue().NodeAtIndex(index);
+  workbench_->marks().set_current(current_);
   Present(index, *display);
   UpdateLocationBar(current_);
   displayer_->RemoveEarlierFiles();
@@ -775,6 +827,214 @@ void MainWindow::UpdateLocationBar(NodeHandle node) {
   }
   location_->setText(text);
   entry_number_->setText(ToQString(EntryNumberText(catalogue.IndexOf(node))));
+}
+
+// --- Catalogue commands ---
+
+QWidget* MainWindow::BuildCatalogueBar(QWidget* parent) {
+  auto* bar = new QToolBar(parent);
+  bar->setIconSize(QSize(16, 16));
+  mode_actions_[ModeCommand::kCatalogueEditing].push_back(bar->toggleViewAction());
+  struct Button {
+    const char* caption;
+    QStyle::StandardPixmap icon;
+    std::function<void()> run;
+  };
+  const std::vector<Button> buttons = {
+      {"添加新目录", QStyle::SP_FileIcon, [this] { AddEntry(AddPosition::kSameLevel); }},
+      {"添加子目录", QStyle::SP_FileDialogNewFolder, [this] { AddEntry(AddPosition::kChild); }},
+      {"插入目录", QStyle::SP_FileDialogStart, [this] { AddEntry(AddPosition::kBefore); }},
+      {"删除目录", QStyle::SP_TrashIcon,
+       [this] { RunCatalogueCommand([this] { return editor_->Delete(); }); }},
+      {"上移目录", QStyle::SP_ArrowUp,
+       [this] { RunCatalogueCommand([this] { return editor_->Move(MoveDirection::kUp); }); }},
+      {"下移目录", QStyle::SP_ArrowDown,
+       [this] { RunCatalogueCommand([this] { return editor_->Move(MoveDirection::kDown); }); }},
+      {"左移目录", QStyle::SP_ArrowLeft,
+       [this] { RunCatalogueCommand([this] { return editor_->Move(MoveDirection::kLeft); }); }},
+      {"右移目录", QStyle::SP_ArrowRight,
+       [this] { RunCatalogueCommand([this] { return editor_->Move(MoveDirection::kRight); }); }},
+      {"移到顶部", QStyle::SP_MediaSkipBackward,
+       [this] { RunCatalogueCommand([this] { return editor_->Move(MoveDirection::kTop); }); }},
+      {"移到底部", QStyle::SP_MediaSkipForward,
+       [this] { RunCatalogueCommand([this] { return editor_->Move(MoveDirection::kBottom); }); }},
+  };
+  for (const Button& button : buttons) {
+    QAction* added = bar->addAction(style()->standardIcon(button.icon), QString::fromUtf8(button.caption));
+    added->setObjectName(QStringLiteral("catalogue:") + added->text());
+    connect(added, &QAction::triggered, this, button.run);
+    mode_actions_[ModeCommand::kCatalogueEditing].push_back(added);
+  }
+  return bar;
+}
+
+void MainWindow::BuildCatalogueMenu() {
+  catalogue_menu_ = new QMenu(tree_);
+  QMenu* menu = catalogue_menu_;
+  auto add = [this](QMenu* into, const char* caption, std::function<void()> run) {
+    QAction* added = into->addAction(QString::fromUtf8(caption), this, run);
+    mode_actions_[ModeCommand::kCatalogueContextMenu].push_back(added);
+    return added;
+  };
+  add(menu, "添加新目录(&N)", [this] { AddEntry(AddPosition::kSameLevel); });
+  add(menu, "添加子目录(&Z)", [this] { AddEntry(AddPosition::kChild); });
+  add(menu, "插入目录(前)(&I)", [this] { AddEntry(AddPosition::kBefore); });
+  QMenu* sort = menu->addMenu(QStringLiteral("目录排序"));
+  add(sort, "升序", [this] {
+    RunCatalogueCommand([this] { return editor_->Sort(SortOrder::kAscending); });
+  });
+  add(sort, "降序", [this] {
+    RunCatalogueCommand([this] { return editor_->Sort(SortOrder::kDescending); });
+  });
+  QMenu* more = menu->addMenu(QStringLiteral("更多目录操作"));
+  add(more, "重命名目录(&F)", [this] {
+    if (QTreeWidgetItem* item = tree_->currentItem()) {
+      tree_->editItem(item);
+    }
+  });
+  add(more, "删除目录(&D)", [this] { RunCatalogueCommand([this] { return editor_->Delete(); }); });
+  add(more, "恢复全部目录为不隐藏",
+      [this] { RunCatalogueCommand([this] { return editor_->ShowAllHidden(); }); });
+  add(more, "清空当前目录及子目录内容", [this] {
+    RunCatalogueCommand([this] { return editor_->ClearContents(ClearScope::kCurrentBranch); });
+  });
+  add(more, "清空所有目录内容",
+      [this] { RunCatalogueCommand([this] { return editor_->ClearContents(ClearScope::kAll); }); });
+  add(more, "删除空文档的目录",
+      [this] { RunCatalogueCommand([this] { return editor_->DeleteEntriesWithoutData(); }); });
+  add(more, "删除相同目录名的目录",
+      [this] { RunCatalogueCommand([this] { return editor_->DeleteRepeatedNames(); }); });
+  add(more, "设置目录密码", [this] { SetEntryPassword(); });
+  // Counts are allowed in every mode.
+  more->addAction(QStringLiteral("目录数统计"), this, [this] { editor_->ShowCounts(); });
+  menu->addSeparator();
+  menu->addAction(QStringLiteral("展开全部目录(&O)"), tree_, &QTreeWidget::expandAll);
+  menu->addAction(QStringLiteral("关闭全部目录(&C)"), tree_, &QTreeWidget::collapseAll);
+  tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+    catalogue_menu_->popup(tree_->viewport()->mapToGlobal(position));
+  });
+  auto* remove = new QAction(tree_);
+  remove->setShortcut(QKeySequence::Delete);
+  remove->setShortcutContext(Qt::WidgetShortcut);
+  connect(remove, &QAction::triggered, this, [this] {
+    if (!workbench_->read_only() && !tree_->editing()) {
+      RunCatalogueCommand([this] { return editor_->Delete(); });
+    }
+  });
+  tree_->addAction(remove);
+}
+
+void MainWindow::AddEntry(AddPosition position) {
+  if (workbench_->read_only()) {
+    return;
+  }
+  EditorState editor;
+  editor.showing = pane() == Pane::kRichText && workbench_->catalogue().visible_count() > 0;
+  if (editor.showing) {
+    editor.text = gbk::FromUtf8Lossy(ToUtf8(rich_text_->editor()->toPlainText()));
+    const rich::RichText document = rich_text_->Document();
+    editor.store = [this, document](NodeHandle node) {
+      return workbench_->StoreRichText(node, document, rich_text_->plain_text());
+    };
+  }
+  RunCatalogueCommand([this, position, editor] {
+    Result<NodeHandle> added = editor_->Add(position, editor, NewEntryOptions{});
+    return added.ok() ? Status::Ok() : added.status();
+  });
+  tree_->setFocus();
+}
+
+void MainWindow::RunCatalogueCommand(const std::function<Status()>& command) {
+  if (!StoreShownDocument()) {
+    return;
+  }
+  (void)command();  // the command shows its own questions and refusals
+  AfterCatalogueCommand();
+}
+
+void MainWindow::AfterCatalogueCommand() {
+  const Catalogue& catalogue = workbench_->catalogue();
+  NodeHandle wanted = workbench_->marks().current();
+  if (!wanted.valid() || !catalogue.IndexOf(wanted)) {
+    wanted = catalogue.IndexOf(current_) ? current_ : catalogue.NodeAtIndex(0);
+  }
+  const bool show_again = wanted != current_;
+  if (show_again) {
+    current_ = NodeHandle{};
+  }
+  RebuildCatalogue();
+  MarkMultiSelection();
+  if (!wanted.valid()) {
+    AfterBookChanged();
+    return;
+  }
+  if (show_again) {
+    ShowEntry(*catalogue.IndexOf(wanted));
+  } else {
+    UpdateLocationBar(current_);
+  }
+  if (auto found = items_.find(current_.value); found != items_.end()) {
+    selecting_ = true;
+    tree_->setCurrentItem(found->second);
+    selecting_ = false;
+  }
+}
+
+void MainWindow::MarkMultiSelection() {
+  const QSignalBlocker blocker(tree_);
+  const EntryMarks& marks = workbench_->marks();
+  for (const auto& [handle, item] : items_) {
+    item->setBackground(0, marks.IsMarked(NodeHandle{handle}) ? QBrush(QColor(0xff, 0xe8, 0x9c))
+                                                              : QBrush());
+  }
+}
+
+// --- Passwords ---
+
+void MainWindow::UnlockEditing() {
+  if (!workbench_->read_only()) {
+    return;
+  }
+  if (workbench_->UnlockEditing().ok()) {
+    ApplyOpeningMode();
+    RebuildCatalogue();
+    if (const std::optional<size_t> index = current_index()) {
+      current_ = NodeHandle{};
+      ShowEntry(*index);
+    }
+  }
+}
+
+void MainWindow::ChangePassword(BookPassword which) {
+  if (workbench_->read_only()) {
+    return;
+  }
+  const QString caption = which == BookPassword::kOpen   ? QStringLiteral("修改打开文件密码")
+                          : which == BookPassword::kEdit ? QStringLiteral("更改编辑文档密码")
+                                                         : QStringLiteral("设置阅读密码");
+  const std::optional<PasswordChange> change = AskPasswordChange(this, caption, false);
+  if (!change || !LeaveDocument()) {
+    return;
+  }
+  (void)workbench_->ChangeBookPassword(which, gbk::FromUtf8Lossy(change->old_password),
+                                       gbk::FromUtf8Lossy(change->new_password),
+                                       gbk::FromUtf8Lossy(change->confirm));
+  UpdateTitle();
+}
+
+void MainWindow::SetEntryPassword() {
+  if (workbench_->read_only() || !current_.valid()) {
+    return;
+  }
+  const std::optional<PasswordChange> change =
+      AskPasswordChange(this, QStringLiteral("设置目录密码"), true);
+  if (!change) {
+    return;
+  }
+  (void)workbench_->SetEntryPassword(current_, gbk::FromUtf8Lossy(change->old_password),
+                                     gbk::FromUtf8Lossy(change->new_password),
+                                     gbk::FromUtf8Lossy(change->confirm), change->sub_entries);
 }
 
 // --- Editing commands ---

@@ -18,10 +18,12 @@
 #include <optional>
 #include <vector>
 
+#include "app/catalogue_editor.h"
 #include "app/entry_display.h"
 #include "app/settings_folder.h"
 #include "app/startup.h"
 #include "app/workbench.h"
+#include "catalogue_view.h"
 #include "picture_view.h"
 #include "qt_platform.h"
 #include "rich_text_page.h"
@@ -67,7 +69,8 @@ class MainWindow : public QMainWindow {
   PictureView* picture_view() { return picture_; }
   QWebEngineView* web_view() { return web_; }
   QPdfDocument* pdf_document() { return pdf_document_; }
-  QTreeWidget* catalogue_tree() { return tree_; }
+  CatalogueView* catalogue_tree() { return tree_; }
+  CatalogueEditor& catalogue_editor() { return *editor_; }
   QLabel* location_bar() { return location_; }
   QString notice_text() const;
   // Actions by their caption, for the opening-mode rules and the tests.
@@ -80,6 +83,8 @@ class MainWindow : public QMainWindow {
   void BuildMenus();
   void BuildToolbar();
   void BuildPanes();
+  QWidget* BuildCatalogueBar(QWidget* parent);
+  void BuildCatalogueMenu();
   void RebuildCatalogue();
   void RebuildRecentMenu();
   void ApplyOpeningMode();
@@ -106,6 +111,16 @@ class MainWindow : public QMainWindow {
   void TidyEntriesCommand(bool all);
   void PrintToPdf();
   void StepEntry(int delta);
+
+  // Runs a catalogue command after storing the shown document, then brings the tree and
+  // the document pane in step with the catalogue and its current entry.
+  void RunCatalogueCommand(const std::function<Status()>& command);
+  void AfterCatalogueCommand();
+  void MarkMultiSelection();
+  void AddEntry(AddPosition position);
+  void UnlockEditing();
+  void ChangePassword(BookPassword which);
+  void SetEntryPassword();
   std::string MessageCaption() const;
 
   WindowSetup setup_;
@@ -116,9 +131,10 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<QtProgress> progress_;
   std::unique_ptr<Workbench> workbench_;
   std::unique_ptr<EntryDisplayer> displayer_;
+  std::unique_ptr<CatalogueEditor> editor_;
   RecentFiles recent_;
 
-  QTreeWidget* tree_ = nullptr;
+  CatalogueView* tree_ = nullptr;
   std::map<uint32_t, QTreeWidgetItem*> items_;  // by node handle
   QStackedWidget* stack_ = nullptr;
   RichTextPage* rich_text_ = nullptr;
@@ -136,7 +152,7 @@ class MainWindow : public QMainWindow {
   QMenu* recent_menu_ = nullptr;
   QToolBar* toolbar_ = nullptr;
   std::map<ModeCommand, std::vector<QAction*>> mode_actions_;
-  std::vector<QMenu*> menus_;
+  QMenu* catalogue_menu_ = nullptr;
 
   NodeHandle current_;        // the entry shown
   bool selecting_ = false;    // the window itself changes the tree's selection

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "password_dialogs.h"
 #include "qt_text.h"
 
 namespace mz::gui {
@@ -68,6 +69,10 @@ MessageAnswer QtPrompts::Ask(const Message& message) {
     return MessageAnswer::kOk;
   }
   return cancel != nullptr && clicked != no ? MessageAnswer::kCancel : MessageAnswer::kNo;
+}
+
+std::optional<PasswordAnswer> QtPrompts::AskPassword(const PasswordRequest& request) {
+  return AskPasswordDialog(parent_, request);
 }
 
 void QtProgress::ShowPanel() {

@@ -21,6 +21,7 @@ class QtPrompts final : public Prompts {
   QtPrompts(QWidget* parent, std::function<std::string()> caption)
       : parent_(parent), caption_(std::move(caption)) {}
   MessageAnswer Ask(const Message& message) override;
+  std::optional<PasswordAnswer> AskPassword(const PasswordRequest& request) override;
 
  private:
   QWidget* parent_;

@@ -10,13 +10,20 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QSet>
+#include <QDialog>
+#include <QLabel>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QTextCursor>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "base/atomic_file.h"
+#include "base/gbk.h"
 #include "storage/book_format.h"
 #include "storage/book_header.h"
 #include "support/scripted_platform.h"
@@ -242,6 +249,93 @@ TEST_F(MainWindowTest, OfficeDocumentIsConvertedForReading) {
   EXPECT_TRUE(window_->pdf_document()->getAllText(0).text().contains(QStringLiteral("示例电子书")));
   EXPECT_TRUE(WaitFor([&] { return HasColour(PaneImage(), QColor(0, 0, 0)); })) << "text is drawn";
   Screenshot("08-office-document");
+}
+
+// Drops what is being dragged at `position` of the tree, as a mouse would: the drag
+// enters the tree first, then drops.
+void DropAt(CatalogueView* tree, const QPoint& position) {
+  std::unique_ptr<QMimeData> data(tree->model()->mimeData({tree->currentIndex()}));
+  QDragEnterEvent enter(position, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(tree->viewport(), &enter);
+  QDropEvent drop(position, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(tree->viewport(), &drop);
+  QApplication::processEvents();
+}
+
+// Where the label of `item` lies in the tree's viewport.
+QPoint LabelOf(CatalogueView* tree, QTreeWidgetItem* item) {
+  const QRect row = tree->visualItemRect(item);
+  return QPoint(row.left() + tree->iconSize().width() + 20, row.center().y());
+}
+
+TEST_F(MainWindowTest, DraggingAnEntryOntoAnotherMakesItsLastChild) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  CatalogueView* tree = window_->catalogue_tree();
+  const Catalogue& catalogue = window_->workbench().catalogue();
+  const NodeHandle pdf = catalogue.NodeAtIndex(3);
+  const NodeHandle picture = catalogue.NodeAtIndex(2);
+  window_->SelectEntry(3);
+  QTreeWidgetItem* target = tree->topLevelItem(0)->child(1);
+  ASSERT_EQ(CatalogueView::HandleOf(target), picture);
+
+  DropAt(tree, LabelOf(tree, target));
+  EXPECT_EQ(catalogue.Parent(pdf), picture);
+  EXPECT_EQ(window_->current_index(), 3u) << "the dragged entry stays shown";
+  ASSERT_NE(tree->topLevelItem(0)->child(1)->child(0), nullptr);
+  EXPECT_EQ(tree->topLevelItem(0)->child(1)->child(0)->text(0), QStringLiteral("示例"));
+  Screenshot("09-after-drag-and-drop");
+
+  // Dropping an entry onto its own sub-entry is refused.
+  window_->SelectEntry(2);
+  DropAt(tree, LabelOf(tree, tree->topLevelItem(0)->child(1)->child(0)));
+  EXPECT_EQ(catalogue.Parent(pdf), picture);
+
+  prompts_.SetFallback(MessageAnswer::kNo);
+  ASSERT_TRUE(window_->SaveCommand());
+  window_ = MakeWindow();
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  const Catalogue& reopened = window_->workbench().catalogue();
+  EXPECT_EQ(reopened.name(reopened.Parent(reopened.NodeAtIndex(3))), reopened.name(reopened.NodeAtIndex(2)));
+}
+
+TEST_F(MainWindowTest, RenamingInPlaceRenamesTheEntry) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  QTreeWidgetItem* item = window_->catalogue_tree()->topLevelItem(1);
+  item->setText(0, QStringLiteral("样本PDF"));
+  QApplication::processEvents();
+  const Catalogue& catalogue = window_->workbench().catalogue();
+  EXPECT_EQ(catalogue.name(catalogue.NodeAtIndex(3)), *gbk::FromUtf8("样本PDF"));
+  EXPECT_TRUE(window_->workbench().changed());
+}
+
+TEST_F(MainWindowTest, OpenPasswordIsAskedInItsDialog) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  ASSERT_TRUE(window_->workbench().ChangeBookPassword(BookPassword::kOpen, "", "abc", "abc").ok());
+
+  // A window with real message boxes: the password prompt is answered as a person would.
+  Result<WorkingFolder> working = WorkingFolder::Create(root_.path(), LocalTime::Now());
+  ASSERT_TRUE(working.ok());
+  MainWindow real(std::move(*working), WindowSetup{SettingsFolder(settings_.path()), "real"});
+  real.show();
+  bool answered = false;
+  QTimer::singleShot(200, [&] {
+    auto* prompt = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(prompt, nullptr);
+    if (prompt->objectName() != QStringLiteral("passwordPrompt")) {
+      ADD_FAILURE() << "another window: " << prompt->findChild<QLabel*>()->text().toStdString();
+      prompt->reject();
+      return;
+    }
+    prompt->findChild<QLineEdit*>()->setText(QStringLiteral("abc"));
+    if (const char* folder = std::getenv("MZ_SCREENSHOTS")) {
+      prompt->grab().save(QString::fromUtf8(folder) + QStringLiteral("/10-password-prompt.png"));
+    }
+    static_cast<QDialog*>(prompt)->accept();
+    answered = true;
+  });
+  EXPECT_TRUE(real.OpenBookFile(book_));
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(real.workbench().catalogue().visible_count(), 4u);
 }
 
 TEST(ToolbarButtonWidthTest, FollowsTheCaptionLength) {
