@@ -33,8 +33,11 @@
 #include "documents/extract_document.h"
 #include "documents/rich_text_rules.h"
 #include "documents/tidy_text.h"
+#include "catalogue_dialogs.h"
+#include "entry_properties_dialog.h"
 #include "node_icons.h"
 #include "password_dialogs.h"
+#include "recycle_bin_panel.h"
 #include "qt_text.h"
 
 namespace mz::gui {
@@ -905,6 +908,14 @@ void MainWindow::BuildCatalogueMenu() {
   add(more, "删除相同目录名的目录",
       [this] { RunCatalogueCommand([this] { return editor_->DeleteRepeatedNames(); }); });
   add(more, "设置目录密码", [this] { SetEntryPassword(); });
+  add(more, "批量修改目录名", [this] {
+    if (StoreShownDocument() && BatchRenameDialog::Run(this, *workbench_, prompts_)) {
+      AfterCatalogueCommand();
+    }
+  });
+  add(more, "目录跳转", [this] { ShowJumpPanel(); });
+  add(menu, "目录属性设置", [this] { ShowProperties(); });
+  add(menu, "回收站", [this] { ShowRecycleBin(); });
   // Counts are allowed in every mode.
   more->addAction(QStringLiteral("目录数统计"), this, [this] { editor_->ShowCounts(); });
   menu->addSeparator();
@@ -988,6 +999,52 @@ void MainWindow::MarkMultiSelection() {
     item->setBackground(0, marks.IsMarked(NodeHandle{handle}) ? QBrush(QColor(0xff, 0xe8, 0x9c))
                                                               : QBrush());
   }
+}
+
+void MainWindow::ShowProperties() {
+  if (!StoreShownDocument()) {
+    return;
+  }
+  EntryPropertiesDialog dialog(this, *workbench_, prompts_);
+  dialog.SetFileDialogs(&dialogs_);
+  connect(&dialog, &EntryPropertiesDialog::ReadingPasswordRequested, this,
+          [this] { ChangePassword(BookPassword::kReading); });
+  if (!dialog.Load()) {
+    return;
+  }
+  dialog.exec();
+  // A page may have changed icons, names' marks or the document itself.
+  const NodeHandle shown = current_;
+  current_ = NodeHandle{};
+  workbench_->marks().set_current(shown);
+  AfterCatalogueCommand();
+}
+
+void MainWindow::ShowRecycleBin() {
+  if (workbench_->read_only() || !StoreShownDocument()) {
+    return;
+  }
+  QDialog dialog(this);
+  dialog.setWindowTitle(QStringLiteral("回收站"));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* panel = new RecycleBinPanel(&dialog, *workbench_, prompts_);
+  layout->addWidget(panel);
+  connect(panel, &RecycleBinPanel::Changed, this, [this] { AfterCatalogueCommand(); });
+  connect(panel, &RecycleBinPanel::Closed, &dialog, &QDialog::accept);
+  panel->Refresh();
+  dialog.exec();
+}
+
+void MainWindow::ShowJumpPanel() {
+  QDialog dialog(this);
+  dialog.setWindowTitle(QStringLiteral("目录跳转"));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* panel = new JumpPanel(&dialog, *workbench_, prompts_);
+  layout->addWidget(panel);
+  panel->SetLeaveCheck([this] { return LeaveDocument(); });
+  connect(panel, &JumpPanel::Jumped, this, [this] { AfterCatalogueCommand(); });
+  connect(panel, &JumpPanel::Closed, &dialog, &QDialog::accept);
+  dialog.exec();
 }
 
 // --- Passwords ---

@@ -121,6 +121,9 @@ class MainWindow : public QMainWindow {
   void UnlockEditing();
   void ChangePassword(BookPassword which);
   void SetEntryPassword();
+  void ShowProperties();
+  void ShowRecycleBin();
+  void ShowJumpPanel();
   std::string MessageCaption() const;
 
   WindowSetup setup_;
