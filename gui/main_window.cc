@@ -279,6 +279,10 @@ void MainWindow::BuildPanes() {
   catalogue_layout->addWidget(BuildCatalogueBar(catalogue_page));
   catalogue_layout->addWidget(tree_, 1);
   tabs->addTab(catalogue_page, QStringLiteral("目录"));
+  // The summary box under the catalogue: the shown entry's summary.
+  summary_ = new SummaryBox(catalogue_page, *workbench_, prompts_);
+  summary_->setMaximumHeight(140);
+  catalogue_layout->addWidget(summary_);
   connect(tree_, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
             if (item == nullptr || selecting_) {
@@ -486,6 +490,7 @@ void MainWindow::AfterBookChanged() {
     }
     rich_text_->Load(welcome, false, true);
     stack_->setCurrentWidget(rich_text_);
+    summary_->Load();
     location_->clear();
     entry_number_->setText(ToQString(EntryNumberText(std::nullopt)));
     return;
@@ -605,6 +610,7 @@ void MainWindow::ChangeEntry(NodeHandle node) {
     }
     return;
   }
+  summary_->Store();  // an edited summary belongs to the entry being left
   ShowEntry(*index);
   if (history_.empty() || history_[history_pos_] != node) {
     if (!history_.empty()) {
@@ -681,6 +687,8 @@ void MainWindow::ShowEntry(size_t index) {
   }
   current_ = workbench_->catalogue().NodeAtIndex(index);
   workbench_->marks().set_current(current_);
+  summary_->Load();
+  summary_->SetReadOnly(workbench_->read_only());
   Present(index, *display);
   UpdateLocationBar(current_);
   displayer_->RemoveEarlierFiles();

@@ -141,6 +141,7 @@ class MainWindow : public QMainWindow {
   std::map<uint32_t, QTreeWidgetItem*> items_;  // by node handle
   QStackedWidget* stack_ = nullptr;
   RichTextPage* rich_text_ = nullptr;
+  class SummaryBox* summary_ = nullptr;
   QWebEngineView* web_ = nullptr;
   PictureView* picture_ = nullptr;
   QPdfDocument* pdf_document_ = nullptr;
