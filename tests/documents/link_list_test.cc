@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "base/gbk.h"
+#include "support/gbk_text.h"
 
 namespace mz {
 namespace {
 
-std::string Gbk(std::string_view utf8) { return *gbk::FromUtf8(utf8); }
+using testing::Gbk;
 
 rich::Run Coloured(std::string text, rich::Colour colour, std::string link = {}) {
   rich::Run run{std::move(text), {}, std::move(link), {}};
