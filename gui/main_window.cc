@@ -426,9 +426,7 @@ void MainWindow::RebuildCatalogue() {
     add(root, nullptr);
   }
   tree_->expandAll();
-  if (auto found = items_.find(current_.value); found != items_.end()) {
-    tree_->setCurrentItem(found->second);
-  }
+  SelectShownInTree();
   selecting_ = false;
 }
 
@@ -561,6 +559,15 @@ void MainWindow::SaveAsCommand() {
 
 // --- Showing entries ---
 
+void MainWindow::SelectShownInTree() {
+  if (auto found = items_.find(current_.value); found != items_.end()) {
+    const bool was_selecting = selecting_;
+    selecting_ = true;
+    tree_->setCurrentItem(found->second);
+    selecting_ = was_selecting;
+  }
+}
+
 bool MainWindow::StoreShownDocument() {
   if (!current_.valid() || workbench_->read_only() || pane() != Pane::kRichText ||
       !rich_text_->text_changed() || !workbench_->catalogue().Contains(current_)) {
@@ -600,11 +607,7 @@ void MainWindow::ChangeEntry(NodeHandle node) {
   // changed document, keeps the previous entry selected and shown.
   const std::optional<size_t> index = workbench_->catalogue().IndexOf(node);
   if (!index || !workbench_->MayShowEntry(node).ok() || !LeaveDocument()) {
-    if (auto found = items_.find(current_.value); found != items_.end()) {
-      selecting_ = true;
-      tree_->setCurrentItem(found->second);
-      selecting_ = false;
-    }
+    SelectShownInTree();
     return;
   }
   summary_->Store();  // an edited summary belongs to the entry being left
@@ -676,10 +679,12 @@ void MainWindow::ShowEntry(size_t index) {
   if (!display.ok()) {
     prompts_.Tell("取目录：" + std::to_string(index + 1) + "　数据出错\n" +
                   display.status().message());
+    SelectShownInTree();
     return;
   }
   if (display->viewer == Viewer::kMessage) {
     prompts_.Tell(display->message);
+    SelectShownInTree();  // nothing else changes
     return;
   }
   current_ = workbench_->catalogue().NodeAtIndex(index);

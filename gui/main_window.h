@@ -95,6 +95,8 @@ class MainWindow : public QMainWindow {
   // store failed).
   bool LeaveDocument();
   bool StoreShownDocument();
+  // Selects the shown entry's node without treating it as the user's choice.
+  void SelectShownInTree();
   void ChangeEntry(NodeHandle node);
   void ShowEntry(size_t index);
   void Present(size_t index, const EntryDisplay& display);

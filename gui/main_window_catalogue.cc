@@ -172,11 +172,7 @@ void MainWindow::AfterCatalogueCommand() {
   } else {
     UpdateLocationBar(current_);
   }
-  if (auto found = items_.find(current_.value); found != items_.end()) {
-    selecting_ = true;
-    tree_->setCurrentItem(found->second);
-    selecting_ = false;
-  }
+  SelectShownInTree();
 }
 
 void MainWindow::MarkMultiSelection() {

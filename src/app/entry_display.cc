@@ -299,18 +299,16 @@ void EntryDisplayer::RemoveEarlierFiles() {
   if (shown_files_.size() < 2) {
     return;
   }
-  std::vector<fs::path> kept;
   for (size_t n = 0; n + 1 < shown_files_.size(); ++n) {
     const fs::path& file = shown_files_[n];
     const std::string ext = file.extension().string();
     if (ext == ".pdf" || ext == ".chm" || ext == ".exe" || ext == ".swf" || ext == ".djvu") {
-      continue;  // an outside program or a viewer may still hold it; goes with the folder
+      continue;  // an outside program or a viewer may still hold it; it goes with the folder
     }
     std::error_code ignored;
     fs::remove_all(file, ignored);
   }
-  kept.push_back(shown_files_.back());
-  shown_files_ = std::move(kept);
+  shown_files_.erase(shown_files_.begin(), shown_files_.end() - 1);
 }
 
 std::vector<NodeHandle> LocationTrail(const Catalogue& catalogue, NodeHandle node) {
