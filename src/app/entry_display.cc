@@ -155,18 +155,14 @@ Result<EntryDisplay> EntryDisplayer::PrepareStored(size_t index, const EntryReco
   const fs::path folder = workbench_.working_folder().path();
   const std::string i = std::to_string(index);
   fs::path target;
-  switch (kind) {
-    case DocumentKind::kRichText: {
-      Result<rich::RichText> text = LoadRichText(record, workbench_.data_sources());
-      if (!text.ok()) {
-        return text.status();
-      }
-      display.text = std::move(*text);
-      display.plain_text = record.link_pos_is_mark();
-      return display;
+  if (kind == DocumentKind::kRichText) {
+    Result<rich::RichText> text = LoadRichText(record, workbench_.data_sources());
+    if (!text.ok()) {
+      return text.status();
     }
-    default:
-      break;
+    display.text = std::move(*text);
+    display.plain_text = record.link_pos_is_mark();
+    return display;
   }
   switch (display.viewer) {
     case Viewer::kNotice:
@@ -235,7 +231,7 @@ Result<EntryDisplay> EntryDisplayer::PrepareStored(size_t index, const EntryReco
     return written.status();
   }
   if (!written->has_value()) {
-    display.viewer = kind == DocumentKind::kRichText ? Viewer::kRichText : Viewer::kBlankPage;
+    display.viewer = Viewer::kBlankPage;  // nothing stored after all
     return display;
   }
   display.file = **written;
