@@ -44,7 +44,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kSoftwareName = "mzbook";
 constexpr std::string_view kNotFound = "查找结束!";
-constexpr std::string_view kEmptyCatalogue = "请先新建目录!";
 constexpr std::string_view kRunProgramQuestion =
     "该目录的文档是一个程序，运行来历不明的程序可能损害您的计算机。确定要运行吗？";
 constexpr std::string_view kCannotOpen = "可执行文件出现错误，不能打开!";
@@ -871,7 +870,7 @@ void MainWindow::InsertPicture() {
 
 void MainWindow::FindInDocument() {
   if (workbench_->catalogue().visible_count() == 0) {
-    prompts_.Tell(kEmptyCatalogue);
+    prompts_.Tell(kCreateEntryFirstMessage);
     return;
   }
   bool ok = false;
