@@ -56,10 +56,10 @@ QPushButton* AddOkButton(QVBoxLayout* layout, QWidget* page) {
   return ok;
 }
 
-// A refusal the editor returns without showing it (the book cannot be changed, or
-// there is no entry); every other failure it has told the user already.
-void TellUntoldRefusal(Prompts& prompts, const Status& status) {
-  if (status.message() == kReadOnlyCommandMessage || status.message() == kCreateEntryFirstMessage) {
+// The editor tells most failures itself; the refusals it returns untold (the book
+// cannot be changed, or there is no entry) are told here.
+void TellUnlessShown(Prompts& prompts, const Status& status) {
+  if (!status.ok() && !status.shown()) {
     prompts.Tell(status.message());
   }
 }
@@ -531,7 +531,7 @@ void EntryPropertiesDialog::ChooseFile(QLineEdit* box, const char* title, const 
 
 bool EntryPropertiesDialog::Finish(const Status& status) {
   if (!status.ok()) {
-    TellUntoldRefusal(prompts_, status);
+    TellUnlessShown(prompts_, status);
     return false;
   }
   emit Applied();
@@ -614,7 +614,7 @@ bool SummaryBox::Store() {
   }
   const Status stored = editor_.StoreSummary(gbk::FromUtf8Lossy(ToUtf8(text_->toPlainText())));
   if (!stored.ok()) {
-    TellUntoldRefusal(prompts_, stored);
+    TellUnlessShown(prompts_, stored);
     return false;
   }
   text_->document()->setModified(false);

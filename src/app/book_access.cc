@@ -57,9 +57,16 @@ std::optional<std::string> AsGbk(std::string_view utf8) {
   return std::move(*gbk);
 }
 
+// A refusal (wrong password, passwords that differ, too long), told to the user.
 Status Refuse(Prompts& prompts, std::string_view message) {
   prompts.Tell(message);
-  return Status::Error(std::string(message));
+  return Status::Refused(std::string(message)).Shown();
+}
+
+// A failure from below, told to the user with its own code kept.
+Status Tell(Prompts& prompts, const Status& failure) {
+  prompts.Tell(failure.message());
+  return failure.Shown();
 }
 
 bool Matches(std::span<const uint8_t> block, const std::optional<std::string>& password,
@@ -91,7 +98,8 @@ Status CheckOpenPassword(Prompts& prompts, const BookHeader& header, std::string
   // A damaged block could hide any password: such a book is not opened at all.
   for (BookPassword which : kAllBookPasswords) {
     if (InspectPasswordBlock(BookPasswordBlock(header, which)) == PasswordBlockState::kDamaged) {
-      return Refuse(prompts, kBookDamagedMessage);
+      prompts.Tell(kBookDamagedMessage);
+      return Status::Damaged(std::string(kBookDamagedMessage)).Shown();
     }
   }
   const auto block = header.open_password_block();
@@ -105,7 +113,7 @@ Status CheckOpenPassword(Prompts& prompts, const BookHeader& header, std::string
   }
   std::optional<PasswordAnswer> answer = prompts.AskPassword(request);
   if (!answer) {
-    return Status::Error("cancelled");
+    return Status::Cancelled();
   }
   if (!Matches(block, AsGbk(answer->password), hashing)) {
     return Refuse(prompts, kWrongPasswordMessage);
@@ -142,7 +150,7 @@ Status BookAccess::CheckEditPassword(const BookHeader& header, std::string_view 
   request.title = std::string(title);
   std::optional<std::string> password = AskPassword(request, nullptr);
   if (!password) {
-    return Status::Error("cancelled");
+    return Status::Cancelled();
   }
   if (!Matches(block, password, hashing_)) {
     return Refuse(prompts_, kWrongPasswordMessage);
@@ -179,7 +187,7 @@ Status BookAccess::UnlockReading(const BookHeader& header, std::string_view titl
   bool remember = false;
   std::optional<std::string> password = AskPassword(request, &remember);
   if (!password) {
-    return Status::Error("cancelled");
+    return Status::Cancelled();
   }
   if (!Matches(block, password, hashing_)) {
     return Refuse(prompts_, kWrongPasswordMessage);
@@ -213,7 +221,7 @@ NodeHandle BookAccess::GuardOf(const Catalogue& catalogue, NodeHandle node) cons
 Status BookAccess::MayShow(const Catalogue& catalogue, const BookHeader& header, OpeningMode mode,
                            NodeHandle node, std::string_view title) {
   if (!catalogue.Contains(node)) {
-    return Status::Error("no such entry");
+    return Status::NotFound(std::string(kNoSuchEntryMessage));
   }
   const std::optional<size_t> index = catalogue.IndexOf(node);
   if (index && NeedsReadingPassword(header, mode, *index, catalogue.record(node))) {
@@ -229,7 +237,7 @@ Status BookAccess::MayShow(const Catalogue& catalogue, const BookHeader& header,
   request.title = std::string(title) + "-" + words_[1];
   std::optional<std::string> password = AskPassword(request, nullptr);
   if (!password) {
-    return Status::Error("cancelled");
+    return Status::Cancelled();
   }
   if (!Matches(EntryPasswordBlock(catalogue.record(guard)), password, hashing_)) {
     return Refuse(prompts_, kWrongPasswordMessage);
@@ -242,7 +250,7 @@ Status BookAccess::SetEntryPassword(Catalogue& catalogue, NodeHandle node,
                                     std::string_view confirm, bool sub_entries,
                                     RandomSource& random) const {
   if (!catalogue.Contains(node)) {
-    return Status::Error("no such entry");
+    return Status::NotFound(std::string(kNoSuchEntryMessage));
   }
   if (new_password != confirm) {
     return Refuse(prompts_, kPasswordsDifferMessage);
@@ -257,7 +265,7 @@ Status BookAccess::SetEntryPassword(Catalogue& catalogue, NodeHandle node,
   }
   EntryRecord changed = current;
   if (Status set = mz::SetEntryPassword(changed, new_password, random, hashing_); !set.ok()) {
-    return Refuse(prompts_, set.message());
+    return Tell(prompts_, set);
   }
   catalogue.mutable_record(node) = changed;
   if (sub_entries) {
@@ -292,7 +300,7 @@ Status BookAccess::ChangeBookPassword(BookHeader& header, BookPassword which,
   if (Status written =
           WritePasswordBlock(MutableBookPasswordBlock(header, which), new_password, hashing_);
       !written.ok()) {
-    return Refuse(prompts_, written.message());
+    return Tell(prompts_, written);
   }
   return Status::Ok();
 }

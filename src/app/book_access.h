@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/messages.h"
 #include "base/random.h"
 #include "base/status.h"
 #include "catalogue/catalogue.h"
@@ -35,16 +36,6 @@ enum class BookPassword { kOpen, kEdit, kReading };
 // The header block of `which`.
 std::span<const uint8_t> BookPasswordBlock(const BookHeader& header, BookPassword which);
 std::span<uint8_t> MutableBookPasswordBlock(BookHeader& header, BookPassword which);
-
-// The messages of the password rules.
-inline constexpr std::string_view kWrongPasswordMessage = "输入密码错误!!!";
-inline constexpr std::string_view kPasswordsDifferMessage = "两次输入的密码不一致!";
-inline constexpr std::string_view kWrongOldPasswordMessage = "输入打开文档密码错误!";
-inline constexpr std::string_view kWrongEntryPasswordMessage = "密码错误";
-inline constexpr std::string_view kPasswordTooLongMessage = "密码长度最多10位";
-inline constexpr std::string_view kPasswordChangedMessage = "密码修改成功!";
-inline constexpr std::string_view kNowReadableMessage = "现在可阅读了!";
-inline constexpr std::string_view kNowEditableMessage = "现在可以修改文书";
 
 // The free-reading count while the reading password has been given.
 inline constexpr uint32_t kAllEntriesReadable = 99999;

@@ -4,6 +4,7 @@
 
 #include "base/ascii.h"
 #include "catalogue/entry_template.h"
+#include "catalogue/messages.h"
 #include "documents/document_kind.h"
 #include "import/store_document.h"
 #include "storage/node_text.h"
@@ -12,14 +13,6 @@ namespace mz {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kDeleteBinNodeQuestion = "是否要删除选中的节点??";
-constexpr std::string_view kEmptyBinQuestion = "是否要清空回收站??";
-constexpr std::string_view kClearAllQuestion = "是否要清空所有目录内容??";
-constexpr std::string_view kClearBranchQuestion = "是否清空当前目录及子目录内容??";
-constexpr std::string_view kNoRepeatedNames = "已没有重复的目录！";
-constexpr std::string_view kNotIntoItself = "目录不能移到它自己或它的子目录中";
-constexpr std::string_view kHiddenCannotMove = "隐藏的目录不能拖动";
 
 // The first line of a text that holds more than blanks; empty when there is none.
 std::string_view FirstNonEmptyLine(std::string_view text) {
@@ -35,10 +28,6 @@ std::string_view FirstNonEmptyLine(std::string_view text) {
     text.remove_prefix(end + 1);
   }
   return {};
-}
-
-std::string EntryLimitMessage(size_t limit) {
-  return "已达到最大目录数，" + std::to_string(limit) + "\n另新建一文件吧!";
 }
 
 // The title a template gives a new entry, its document stored into *record.
@@ -64,7 +53,7 @@ CatalogueEditor::CatalogueEditor(Workbench& workbench, RandomSource& random)
 
 Status CheckEditable(const Workbench& workbench) {
   if (workbench.read_only()) {
-    return Status::Error(std::string(kReadOnlyCommandMessage));
+    return Status::Refused(std::string(kReadOnlyCommandMessage));
   }
   return Status::Ok();
 }
@@ -98,7 +87,7 @@ Result<NodeHandle> CatalogueEditor::Add(AddPosition position, const EditorState&
   if (!workbench_.entry_limit().AllowsAdding(catalogue.entry_count())) {
     const std::string message = EntryLimitMessage(workbench_.entry_limit().limit());
     workbench_.prompts().Tell(message);
-    return Status::Error(message);
+    return Status::Refused(message).Shown();
   }
   // With "49" on, the editor is emptied before a new entry of a non-empty catalogue is
   // named from it.
@@ -119,7 +108,7 @@ Result<NodeHandle> CatalogueEditor::Add(AddPosition position, const EditorState&
                       DocumentStores::Of(workbench_.working_folder()), random_, &record);
     if (!template_title.ok()) {
       workbench_.prompts().Tell(template_title.status().message());
-      return template_title.status();
+      return template_title.status().Shown();
     }
     title = std::move(*template_title);
   } else if (editor.showing && !editor_emptied) {
@@ -161,7 +150,7 @@ Status CatalogueEditor::Rename(NodeHandle node, std::string_view gbk_name) {
     return editable;
   }
   if (!IsVisibleEntry(node)) {
-    return Status::Error("no such entry");
+    return Status::NotFound(std::string(kNoSuchEntryMessage));
   }
   Catalogue& catalogue = workbench_.catalogue();
   std::string name = NormaliseNodeText(gbk_name);
@@ -221,14 +210,14 @@ Status CatalogueEditor::Drop(NodeHandle dragged, NodeHandle target, DropPoint po
   }
   Catalogue& catalogue = workbench_.catalogue();
   if (!IsVisibleEntry(dragged) || (point != DropPoint::kBelowAll && !IsVisibleEntry(target))) {
-    return Status::Error("no such entry");
+    return Status::NotFound(std::string(kNoSuchEntryMessage));
   }
   if (catalogue.record(dragged).hidden_mark() == HiddenMark::kHidden) {
-    return Status::Error(std::string(kHiddenCannotMove));
+    return Status::Refused(std::string(kHiddenCannotMoveMessage));
   }
   const std::optional<Place> place = DropTarget(catalogue, dragged, target, point);
   if (!place) {
-    return Status::Error(std::string(kNotIntoItself));
+    return Status::InvalidArgument(std::string(kNotIntoItselfMessage));
   }
   return MoveTo(dragged, *place);
 }
@@ -239,11 +228,11 @@ Status CatalogueEditor::MoveTo(NodeHandle node, const Place& place) {
   }
   if (!IsVisibleEntry(node) || place.tree != CatalogueTree::kVisible ||
       (place.parent.valid() && !IsVisibleEntry(place.parent))) {
-    return Status::Error("no such entry");
+    return Status::NotFound(std::string(kNoSuchEntryMessage));
   }
   if (place.parent.valid() &&
       (place.parent == node || workbench_.catalogue().IsAncestor(node, place.parent))) {
-    return Status::Error(std::string(kNotIntoItself));
+    return Status::InvalidArgument(std::string(kNotIntoItselfMessage));
   }
   if (Status moved = workbench_.catalogue().MoveBranch(node, place); !moved.ok()) {
     return moved;
@@ -302,7 +291,7 @@ Status CatalogueEditor::DeleteBranch(NodeHandle node) {
     return editable;
   }
   if (!IsVisibleEntry(node)) {
-    return Status::Error("no such entry");
+    return Status::NotFound(std::string(kNoSuchEntryMessage));
   }
   const NodeHandle roots[] = {node};
   return RecycleBranches(roots);
@@ -314,7 +303,7 @@ Status CatalogueEditor::Restore(NodeHandle bin_node) {
   }
   Catalogue& catalogue = workbench_.catalogue();
   if (!IsInRecycleBin(bin_node)) {
-    return Status::Error("no such entry in the recycle bin");
+    return Status::NotFound(std::string(kNoSuchBinEntryMessage));
   }
   const NodeHandle current = workbench_.marks().current();
   const Place place =
@@ -357,7 +346,7 @@ Status CatalogueEditor::DeleteFromBin(NodeHandle bin_node) {
   }
   Catalogue& catalogue = workbench_.catalogue();
   if (!IsInRecycleBin(bin_node)) {
-    return Status::Error("no such entry in the recycle bin");
+    return Status::NotFound(std::string(kNoSuchBinEntryMessage));
   }
   if (Confirm(kDeleteBinNodeQuestion)) {
     (void)catalogue.RemoveBranch(bin_node);
@@ -382,7 +371,7 @@ Status CatalogueEditor::Sort(SortOrder order, NodeHandle root) {
     return editable;
   }
   if (root.valid() && !IsVisibleEntry(root)) {
-    return Status::Error("no such entry");
+    return Status::NotFound(std::string(kNoSuchEntryMessage));
   }
   SortCatalogue(workbench_.catalogue(), order, root);
   workbench_.MarkChanged();
@@ -444,8 +433,7 @@ Status CatalogueEditor::DeleteEntriesWithoutData() {
     return editable;
   }
   const std::vector<NodeHandle> empty = EntriesWithoutData(workbench_.catalogue());
-  return RecycleAfterAsking(
-      empty, "共有" + std::to_string(empty.size()) + "个空文档的目录，是否把它们删除到回收站??");
+  return RecycleAfterAsking(empty, EntriesWithoutDataQuestion(empty.size()));
 }
 
 Status CatalogueEditor::DeleteRepeatedNames() {
@@ -453,8 +441,7 @@ Status CatalogueEditor::DeleteRepeatedNames() {
     return editable;
   }
   const std::vector<NodeHandle> repeated = EntriesWithRepeatedNames(workbench_.catalogue());
-  return RecycleAfterAsking(repeated, "共有" + std::to_string(repeated.size()) +
-                                          "个目录名重复的目录，是否把它们删除到回收站??");
+  return RecycleAfterAsking(repeated, RepeatedNamesQuestion(repeated.size()));
 }
 
 std::optional<size_t> CatalogueEditor::FindRepeatedName(std::span<const IndexListItem> list,
@@ -464,7 +451,8 @@ std::optional<size_t> CatalogueEditor::FindRepeatedName(std::span<const IndexLis
   }
   std::optional<size_t> found = FindNextDuplicate(list, from);
   if (!found) {
-    workbench_.prompts().Ask(Message{std::string(kNoRepeatedNames), "提示"});
+    workbench_.prompts().Ask(
+        Message{std::string(kNoRepeatedNamesMessage), std::string(kNoticeCaption)});
   }
   return found;
 }
@@ -505,10 +493,10 @@ Status CatalogueEditor::SetFont(NodeHandle node, const EntryFont& font) {
   }
   if (workbench_.catalogue().visible_count() == 0) {
     workbench_.prompts().Tell(kCreateEntryFirstMessage);
-    return Status::Error(std::string(kCreateEntryFirstMessage));
+    return Status::Refused(std::string(kCreateEntryFirstMessage)).Shown();
   }
   if (!IsVisibleEntry(node)) {
-    return Status::Error("no such entry");
+    return Status::NotFound(std::string(kNoSuchEntryMessage));
   }
   SetEntryFont(workbench_.catalogue().mutable_record(node), font);
   workbench_.MarkChanged();
@@ -522,6 +510,7 @@ Status CatalogueEditor::ChooseTemplate(const fs::path& file) {
   Status chosen = SetEntryTemplate(workbench_.working_folder().root(), file);
   if (!chosen.ok()) {
     workbench_.prompts().Tell(chosen.message());
+    return chosen.Shown();
   }
   return chosen;
 }

@@ -1,9 +1,10 @@
 // CatalogueEditor: the catalogue commands on the open book of a workbench.
 //
 // Every command that changes the book first tests the read-only flag (and then does
-// nothing but return kReadOnlyCommandMessage), asks where the command asks, keeps the
-// entry marks right (the current entry follows the command; entries that go into the
-// recycle bin drop out of the other marks) and marks the book changed. The commands
+// nothing but return a refusal that has not been shown, kReadOnlyCommandMessage), asks
+// where the command asks, keeps the entry marks right (the current entry follows the
+// command; entries that go into the recycle bin drop out of the other marks) and marks
+// the book changed. The commands
 // that destroy entries or data ask first, and deletions go into the recycle bin, from
 // where they can be restored until the book is closed.
 //
@@ -20,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/messages.h"
 #include "app/workbench.h"
 #include "base/random.h"
 #include "base/status.h"
@@ -27,13 +29,8 @@
 
 namespace mz {
 
-// What a command returns, without asking, in a read-only or browse-mode book.
-inline constexpr std::string_view kReadOnlyCommandMessage = "只读或浏览模式下不能修改目录";
-// Shown by the commands that need an entry when the catalogue is empty.
-inline constexpr std::string_view kCreateEntryFirstMessage = "请先新建目录!";
-
-// Ok when the book may be changed; kReadOnlyCommandMessage in a read-only or
-// browse-mode book.
+// Ok when the book may be changed; in a read-only or browse-mode book a refusal
+// (IsRefused(), kReadOnlyCommandMessage) that has not been shown.
 Status CheckEditable(const Workbench& workbench);
 
 // Settings and window state that decide how a new entry is made.

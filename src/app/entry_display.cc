@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "app/messages.h"
 #include "app/workbench.h"
 #include "base/atomic_file.h"
 #include "base/gbk.h"
@@ -18,7 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kProgramName = "mzbook";
-constexpr std::string_view kOnlyWebAddresses = "只能打开以 http:// 或 https:// 开头的网址：";
 
 // How a document of `kind` is shown once it is a file.
 Viewer ViewerOfKind(DocumentKind kind) {
@@ -96,17 +96,16 @@ Result<EntryDisplay> RichTextFromFile(const fs::path& file) {
 std::string NoViewerNotice(DocumentKind kind) {
   switch (kind) {
     case DocumentKind::kCebDocument:
-      return "本机未安装Apabi Reader,不能阅读CEB文档!";
+      return std::string(kNoCebViewerNotice);
     case DocumentKind::kGdDocument:
-      return "本机未安装书生阅读器,不能阅读GD文档!";
+      return std::string(kNoGdViewerNotice);
     default:
-      return "本机不能播放Flash动画，可以将该文档导出后用其他软件打开。";
+      return std::string(kNoFlashPlayerNotice);
   }
 }
 
 std::string NewerVersionMessage(std::string_view book_version) {
-  return "该文书是用更高版本的软件制作!请用大等于" + std::string(book_version) + "版本的" +
-         std::string(kProgramName) + "打开!";
+  return NewerProgramNeededMessage(book_version, kProgramName);
 }
 
 EntryDisplayer::EntryDisplayer(Workbench& workbench) : workbench_(workbench) {}
@@ -121,7 +120,7 @@ Result<EntryDisplay> EntryDisplayer::Prepare(size_t index,
                                              const std::optional<fs::path>& archive_target) {
   const EntryRecord* found = workbench_.catalogue().RecordAtIndex(index);
   if (found == nullptr) {
-    return Status::Error("没有第 " + std::to_string(index + 1) + " 个目录");
+    return Status::NotFound(NoEntryAtIndexMessage(index));
   }
   const EntryRecord record = *found;
   const uint8_t code = static_cast<uint8_t>(record.document_kind());
@@ -186,7 +185,7 @@ Result<EntryDisplay> EntryDisplayer::PrepareStored(size_t index, const EntryReco
         std::error_code error;
         fs::create_directories(page_folder, error);
         if (error) {
-          return Status::Error("无法建立文件夹 " + page_folder.string() + ": " + error.message());
+          return Status::IoError(CannotMakeFolderMessage(page_folder.string(), error.message()));
         }
         target = page_folder / "index.htm";
         break;
@@ -287,7 +286,7 @@ Result<EntryDisplay> EntryDisplayer::PrepareLink(const EntryRecord& record) {
     return display;
   }
   display.viewer = Viewer::kMessage;
-  display.message = "!!!当前位置调用的文件" + target + "不存在!";
+  display.message = MissingLinkedFileMessage(target);
   return display;
 }
 
@@ -318,9 +317,9 @@ std::vector<NodeHandle> LocationTrail(const Catalogue& catalogue, NodeHandle nod
 
 std::string EntryNumberText(std::optional<size_t> index) {
   if (!index) {
-    return "当前显示第0页";
+    return std::string(kNoEntryShownText);
   }
-  return "当前第 " + std::to_string(*index + 1) + " 页目录";
+  return EntryNumberShownText(*index);
 }
 
 }  // namespace mz

@@ -5,6 +5,10 @@
 // multi-selection, and marks the book changed. Nothing is applied in a read-only or
 // browse-mode book (kReadOnlyCommandMessage). The summary box stores the current
 // entry's summary. Texts are GBK.
+//
+// A failure the editor has told the user is marked shown(); the two it returns untold
+// are refusals (IsRefused()): a read-only book, and no current entry to work on
+// (kCreateEntryFirstMessage). The caller tells what is not shown().
 #pragma once
 
 #include <filesystem>
@@ -12,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/messages.h"
 #include "app/settings_record.h"
 #include "app/workbench.h"
 #include "base/random.h"
@@ -19,15 +24,6 @@
 #include "catalogue/entry_properties.h"
 
 namespace mz {
-
-// The questions of options 61 and 62 when the entry holds a document, and the refusal
-// of option 62 for an entry that links to an outside file.
-inline constexpr std::string_view kOutsideFileQuestion =
-    "数据文件不为空，是否设置目录文件链接，设置后数据将清空!";
-inline constexpr std::string_view kWebAddressQuestion =
-    "数据文件不为空，是否设置\"直接链接网址\"，设置后数据将清空!";
-inline constexpr std::string_view kAlreadyOutsideFileMessage =
-    "已经是外部链接文件，不能设置链接，新建一空目录后再设置!";
 
 // The rest of "其它设置".
 struct OtherSettings {

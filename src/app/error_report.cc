@@ -1,12 +1,13 @@
 #include "app/error_report.h"
 
+#include "app/messages.h"
 #include "app/settings_record.h"
 #include "base/line_file.h"
 
 namespace mz {
 
 std::string ErrorReportText(const ErrorReport& report) {
-  std::string text = "出错G " + std::to_string(report.step) + " " + report.tag;
+  std::string text = ErrorReportHeading(report.step, report.tag);
   if (!report.contact.empty()) {
     text += " " + report.contact;
   }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "app/messages.h"
 #include "base/gbk.h"
 #include "base/ini_file.h"
 #include "base/line_file.h"
@@ -61,7 +62,7 @@ Status SettingsFolder::Prepare() const {
   std::error_code error;
   fs::create_directories(folder_, error);
   if (error) {
-    return Status::Error("不能建立设置文件夹 " + folder_.string() + ": " + error.message());
+    return Status::IoError(CannotMakeSettingsFolderMessage(folder_.string(), error.message()));
   }
   return Status::Ok();
 }

@@ -6,6 +6,7 @@
 #include "base/atomic_file.h"
 #include "base/coding.h"
 #include "base/short_string.h"
+#include "base/version_text.h"
 
 namespace mz {
 namespace {
@@ -65,10 +66,10 @@ SettingsRecord SettingsRecord::FromBytes(std::string_view bytes) {
 }
 
 void SettingsRecord::Upgrade() {
-  // Each step repairs what records of versions before it lacked. The comparison is a
-  // plain byte-wise one of the stored text, as older writers did it.
+  // Each step repairs what records of versions before it lacked, in the order of
+  // version texts that older writers used.
   const std::string stored = version();
-  auto older = [&stored](std::string_view than) { return std::string_view(stored) < than; };
+  auto older = [&stored](std::string_view than) { return VersionBelow(stored, than); };
   if (older("8.8.8"))
     SetByte(kSpacedEntryLinks, 1);
   if (older("8.8.3")) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "app/messages.h"
 #include "app/settings_record.h"
 #include "base/ascii.h"
 #include "base/line_file.h"
@@ -21,7 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kNoBookName = "mzwsexefile.mzs";
 constexpr std::string_view kHelpBookName = "mzbook帮助.mzs";
-constexpr std::string_view kHelpDamaged = "帮助文件已损坏!";
 constexpr int kMaxJournalLines = 200;
 constexpr int kKeepCrashedDays = 10;
 
@@ -187,7 +187,8 @@ const std::vector<ModeCommand>& AllModeCommands() {
 }
 
 std::string MessageBoxCaption(OpeningMode mode) {
-  return mode == OpeningMode::kBrowse ? "提示 " : "提示 " + std::string(kProgramVersion);
+  const std::string caption = std::string(kNoticeCaption) + " ";
+  return mode == OpeningMode::kBrowse ? caption : caption + std::string(kProgramVersion);
 }
 
 OpenDecision DecideWhatToOpen(const CommandLine& command_line, CarriedBooks carried,
@@ -208,7 +209,7 @@ OpenDecision DecideWhatToOpen(const CommandLine& command_line, CarriedBooks carr
     if (name != kNoBookName) {
       if (!exists(path)) {
         decision.choice = OpenChoice::kRefuse;
-        decision.message = "打开的文件不存在" + path.string() + "!";
+        decision.message = MissingBookMessage(path.string());
       } else {
         decision.choice = OpenChoice::kBookFile;
         decision.path = path;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/messages.h"
 #include "app/workbench.h"
 #include "documents/rich_text_store.h"
 #include "documents/tidy_text.h"
@@ -31,8 +32,7 @@ Result<size_t> TidyEntries(Workbench& workbench, const std::vector<NodeHandle>& 
   }
   size_t done = 0;
   for (NodeHandle node : entries) {
-    progress.Report("正在整理文档：" + std::to_string(done + 1) + "/" +
-                    std::to_string(entries.size()));
+    progress.Report(TidyingProgress(done + 1, entries.size()));
     progress.Advance(done, entries.size());
     Result<rich::RichText> text =
         LoadRichText(workbench.catalogue().record(node), workbench.data_sources());

@@ -4,27 +4,18 @@
 #include <system_error>
 
 #include "app/error_report.h"
+#include "app/messages.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "catalogue/catalogue_lines.h"
 #include "documents/rich_text_store.h"
-#include "storage/data_store.h"
 #include "storage/book_reader.h"
+#include "storage/data_store.h"
 
 namespace mz {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kNothingToSave = "没数据可保存，请先添加数据!";
-constexpr std::string_view kNothingToSaveAs = "没数据可保存!";
-constexpr std::string_view kLastSaveFailed = "数据出错不能进行保存，请另存为一个不同名的文件!";
-constexpr std::string_view kLastSaveFailedSameTarget =
-    "数据出错不能进行保存，请另存为一不同名的文件!\n另存的文件只有正确的数据才能打开!";
-constexpr std::string_view kFileExists = "文件已存在，请另存一个不同名的文件!";
-constexpr std::string_view kSaveChangesQuestion = "文件已修改，是否保存?";
-constexpr std::string_view kKeepBrowseModeQuestion =
-    "您另存的文件为浏览模式,打开后是不可编辑的，确定要浏览模式吗？";
 
 // The writer versions whose books are rewritten in the current format right after
 // they have been opened.
@@ -74,7 +65,7 @@ void Workbench::MarkChanged() {
 }
 
 void Workbench::ReportFailure(std::string_view tag, const Status& status) {
-  if (status.message() == kTooLargeMessage) {
+  if (status.IsTooLarge()) {
     prompts_.Tell(status.message());
     return;
   }
@@ -97,7 +88,7 @@ Status Workbench::StoreRichText(NodeHandle node, const rich::RichText& text,
       SaveRichText(text, plain_text_storage, stores, LocalTime::Now(), random_, &record);
   if (!written.ok()) {
     ReportFailure("sd", written.status());
-    return written.status();
+    return written.status().Shown();
   }
   MarkChanged();
   if (*written > kLargeDocumentBytes) {
@@ -157,7 +148,7 @@ Status Workbench::OpenBook(const fs::path& path, uint64_t start) {
   Result<BookHeader> header = CheckBook(path, start);
   if (!header.ok()) {
     prompts_.Tell(header.status().message());
-    return header.status();
+    return header.status().Shown();
   }
   Result<std::string> notice = ReadOpeningNotice(path, start, *header);
   if (Status allowed = access_.CheckOpenPassword(*header, notice.ok() ? *notice : std::string(),
@@ -178,9 +169,9 @@ Status Workbench::OpenBook(const fs::path& path, uint64_t start) {
 Status Workbench::LoadBook(const fs::path& path, uint64_t start, bool browse) {
   if (Status reset = NewBook(); !reset.ok()) {
     prompts_.Tell(reset.message());
-    return reset;
+    return reset.Shown();
   }
-  progress_.Report("正在打开文件");
+  progress_.Report(kOpeningProgress);
   LoadOptions options;
   options.start = start;
   options.working_folder = working_.path();
@@ -195,12 +186,11 @@ Status Workbench::LoadBook(const fs::path& path, uint64_t start, bool browse) {
   Result<LoadedBook> loaded = mz::LoadBook(path, options);
   progress_.Finish();
   if (!loaded.ok()) {
-    const Status error = Status::Error(
-        "出错G " + std::to_string(loaded.status().step()) + " op\n" + loaded.status().message(),
-        loaded.status().step());
-    prompts_.Tell(error.message());
+    const Status& failure = loaded.status();
+    const std::string message = ErrorReportHeading(failure.step(), "op") + "\n" + failure.message();
+    prompts_.Tell(message);
     ResetBook();
-    return error;
+    return failure.WithMessage(message).Shown();
   }
   blocks_ = std::move(loaded->blocks);
   external_links_ = std::move(loaded->external_links);
@@ -235,7 +225,7 @@ Status Workbench::OpenCommand() {
                                                       MessageButtons::kYesNoCancel,
                                                       MessageIcon::kQuestion});
     if (answer == MessageAnswer::kCancel) {
-      return Status::Error("cancelled");
+      return Status::Cancelled();
     }
     if (answer == MessageAnswer::kYes) {
       if (Status saved = SaveCommand(); !saved.ok()) {
@@ -244,9 +234,12 @@ Status Workbench::OpenCommand() {
     }
   }
   std::optional<fs::path> chosen = dialogs_.AskOpenPath(
-      FileDialogRequest{"打开文件", std::string(kBookFilter) + "|备份文件(*.bak1)|*.bak1", {}, {}});
+      FileDialogRequest{std::string(kOpenFileTitle),
+                        std::string(kBookFilter) + "|" + std::string(kBackupFilter),
+                        {},
+                        {}});
   if (!chosen) {
-    return Status::Error("cancelled");
+    return Status::Cancelled();
   }
   fs::path path = *chosen;
   if (path.extension() == ".bak1") {
@@ -255,8 +248,7 @@ Status Workbench::OpenCommand() {
     book.replace_extension(".mzs");
     std::error_code error;
     if (fs::exists(book, error)) {
-      prompts_.Tell("同一目录下已经存在文件" + book.string() +
-                    "\n请重命名名该文件后，再打开备份文件");
+      prompts_.Tell(BackupNameTakenMessage(book.string()));
     } else {
       fs::rename(path, book, error);
     }
@@ -285,16 +277,16 @@ std::optional<fs::path> Workbench::AskNewBookPath(std::string_view title) {
 Status Workbench::SaveCommand() {
   if (catalogue_.visible_count() == 0) {
     prompts_.Tell(kNothingToSave);
-    return Status::Error(std::string(kNothingToSave));
+    return Status::Refused(std::string(kNothingToSave)).Shown();
   }
   if (last_save_failed_) {
     prompts_.Tell(kLastSaveFailed);
-    return Status::Error(std::string(kLastSaveFailed));
+    return Status::Refused(std::string(kLastSaveFailed)).Shown();
   }
   if (book_path_.empty()) {
-    std::optional<fs::path> path = AskNewBookPath("保存文件");
+    std::optional<fs::path> path = AskNewBookPath(kSaveFileTitle);
     if (!path) {
-      return Status::Error("cancelled");
+      return Status::Cancelled();
     }
     return SaveTo(*path, WriterMode::kSave);
   }
@@ -307,12 +299,12 @@ Status Workbench::SaveCommand() {
 Status Workbench::SaveAsCommand() {
   if (catalogue_.visible_count() == 0) {
     prompts_.Tell(kNothingToSaveAs);
-    return Status::Error(std::string(kNothingToSaveAs));
+    return Status::Refused(std::string(kNothingToSaveAs)).Shown();
   }
-  std::optional<fs::path> chosen =
-      dialogs_.AskSavePath(FileDialogRequest{"文件另存为", std::string(kBookFilter), {}, {}});
+  std::optional<fs::path> chosen = dialogs_.AskSavePath(
+      FileDialogRequest{std::string(kSaveAsTitle), std::string(kBookFilter), {}, {}});
   if (!chosen) {
-    return Status::Error("cancelled");
+    return Status::Cancelled();
   }
   if (mode_ == OpeningMode::kBrowse) {
     const MessageAnswer keep = prompts_.Ask(Message{
@@ -335,13 +327,11 @@ Status Workbench::CheckFileUnchanged(const fs::path& target) {
   // Another program changed or replaced the file: its old data can no longer be trusted.
   last_save_failed_ = true;
   data_in_doubt_ = true;
-  prompts_.Tell("文件" + book_path_.string() + "已被修改过!可能是多次打开同一文件操作!\n" +
-                "如果要多次打开同一文件，请复制个幅本文件再打开!");
+  prompts_.Tell(BookChangedOutsideMessage(book_path_.string()));
   if (SameFile(target, book_path_)) {
-    const std::string message =
-        "文件" + book_path_.string() + "已被修改，\n请另存为一不同名的文件!";
+    const std::string message = SaveUnderAnotherNameMessage(book_path_.string());
     prompts_.Tell(message);
-    return Status::Error(message, 3);
+    return Status::Refused(message, 3).Shown();
   }
   return Status::Ok();
 }
@@ -350,7 +340,7 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
   const bool same_target = !book_path_.empty() && SameFile(path, book_path_);
   if (last_save_failed_ && same_target) {
     prompts_.Tell(kLastSaveFailedSameTarget);
-    return Status::Error(std::string(kLastSaveFailedSameTarget), 2);
+    return Status::Refused(std::string(kLastSaveFailedSameTarget), 2).Shown();
   }
   if (Status unchanged = CheckFileUnchanged(path); !unchanged.ok()) {
     return unchanged;
@@ -376,12 +366,12 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
   if (!written.ok()) {
     data_in_doubt_ = true;
     progress_.Finish();
-    const std::string message = written.status().step() > 0
-                                    ? "出错G " + std::to_string(written.status().step()) + " sd\n" +
-                                          written.status().message()
-                                    : written.status().message();
+    const Status& failure = written.status();
+    const std::string message =
+        failure.step() > 0 ? ErrorReportHeading(failure.step(), "sd") + "\n" + failure.message()
+                           : failure.message();
     prompts_.Tell(message);
-    return Status::Error(message, written.status().step());
+    return failure.WithMessage(message).Shown();
   }
   // Every piece now lives in the stores; the records say so.
   blocks_.header = written->blocks.header;
@@ -399,7 +389,7 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
   change_state_ = ChangeState::kSaved;
   bookmarks_changed_ = false;
   entry_limit_.NoteBookFileOpened();
-  progress_.Report("数据保存成功");
+  progress_.Report(kSavedProgress);
   progress_.Finish();
   return Status::Ok();
 }
@@ -412,11 +402,10 @@ bool Workbench::CloseRequest(const CloseOptions& options) {
   if (document.modified && document.store) {
     bool store = options.store_document_without_asking;
     if (!store) {
-      const MessageAnswer answer =
-          prompts_.Ask(Message{"目录:\"" + document.entry_name + "\"的内容已修改，是否保存?",
-                               {},
-                               MessageButtons::kYesNo,
-                               MessageIcon::kQuestion});
+      const MessageAnswer answer = prompts_.Ask(Message{SaveEntryQuestion(document.entry_name),
+                                                        {},
+                                                        MessageButtons::kYesNo,
+                                                        MessageIcon::kQuestion});
       store = answer == MessageAnswer::kYes;
     }
     if (store && !document.store().ok()) {
@@ -424,11 +413,10 @@ bool Workbench::CloseRequest(const CloseOptions& options) {
     }
   }
   if (changed() && !read_only()) {
-    const std::string name = book_path_.empty() ? "无标题" : book_path_.string();
-    const MessageAnswer answer = prompts_.Ask(Message{"文件\"" + name + "\"已修改，是否保存?",
-                                                      {},
-                                                      MessageButtons::kYesNoCancel,
-                                                      MessageIcon::kQuestion});
+    const std::string name =
+        book_path_.empty() ? std::string(kUntitledBookName) : book_path_.string();
+    const MessageAnswer answer = prompts_.Ask(
+        Message{SaveBookQuestion(name), {}, MessageButtons::kYesNoCancel, MessageIcon::kQuestion});
     if (answer == MessageAnswer::kCancel) {
       return false;
     }

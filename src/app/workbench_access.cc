@@ -1,5 +1,6 @@
 // The workbench's password commands: unlocking editing, the gates before an entry is
 // shown, and changing the book and entry passwords.
+#include "app/messages.h"
 #include "app/workbench.h"
 #include "base/gbk.h"
 
@@ -20,7 +21,8 @@ Status Workbench::UnlockEditing() {
   if (!read_only()) {
     return Status::Ok();
   }
-  if (Status allowed = access_.CheckEditPassword(blocks_.header, PromptTitle() + "-修改文书");
+  if (Status allowed = access_.CheckEditPassword(
+          blocks_.header, PromptTitle() + std::string(kEditPasswordTitleSuffix));
       !allowed.ok()) {
     return allowed;
   }
@@ -36,7 +38,7 @@ Status Workbench::MayShowEntry(NodeHandle node) {
 Status Workbench::ChangeBookPassword(BookPassword which, std::string_view old_password,
                                      std::string_view new_password, std::string_view confirm) {
   if (read_only()) {
-    return Status::Error("read-only");  // UnlockEditing comes first
+    return Status::Refused(std::string(kReadOnlyCommandMessage));  // UnlockEditing comes first
   }
   BookHeader header = blocks_.header;
   if (Status changed =
@@ -61,7 +63,7 @@ Status Workbench::SetEntryPassword(NodeHandle node, std::string_view old_passwor
                                    std::string_view new_password, std::string_view confirm,
                                    bool sub_entries) {
   if (read_only()) {
-    return Status::Error("read-only");
+    return Status::Refused(std::string(kReadOnlyCommandMessage));
   }
   if (Status set = access_.SetEntryPassword(catalogue_, node, old_password, new_password, confirm,
                                             sub_entries, random_);

@@ -88,6 +88,13 @@ class Status {
     copy.shown_ = !ok();
     return copy;
   }
+  // The same failure told in other words (a caller's fuller message), code, step and
+  // shown() kept.
+  Status WithMessage(std::string message) const {
+    Status copy = *this;
+    copy.message_ = std::move(message);
+    return copy;
+  }
   // The same failure with a step number (for error reports), code and message kept.
   Status WithStep(int step) const {
     Status copy = *this;

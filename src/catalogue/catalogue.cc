@@ -4,6 +4,8 @@
 #include <cassert>
 #include <utility>
 
+#include "catalogue/messages.h"
+
 namespace mz {
 
 struct Catalogue::Node {
@@ -90,10 +92,10 @@ Result<NodeHandle> Catalogue::Insert(const Place& place, std::string name, Entry
 Result<NodeHandle> Catalogue::InsertBranch(const Place& place, Branch branch) {
   std::vector<NodeHandle>* list = ListAt(place);
   if (list == nullptr) {
-    return Status::Error("catalogue node to insert under does not exist");
+    return Status::NotFound(std::string(kNoParentToInsertUnder));
   }
   if (place.position != Place::kAtEnd && place.position > list->size()) {
-    return Status::Error("insert position is past the end of the list");
+    return Status::InvalidArgument(std::string(kInsertPastTheEnd));
   }
   const CatalogueTree tree = TreeOfPlace(place);
   const size_t position = place.position == Place::kAtEnd ? list->size() : place.position;
@@ -154,21 +156,21 @@ Branch Catalogue::RemoveBranch(NodeHandle node) {
 
 Status Catalogue::MoveBranch(NodeHandle node, const Place& place) {
   if (!Contains(node)) {
-    return Status::Error("catalogue node to move does not exist");
+    return Status::NotFound(std::string(kNoNodeToMove));
   }
   if (place.parent.valid()) {
     if (!Contains(place.parent)) {
-      return Status::Error("catalogue node to move under does not exist");
+      return Status::NotFound(std::string(kNoParentToMoveUnder));
     }
     if (place.parent == node || IsAncestor(node, place.parent)) {
-      return Status::Error("a branch cannot be moved into itself");
+      return Status::InvalidArgument(std::string(kNotIntoItselfMessage));
     }
   }
   std::vector<NodeHandle>& source = SiblingList(node);
   std::vector<NodeHandle>* target = ListAt(place);
   const size_t target_size = target == &source ? source.size() - 1 : target->size();
   if (place.position != Place::kAtEnd && place.position > target_size) {
-    return Status::Error("move position is past the end of the list");
+    return Status::InvalidArgument(std::string(kMovePastTheEnd));
   }
 
   Node& moving = Get(node);
@@ -191,7 +193,7 @@ Status Catalogue::MoveBranch(NodeHandle node, const Place& place) {
 Status Catalogue::ReorderList(const Place& list, std::vector<NodeHandle> order) {
   std::vector<NodeHandle>* current = ListAt(list);
   if (current == nullptr) {
-    return Status::Error("catalogue node to reorder under does not exist");
+    return Status::NotFound(std::string(kNoListToReorder));
   }
   std::vector<uint32_t> have;
   std::vector<uint32_t> want;
@@ -204,7 +206,7 @@ Status Catalogue::ReorderList(const Place& list, std::vector<NodeHandle> order) 
   std::sort(have.begin(), have.end());
   std::sort(want.begin(), want.end());
   if (have != want) {
-    return Status::Error("a new order must hold exactly the nodes of the list");
+    return Status::InvalidArgument(std::string(kOrderNotOfTheList));
   }
   *current = std::move(order);
   MarkStale(TreeOfPlace(list));

@@ -11,6 +11,7 @@
 
 #include "base/ascii.h"
 #include "base/gbk.h"
+#include "catalogue/messages.h"
 #include "storage/node_text.h"
 
 namespace mz {
@@ -226,7 +227,7 @@ NodeHandle EntryAfterRemoval(const Catalogue& catalogue, NodeHandle node) {
 
 Status MoveToRecycleBin(Catalogue& catalogue, NodeHandle node) {
   if (!catalogue.Contains(node) || catalogue.TreeOf(node) != CatalogueTree::kVisible) {
-    return Status::Error("only an entry of the catalogue can be deleted");
+    return Status::InvalidArgument(std::string(kOnlyCatalogueEntriesDeleted));
   }
   return catalogue.MoveBranch(node, Place::AtRoot(CatalogueTree::kRecycleBin));
 }
@@ -458,8 +459,7 @@ std::string EntryCountsMessage(const Catalogue& catalogue, NodeHandle selected) 
   const bool known = selected.valid() && catalogue.Contains(selected);
   const size_t descendants = known ? DescendantCount(catalogue, selected) : 0;
   const size_t index = known ? catalogue.IndexOf(selected).value_or(0) : 0;
-  return "目录总数：" + std::to_string(catalogue.visible_count()) + "\n当前目录的子目录数：" +
-         std::to_string(descendants) + "\n当前目录前面的目录数：" + std::to_string(index);
+  return EntryCountsText(catalogue.visible_count(), descendants, index);
 }
 
 // --- Multi-selection ---

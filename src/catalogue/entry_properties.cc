@@ -9,6 +9,7 @@
 #include "base/gbk.h"
 #include "catalogue/catalogue_commands.h"
 #include "catalogue/icons.h"
+#include "catalogue/messages.h"
 #include "storage/block_codec.h"
 #include "storage/data_store.h"
 
@@ -257,7 +258,7 @@ Status StoreMusic(EntryRecord& record, const fs::path& path, bool external_link,
   }
   if (link) {
     if (!gbk::FromUtf8(path.string()).ok()) {
-      return Status::Error("链接路径含有无法保存的字符: " + path.string());
+      return Status::InvalidArgument(UnsavableLinkPathMessage(path.string()));
     }
     const std::string line = path_text + "\r\n";
     if (Status status = EncodeChunked(StringSource(line), Compression::kDefault, random, *writer);
@@ -316,7 +317,7 @@ EntryInfo ReadEntryInfo(const EntryRecord& record) {
   const uint32_t length = record.content_length();
   const long kilobytes = std::lround(static_cast<double>(length) / 1024.0);
   return EntryInfo{record.entry_id(), record.created(), record.modified(),
-                   std::to_string(kilobytes) + "KB(" + std::to_string(length) + "字节)"};
+                   DataSizeText(kilobytes, length)};
 }
 
 // --- Summary and link text ---

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/ascii.h"
+#include "catalogue/messages.h"
 
 namespace mz {
 namespace {
@@ -38,11 +39,11 @@ Status SetEntryTemplate(const fs::path& working_root, const fs::path& chosen) {
     known = known || extension == allowed;
   }
   if (!known) {
-    return Status::Error("目录模板文件只能是txt、htm、doc或xls文件: " + chosen.string());
+    return Status::InvalidArgument(TemplateKindMessage(chosen.string()));
   }
   std::error_code error;
   if (!fs::is_regular_file(chosen, error)) {
-    return Status::Error("文件不存在: " + chosen.string());
+    return Status::NotFound(TemplateMissingMessage(chosen.string()));
   }
   // Copied beside the target first, so that a failed copy leaves the old template.
   const fs::path target = TemplatePath(working_root, extension);
@@ -50,7 +51,7 @@ Status SetEntryTemplate(const fs::path& working_root, const fs::path& chosen) {
   staging += ".new";
   if (!fs::copy_file(chosen, staging, fs::copy_options::overwrite_existing, error)) {
     fs::remove(staging, error);
-    return Status::Error("复制目录模板文件出错: " + chosen.string());
+    return Status::IoError(TemplateCopyFailedMessage(chosen.string()));
   }
   if (Status removed = RemoveEntryTemplate(working_root); !removed.ok()) {
     fs::remove(staging, error);
@@ -59,7 +60,7 @@ Status SetEntryTemplate(const fs::path& working_root, const fs::path& chosen) {
   fs::rename(staging, target, error);
   if (error) {
     fs::remove(staging, error);
-    return Status::Error("复制目录模板文件出错: " + target.string());
+    return Status::IoError(TemplateCopyFailedMessage(target.string()));
   }
   return Status::Ok();
 }
@@ -70,7 +71,7 @@ Status RemoveEntryTemplate(const fs::path& working_root) {
     const fs::path path = TemplatePath(working_root, extension);
     fs::remove(path, error);
     if (error) {
-      return Status::Error("删除目录模板文件出错: " + path.string());
+      return Status::IoError(TemplateRemoveFailedMessage(path.string()));
     }
   }
   return Status::Ok();

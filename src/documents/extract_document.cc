@@ -44,12 +44,12 @@ Result<std::optional<fs::path>> ExtractEntryDocument(const EntryRecord& record,
       return main_file.status();
     }
     if (main_file->empty()) {
-      return Status::Error("网页数据中没有主页面文件");
+      return Status::Damaged("网页数据中没有主页面文件");
     }
     return std::optional<fs::path>(*main_file);
   }
   if (kind == DocumentKind::kRichText && rich_text != RichTextOutput::kAsStored) {
-    return Status::Error("暂不支持将文本文档转换为网页");
+    return Status::Refused("暂不支持将文本文档转换为网页");
   }
   // The name head of PDF, CHM and program documents lies before the data that
   // DecodeEntryPiece reads, so the file written is the document alone.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/gbk.h"
+#include "base/utf8.h"
 
 namespace mz {
 namespace {
@@ -71,25 +72,10 @@ bool IsBlockTag(std::string_view name) {
   return std::find(kBlockTags.begin(), kBlockTags.end(), name) != kBlockTags.end();
 }
 
-void AppendUtf8(char32_t c, std::string* out) {
-  if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    c = 0xFFFD;
-  }
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+// A character entity's value as text: NUL, which would end the text early for some
+// readers, becomes the replacement character like any other value that is no character.
+void AppendEntityCharacter(char32_t c, std::string* out) {
+  AppendUtf8(c == 0 ? char32_t{0xFFFD} : c, out);
 }
 
 // Decodes the entity at text[pos] == '&'; returns how many bytes it took (0 when it is
@@ -107,7 +93,7 @@ size_t DecodeEntity(std::string_view text, size_t pos, std::string* out) {
   };
   for (const auto& [entity, c] : kNamed) {
     if (name == entity) {
-      AppendUtf8(c, out);
+      AppendEntityCharacter(c, out);
       return end - pos + 1;
     }
   }
@@ -118,7 +104,8 @@ size_t DecodeEntity(std::string_view text, size_t pos, std::string* out) {
         digits.find_first_not_of(hex ? "0123456789abcdef" : "0123456789") != std::string::npos) {
       return 0;
     }
-    AppendUtf8(static_cast<char32_t>(std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10)), out);
+    AppendEntityCharacter(
+        static_cast<char32_t>(std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10)), out);
     return end - pos + 1;
   }
   return 0;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/utf8.h"
 #include "documents/rtf_picture.h"
 
 namespace mz::rich {
@@ -64,27 +65,6 @@ class Decoders {
     AppendUtf16(units, utf8);
   }
 
-  static void AppendCodePoint(char32_t c, std::string* utf8) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      utf8->push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      utf8->push_back(static_cast<char>(0xC0 | (c >> 6)));
-      utf8->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      utf8->push_back(static_cast<char>(0xE0 | (c >> 12)));
-      utf8->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      utf8->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      utf8->push_back(static_cast<char>(0xF0 | (c >> 18)));
-      utf8->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      utf8->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      utf8->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-
  private:
   static void AppendUtf16(std::u16string_view units, std::string* utf8) {
     for (size_t i = 0; i < units.size(); ++i) {
@@ -94,7 +74,7 @@ class Decoders {
         c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
         ++i;
       }
-      AppendCodePoint(c, utf8);
+      mz::AppendUtf8(c, utf8);
     }
   }
 
@@ -133,7 +113,7 @@ class TextBuffer {
   }
   void AddCodePoint(char32_t c, Decoders& decoders) {
     Decode(decoders);
-    Decoders::AppendCodePoint(c, &utf8_);
+    mz::AppendUtf8(c, &utf8_);
   }
   // The text collected so far, leaving the buffer empty.
   std::string Take(Decoders& decoders) {

@@ -156,7 +156,7 @@ std::string NameHead(const LocalTime& now) {
 Status CheckRegularFile(const fs::path& file) {
   std::error_code error;
   if (!fs::is_regular_file(file, error)) {
-    return Status::Error("文件不存在: " + file.string());
+    return Status::NotFound("文件不存在: " + file.string());
   }
   return Status::Ok();
 }
@@ -538,7 +538,7 @@ Status StoreOutsideLink(const fs::path& file, const fs::path& book_folder,
   std::error_code error;
   fs::path target = fs::absolute(file, error).lexically_normal();
   if (error) {
-    return Status::Error("无法确定文件路径 " + file.string() + ": " + error.message());
+    return Status::IoError("无法确定文件路径 " + file.string() + ": " + error.message());
   }
   if (!book_folder.empty()) {
     const fs::path relative =
@@ -549,7 +549,7 @@ Status StoreOutsideLink(const fs::path& file, const fs::path& book_folder,
   }
   Result<std::string> target_text = gbk::FromUtf8(target.string());
   if (!target_text.ok()) {
-    return Status::Error("链接路径含有无法保存的字符: " + target.string());
+    return Status::InvalidArgument("链接路径含有无法保存的字符: " + target.string());
   }
   Result<StoreItemRef> item =
       DataStore(stores.link_store)

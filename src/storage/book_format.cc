@@ -208,23 +208,26 @@ BookLayout ComputeBookLayout(const BookHeader& header, const BookSettingsRecord&
   layout.settings = layout.link_base + header.link_section_length();
 
   // Books of writer versions above "8.3.9" and below "8.4.6" gave the record 660 bytes.
-  const uint64_t settings_size =
-      version > "8.3.9" && VersionBelow(version, "8.4.6") ? 660 : kBookSettingsRecordSize;
+  const uint64_t settings_size = VersionAbove(version, "8.3.9") && VersionBelow(version, "8.4.6")
+                                     ? 660
+                                     : kBookSettingsRecordSize;
   const uint64_t after_settings = layout.settings + settings_size;
   layout.cover = after_settings;
   layout.annotation = layout.cover + settings.cover_length();
   // Older books lack some blocks; the boundary versions themselves lack them too.
-  const uint32_t annotation_length = version > "4.9.6" ? settings.annotation_length() : 0;
+  const uint32_t annotation_length =
+      VersionAbove(version, "4.9.6") ? settings.annotation_length() : 0;
   layout.header_picture = layout.annotation + annotation_length;
-  layout.music_base = version > "4.9.9" ? after_settings + settings.blocks_before_music_length()
-                                        : layout.header_picture + settings.header_picture_length();
+  layout.music_base = VersionAbove(version, "4.9.9")
+                          ? after_settings + settings.blocks_before_music_length()
+                          : layout.header_picture + settings.header_picture_length();
   layout.book_picture = layout.music_base + settings.music_section_length();
   uint64_t next = layout.book_picture + settings.book_picture_length();
-  if (version > "5.1.9") {
+  if (VersionAbove(version, "5.1.9")) {
     layout.text_format = next;
     next += kTextFormatBlockSize;
   }
-  if (version > "5.2.5.9" && settings.resource_pack_size() > 0) {
+  if (VersionAbove(version, "5.2.5.9") && settings.resource_pack_size() > 0) {
     layout.resource_pack = next;
     layout.resource_pack_length = settings.resource_pack_size();
   }

@@ -21,6 +21,7 @@
 #include "base/clock.h"
 #include "base/random.h"
 #include "base/status.h"
+#include "base/version_text.h"
 #include "storage/book_header.h"
 #include "storage/book_settings_record.h"
 #include "storage/byte_io.h"
@@ -47,11 +48,6 @@ inline constexpr std::string_view kBookMarker = "!!!mzschina5!!!";
 // An upgrade file ends its marker in "@" instead of the last "!".
 inline constexpr std::string_view kUpgradeMarker = "!!!mzschina5!!@";
 inline constexpr uint32_t kCurrentEntryRecordSize = 296;
-
-// Writer versions are compared as text, byte by byte ("8.9.52" sorts before "8.9.6").
-inline bool VersionBelow(std::string_view version, std::string_view than) {
-  return version < than;
-}
 
 // Whether `marker` is the current book marker or one of the older ones.
 bool IsKnownBookMarker(std::string_view marker);

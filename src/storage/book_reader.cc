@@ -248,7 +248,7 @@ Result<BookHeader> CheckBook(const fs::path& file, uint64_t start) {
     return Status::Error(std::string(kFormatErrorMessage));
   }
   const std::string version = header->writer_version();
-  if (header->data_generation() >= 3 && version > "7.7.5") {
+  if (header->data_generation() >= 3 && VersionAbove(version, "7.7.5")) {
     return Status::Error(std::string(kNewerDataMessage));
   }
   if (!SkipsChecksums(version)) {
@@ -337,7 +337,7 @@ Result<LoadedBook> LoadBook(const fs::path& file, const LoadOptions& options) {
   // The catalogue text.
   std::string catalogue;
   if (header.catalogue_text_length() > 0) {
-    if (version > "5.0.5") {
+    if (VersionAbove(version, "5.0.5")) {
       Result<std::string> text =
           ReadBlockAt(source, layout.catalogue, header.catalogue_text_length());
       if (!text.ok()) {
@@ -405,7 +405,7 @@ Result<LoadedBook> LoadBook(const fs::path& file, const LoadOptions& options) {
   }
 
   // The annotation list.
-  if (version > "4.9.6" && settings.annotation_length() > 0) {
+  if (VersionAbove(version, "4.9.6") && settings.annotation_length() > 0) {
     Result<std::string> text = ReadBlockAt(source, layout.annotation, settings.annotation_length());
     if (!text.ok()) {
       return StepError(text.status(), kStepAnnotations);

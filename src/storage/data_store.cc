@@ -72,7 +72,7 @@ Status StoreItemWriter::Write(std::string_view bytes) {
     return Status::Error("数据文件已关闭: " + path_.string());
   }
   if (start_ + written_ + bytes.size() > kMaxManagedBytes) {
-    return Status::Error(std::string(kTooLargeMessage));
+    return Status::TooLarge(std::string(kTooLargeMessage));
   }
   if (Status status = WriteAt(written_, bytes); !status.ok()) {
     return status;
@@ -86,7 +86,7 @@ Status StoreItemWriter::WriteFromFile(int fd, uint64_t offset, uint64_t length) 
     return Status::Error("数据文件已关闭: " + path_.string());
   }
   if (start_ + written_ + length > kMaxManagedBytes) {
-    return Status::Error(std::string(kTooLargeMessage));
+    return Status::TooLarge(std::string(kTooLargeMessage));
   }
   if (Status status = CopyFileBytes(fd, offset, fd_, start_ + written_, length); !status.ok()) {
     return status;

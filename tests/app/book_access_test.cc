@@ -12,6 +12,8 @@
 #include "app/workbench.h"
 #include "base/gbk.h"
 #include "storage/book_reader.h"
+#include "support/book_file_edit.h"
+#include "support/failure_cases.h"
 #include "support/gbk_text.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
@@ -23,7 +25,6 @@ namespace fs = std::filesystem;
 using testing::Gbk;
 using testing::ReadFileBytes;
 using testing::TempDir;
-using testing::WriteFileBytes;
 
 constexpr PasswordHashing kFast{1000};
 
@@ -59,21 +60,11 @@ class BookAccessTest : public ::testing::Test {
     return path;
   }
 
-  static BookHeader HeaderOnDisk(const fs::path& path) {
-    const std::string bytes = ReadFileBytes(path);
-    return BookHeader::FromBytes(
-        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), kBookHeaderSize));
-  }
+  static BookHeader HeaderOnDisk(const fs::path& path) { return testing::ReadBookHeader(path); }
 
   // Changes the header of a book file as another program would, with sound checksums.
   static void RewriteHeader(const fs::path& path, const std::function<void(BookHeader&)>& change) {
-    std::string bytes = ReadFileBytes(path);
-    BookHeader header = HeaderOnDisk(path);
-    change(header);
-    StampHeaderChecksum(header);
-    std::copy(header.bytes().begin(), header.bytes().end(), bytes.begin());
-    WriteFileBytes(path, bytes);
-    ASSERT_TRUE(StampFileChecksum(path, 0, header).ok());
+    ASSERT_TRUE(testing::RewriteBookHeader(path, change).ok());
   }
 
   TempDir temp_;
@@ -308,6 +299,55 @@ TEST_F(BookAccessTest, TheUpgradePasswordIsAVerifierInTheSettingsRecord) {
   EXPECT_EQ(access.CheckUpgradePassword(settings, "down"), PasswordCheck::kMismatch);
   EXPECT_FALSE(access.SetUpgradePassword(settings, "12345678901").ok());
   EXPECT_EQ(access.CheckUpgradePassword(settings, "up"), PasswordCheck::kMatch);
+}
+
+// What the callers branch on: the code of each refusal, and whether the user has been
+// told already (a cancelled prompt is not told again; a wrong password has been).
+TEST_F(BookAccessTest, PasswordFailuresCarryTheirCodeAndWhetherTheyWereShown) {
+  const fs::path path = SavedBook();
+  ASSERT_TRUE(workbench_.ChangeBookPassword(BookPassword::kOpen, "", "pw", "pw").ok());
+  ASSERT_TRUE(workbench_.ChangeBookPassword(BookPassword::kEdit, "", "ed", "ed").ok());
+  const fs::path damaged = books_ / "damaged.mzs";
+  fs::copy_file(path, damaged);
+  RewriteHeader(damaged, [](BookHeader& header) { header.mutable_bytes()[135] ^= 0x01; });
+  const fs::path read_only = books_ / "read-only.mzs";
+  fs::copy_file(path, read_only);
+  RewriteHeader(read_only, [](BookHeader& header) {
+    EncodeOpeningMode(header, OpeningMode::kReadOnly, SystemRandom());
+  });
+
+  const testing::FailureCase cases[] = {
+      {"open, prompt cancelled", [&] { return workbench_.OpenBook(path); }, StatusCode::kCancelled,
+       false},
+      {"open, wrong password",
+       [&] {
+         prompts_.ScriptPassword("PW");
+         return workbench_.OpenBook(path);
+       },
+       StatusCode::kRefused, true},
+      {"open, damaged block", [&] { return workbench_.OpenBook(damaged); }, StatusCode::kDamaged,
+       true},
+      {"edit, prompt cancelled",
+       [&] {
+         prompts_.ScriptPassword("pw");
+         EXPECT_TRUE(workbench_.OpenBook(read_only).ok());
+         return workbench_.UnlockEditing();
+       },
+       StatusCode::kCancelled, false},
+      {"edit, wrong password",
+       [&] {
+         prompts_.ScriptPassword("ED");
+         return workbench_.UnlockEditing();
+       },
+       StatusCode::kRefused, true},
+      {"password change while read-only",
+       [&] { return workbench_.ChangeBookPassword(BookPassword::kOpen, "pw", "a", "a"); },
+       StatusCode::kRefused, false},
+      {"entry not in the catalogue", [&] { return workbench_.MayShowEntry(NodeHandle{}); },
+       StatusCode::kNotFound, false},
+  };
+  testing::ExpectFailures(cases, prompts_);
+  EXPECT_TRUE(workbench_.read_only()) << "no refusal unlocked the book";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "storage/data_store.h"
 #include "storage/entry_data.h"
 #include "support/book_file_edit.h"
+#include "support/failure_cases.h"
 #include "support/gbk_text.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
@@ -455,7 +456,8 @@ TEST_F(CatalogueEditorTest, AReadOnlyBookRefusesEveryChange) {
   };
   for (const auto& [label, command] : commands) {
     const Status status = command();
-    EXPECT_FALSE(status.ok()) << label;
+    EXPECT_TRUE(status.IsRefused()) << label;
+    EXPECT_FALSE(status.shown()) << label << ": the window tells it";
     EXPECT_EQ(status.message(), kReadOnlyCommandMessage) << label;
   }
   EXPECT_EQ(Outline(), before);
@@ -576,7 +578,9 @@ TEST_F(CatalogueEditorTest, AddingFollowsTheLimitTheBlankOptionAndTheTemplate) {
   for (size_t i = count; i < EntryLimit::kBeforeBookOpened; ++i) {
     (void)workbench_.catalogue().Insert(Place::AtRoot(CatalogueTree::kVisible), "f", {});
   }
-  EXPECT_FALSE(editor_.Add(AddPosition::kSameLevel, {}, {}).ok());
+  const Status full = editor_.Add(AddPosition::kSameLevel, {}, {}).status();
+  EXPECT_TRUE(full.IsRefused());
+  EXPECT_TRUE(full.shown());
   EXPECT_EQ(prompts_.texts().back(), "已达到最大目录数，10000\n另新建一文件吧!");
   EXPECT_EQ(workbench_.catalogue().visible_count(), EntryLimit::kBeforeBookOpened);
 }
@@ -640,6 +644,36 @@ TEST_F(CatalogueEditorTest, PropertyPagesApplyToTheMarkedEntriesAndSurviveSaving
   EXPECT_EQ(catalogue.record(Named("B")).hidden_mark(), HiddenMark::kShown);
   EXPECT_EQ(catalogue.record(Named("B")).content_form(), ContentForm::kStored);
   EXPECT_EQ(catalogue.record(Named("B")).link_pos(), 0);
+}
+
+// What a caller can tell apart: each refusal's code, and whether the editor has told the
+// user already (then the window must not tell it again).
+TEST_F(CatalogueEditorTest, RefusalsCarryTheirCodeAndWhetherTheyWereShown) {
+  BuildBook();
+  EntryPropertyEditor properties(workbench_);
+  const fs::path not_a_template = temp_ / "x.exe";
+  WriteFileBytes(not_a_template, "MZ");
+  const testing::FailureCase cases[] = {
+      {"drop into its own branch",
+       [&] { return editor_.Drop(Named("A"), Named("A21"), DropPoint::kOnLabel); },
+       StatusCode::kInvalidArgument, false},
+      {"rename of no entry", [&] { return editor_.Rename(NodeHandle{}, "x"); },
+       StatusCode::kNotFound, false},
+      {"restore of an entry not in the bin", [&] { return editor_.Restore(Named("B")); },
+       StatusCode::kNotFound, false},
+      {"template of a wrong kind", [&] { return editor_.ChooseTemplate(not_a_template); },
+       StatusCode::kInvalidArgument, true},
+      {"properties without a current entry",
+       [&] {
+         workbench_.marks().set_current(NodeHandle{});
+         return properties.Open().status();
+       },
+       StatusCode::kRefused, true},
+      {"summary without a current entry", [&] { return properties.StoreSummary("s"); },
+       StatusCode::kRefused, false},
+  };
+  testing::ExpectFailures(cases, prompts_);
+  EXPECT_EQ(Outline(), kFixture);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "base/gbk.h"
@@ -11,6 +12,8 @@
 #include "storage/block_codec.h"
 #include "storage/book_reader.h"
 #include "storage/data_store.h"
+#include "support/book_file_edit.h"
+#include "support/failure_cases.h"
 #include "support/scripted_platform.h"
 #include "support/scripted_random.h"
 #include "support/temp_dir.h"
@@ -173,15 +176,9 @@ TEST_F(WorkbenchTest, RefusesDamagedAndForeignFilesWithTheirMessages) {
 
 TEST_F(WorkbenchTest, ABookWithADamagedOpenPasswordBlockIsRefused) {
   const fs::path path = SavedBook();
-  std::string bytes = ReadFileBytes(path);
-  auto header =
-      BookHeader::FromBytes(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), 256));
-  header.mutable_open_password_block()[0] = 7;
-  StampHeaderChecksum(header);
-  std::copy(header.bytes().begin(), header.bytes().end(), bytes.begin());
-  WriteFileBytes(path, bytes);
-  BookHeader stamped = header;
-  ASSERT_TRUE(StampFileChecksum(path, 0, stamped).ok());
+  ASSERT_TRUE(testing::RewriteBookHeader(path, [](BookHeader& header) {
+                header.mutable_open_password_block()[0] = 7;
+              }).ok());
   EXPECT_FALSE(workbench_.OpenBook(path).ok());
   EXPECT_EQ(prompts_.texts().back(), kBookDamagedMessage);
   EXPECT_TRUE(prompts_.password_requests().empty());
@@ -230,6 +227,51 @@ TEST_F(WorkbenchTest, FailedRichTextStoreShowsTheSaveReportAndKeepsTheDocument) 
   ASSERT_FALSE(prompts_.shown().empty());
   EXPECT_TRUE(prompts_.shown().back().text.starts_with("出错G ")) << prompts_.shown().back().text;
   EXPECT_NE(prompts_.shown().back().text.find(" sd"), std::string::npos);
+}
+
+// What the window and the tool branch on: a cancelled question or dialog is Cancelled
+// and was not told; a refusal the workbench told is marked shown.
+TEST_F(WorkbenchTest, CommandFailuresCarryTheirCodeAndWhetherTheyWereShown) {
+  const testing::FailureCase cases[] = {
+      {"save of an empty book", [&] { return workbench_.SaveCommand(); }, StatusCode::kRefused,
+       true},
+      {"open, file dialog cancelled", [&] { return workbench_.OpenCommand(); },
+       StatusCode::kCancelled, false},
+      {"save, file dialog cancelled",
+       [&] {
+         AddEntry("a", "a");
+         return workbench_.SaveCommand();
+       },
+       StatusCode::kCancelled, false},
+      {"open, save question cancelled",
+       [&] {
+         prompts_.Script(MessageAnswer::kCancel);
+         return workbench_.OpenCommand();
+       },
+       StatusCode::kCancelled, false},
+      {"save as, file dialog cancelled", [&] { return workbench_.SaveAsCommand(); },
+       StatusCode::kCancelled, false},
+  };
+  testing::ExpectFailures(cases, prompts_);
+
+  // A book that cannot be opened has been told, whatever its reason.
+  WriteFileBytes(books_ / "foreign.mzs", std::string(4000, 'z'));
+  const Status foreign = workbench_.OpenBook(books_ / "foreign.mzs");
+  EXPECT_FALSE(foreign.ok());
+  EXPECT_TRUE(foreign.shown());
+}
+
+TEST_F(WorkbenchTest, AFullContentStoreIsToldPlainlyAndReachesTheCallerAsTooLarge) {
+  const NodeHandle node = AddEntry("第一章", "one");
+  const fs::path store = workbench_.working_folder().StorePath(Store::kContent);
+  fs::resize_file(store, kMaxManagedBytes - 10);  // sparse, costs no disk
+  rich::RichText text;
+  text.paragraphs.push_back({{}, {rich::Run{"abc", {}, {}, {}}}});
+  const Status status = workbench_.StoreRichText(node, text, false);
+  EXPECT_TRUE(status.IsTooLarge());
+  EXPECT_TRUE(status.shown());
+  ASSERT_FALSE(prompts_.texts().empty());
+  EXPECT_EQ(prompts_.texts().back(), kTooLargeMessage) << "the limit, not an error report";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/gbk.h"
+#include "base/utf8.h"
 #include "documents/plain_text.h"
 #include "documents/rtf_reader.h"
 #include "storage/data_store.h"
@@ -29,10 +30,7 @@ rich::RichText Document(int paragraphs) {
     rich::Run run;
     for (int c = 0; c < 20; ++c) {
       seed = seed * 1103515245 + 12345;
-      const uint32_t character = 0x4E00 + (seed >> 16) % 0x4000;  // CJK, all in GBK
-      run.text += static_cast<char>(0xE0 | (character >> 12));
-      run.text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-      run.text += static_cast<char>(0x80 | (character & 0x3F));
+      AppendUtf8(0x4E00 + (seed >> 16) % 0x4000, &run.text);  // CJK, all in GBK
     }
     run.format.bold = i % 2 == 0;
     paragraph.runs.push_back(run);

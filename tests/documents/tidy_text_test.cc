@@ -5,13 +5,12 @@
 #include <string>
 
 #include "base/gbk.h"
+#include "support/gbk_text.h"
 
 namespace mz {
 namespace {
 
-std::string Gbk(const std::string& utf8) {
-  return *gbk::FromUtf8(utf8);
-}
+using testing::Gbk;
 
 TEST(TidyTextTest, JoinsBrokenSentencesAndShrinksEmptyLines) {
   struct Case {

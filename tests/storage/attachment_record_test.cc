@@ -7,12 +7,14 @@
 
 #include "base/gbk.h"
 #include "field_check.h"
+#include "support/gbk_text.h"
 
 namespace mz {
 namespace {
 
 using testing::CheckField;
 using testing::FieldCase;
+using testing::Gbk;
 using testing::ShortStringBytes;
 
 // "中" in GBK.
@@ -24,12 +26,6 @@ std::string Repeat(std::string_view piece, size_t times) {
     text += piece;
   }
   return text;
-}
-
-std::string Gbk(std::string_view utf8) {
-  auto converted = gbk::FromUtf8(utf8);
-  EXPECT_TRUE(converted.ok()) << converted.status().message();
-  return converted.ok() ? *converted : std::string();
 }
 
 TEST(AttachmentRecordTest, EachAccessorWritesOnlyItsField) {

@@ -8,23 +8,15 @@
 #include <string>
 
 #include "base/coding.h"
+#include "support/bytes.h"
 #include "support/scripted_random.h"
 #include "support/temp_dir.h"
 
 namespace mz {
 namespace {
 
+using testing::Noise;
 using testing::ScriptedRandom;
-
-// Bytes that deflate poorly, so that the stream length is easy to steer.
-std::string Noise(size_t size, uint32_t seed = 1) {
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) {
-    seed = seed * 1103515245 + 12345;
-    byte = static_cast<char>(seed >> 16);
-  }
-  return bytes;
-}
 
 // The same data stored (level 0) gives a block of 4 + 2 + 5 + size + 4 bytes before the
 // trailer: zlib header, one stored block header, data, adler32.

@@ -7,22 +7,15 @@
 
 #include "base/coding.h"
 #include "base/gbk.h"
+#include "support/bytes.h"
 #include "support/scripted_random.h"
 #include "support/temp_dir.h"
 
 namespace mz {
 namespace {
 
+using testing::Noise;
 using testing::ScriptedRandom;
-
-std::string Bytes(size_t size, uint32_t seed = 3) {
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) {
-    seed = seed * 1103515245 + 12345;
-    byte = static_cast<char>(seed >> 16);
-  }
-  return bytes;
-}
 
 uint32_t StoredChecksum(const std::string& book) {
   return DecodeFixed32(reinterpret_cast<const uint8_t*>(book.data() + 228));
@@ -49,7 +42,7 @@ TEST(HeaderChecksumTest, CoversBytesUpTo226) {
 }
 
 TEST(FileChecksumTest, DetectsAOneByteChangeAndIgnoresItsOwnField) {
-  std::string book = Bytes(3 * 4096);
+  std::string book = Noise(3 * 4096, 3);
   Stamp(book);
   ASSERT_TRUE(*FileChecksumMatches(StringSource(book)));
   // Stamping again gives the same value: the field does not count itself.
@@ -72,7 +65,7 @@ TEST(FileChecksumTest, SumsWholeReadsOfTheStartOfTheBook) {
   } cases[] = {{1000, 1000},          {4096, 4096},         {5000, 4096}, {2052095, 500 * 4096 + 0},
                {2052096, 500 * 4096}, {3000000, 500 * 4096}};
   for (const Case& c : cases) {
-    const std::string book = Bytes(c.size);
+    const std::string book = Noise(c.size, 3);
     const uint32_t base = *ComputeFileChecksum(StringSource(book));
     if (c.covered < c.size) {
       std::string tail = book;
@@ -88,7 +81,7 @@ TEST(FileChecksumTest, SumsWholeReadsOfTheStartOfTheBook) {
 TEST(FileChecksumTest, StampsABookInsideALargerFile) {
   testing::TempDir temp;
   const uint64_t start = 5000;
-  std::string file = Bytes(start) + Bytes(9000, 7);
+  std::string file = Noise(start, 3) + Noise(9000, 7);
   testing::WriteFileBytes(temp / "reader.bin", file);
   BookHeader header;
   ASSERT_TRUE(StampFileChecksum(temp / "reader.bin", start, header).ok());

@@ -20,7 +20,9 @@
 #include "storage/block_codec.h"
 #include "storage/data_store.h"
 #include "storage/folder_pack.h"
+#include "support/bytes.h"
 #include "support/file_size_limit.h"
+#include "support/gbk_text.h"
 #include "support/scripted_platform.h"
 #include "support/scripted_random.h"
 #include "support/temp_dir.h"
@@ -30,24 +32,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FileSizeLimit;
+using testing::Gbk;
+using testing::Noise;
 using testing::ReadFileBytes;
 using testing::RecordingProgress;
 using testing::ScriptedPrompts;
 using testing::ScriptedRandom;
 using testing::TempDir;
+using testing::U32;
 using testing::WriteFileBytes;
 
 const LocalTime kNow{2024, 5, 6, 7, 8, 9, 10};
-
-std::string Gbk(std::string_view utf8) {
-  return *gbk::FromUtf8(utf8);
-}
-
-std::string U32(uint32_t value) {
-  std::string bytes(4, '\0');
-  EncodeFixed32(reinterpret_cast<uint8_t*>(bytes.data()), value);
-  return bytes;
-}
 
 template <typename Record>
 std::string BytesOf(const Record& record) {
@@ -56,16 +51,6 @@ std::string BytesOf(const Record& record) {
 
 std::span<const uint8_t> SpanOf(std::string_view bytes) {
   return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
-}
-
-// Bytes that do not compress, so that a block is about as large as its data.
-std::string Noise(size_t size, uint32_t seed) {
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) {
-    seed = seed * 1103515245 + 12345;
-    byte = static_cast<char>(seed >> 16);
-  }
-  return bytes;
 }
 
 // The 30-byte head in front of every stored attachment.

@@ -9,6 +9,7 @@
 
 #include "base/coding.h"
 #include "storage/block_codec.h"
+#include "support/bytes.h"
 #include "support/scripted_random.h"
 #include "support/temp_dir.h"
 
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 using testing::ReadFileBytes;
 using testing::ScriptedRandom;
 using testing::TempDir;
+using testing::U32;
 using testing::WriteFileBytes;
 
 // Every regular file below `root`, by relative path, with its bytes.
@@ -37,12 +39,6 @@ std::string Pack(const fs::path& main_file) {
   const Status status = EncodePagePack(main_file, random, sink);
   EXPECT_TRUE(status.ok()) << status.message();
   return sink.data();
-}
-
-std::string U32(uint32_t value) {
-  std::string bytes(4, '\0');
-  EncodeFixed32(reinterpret_cast<uint8_t*>(bytes.data()), value);
-  return bytes;
 }
 
 // A hand-made record, as a hostile book would hold it.

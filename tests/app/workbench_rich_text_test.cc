@@ -11,6 +11,7 @@
 
 #include "app/workbench.h"
 #include "base/gbk.h"
+#include "base/utf8.h"
 #include "documents/plain_text.h"
 #include "documents/rich_text_store.h"
 #include "documents/rtf_picture.h"
@@ -88,7 +89,7 @@ std::optional<std::string> InflateBlock(std::string block) {
 }
 
 // Replaces the numeric entities "&#N;" that unrtf writes for characters beyond ASCII
-// by their UTF-8 bytes (characters of the basic plane, all this test uses).
+// by their UTF-8 bytes.
 std::string DecodeEntities(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
@@ -97,17 +98,7 @@ std::string DecodeEntities(const std::string& text) {
       out += text[i++];
       continue;
     }
-    const unsigned long character = std::stoul(text.substr(i + 2, end - i - 2));
-    if (character < 0x80) {
-      out += static_cast<char>(character);
-    } else if (character < 0x800) {
-      out += static_cast<char>(0xC0 | (character >> 6));
-      out += static_cast<char>(0x80 | (character & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (character >> 12));
-      out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (character & 0x3F));
-    }
+    AppendUtf8(static_cast<char32_t>(std::stoul(text.substr(i + 2, end - i - 2))), &out);
     i = end + 1;
   }
   return out;
@@ -171,9 +162,9 @@ class RichTextBookTest : public ::testing::Test {
   // workbench with its own, empty working folder, so that everything read afterwards
   // comes from the book file.
   void SaveAndReopen(const rich::RichText& document) {
-    Result<NodeHandle> node =
-        workbench_.catalogue().Insert(Place::AtRoot(CatalogueTree::kVisible),
-                                      *gbk::FromUtf8("春晓"), EntryRecord::CreateNew(false, kNow, random_));
+    Result<NodeHandle> node = workbench_.catalogue().Insert(
+        Place::AtRoot(CatalogueTree::kVisible), *gbk::FromUtf8("春晓"),
+        EntryRecord::CreateNew(false, kNow, random_));
     ASSERT_TRUE(node.ok());
     ASSERT_TRUE(workbench_.StoreRichText(*node, document, false).ok());
     ASSERT_TRUE(workbench_.SaveTo(book_, WriterMode::kSave).ok());

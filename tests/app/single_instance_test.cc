@@ -1,5 +1,7 @@
 // One instance per book, the open-book list and the sweep of dead instances' working
 // folders; the hand-off is tested with real processes.
+#include "app/single_instance.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,7 +17,6 @@
 #include <vector>
 
 #include "app/settings_folder.h"
-#include "app/single_instance.h"
 #include "app/startup.h"
 #include "base/line_file.h"
 #include "storage/working_folder.h"

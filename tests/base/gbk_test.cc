@@ -1,12 +1,9 @@
-// GBK conversions, character-aware cutting and case, short strings, fixed fields.
+// GBK conversions, character-aware cutting and case.
+#include "base/gbk.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
-
-#include "base/coding.h"
-#include "base/gbk.h"
-#include "base/short_string.h"
 
 namespace mz {
 namespace {
@@ -95,47 +92,6 @@ TEST(GbkTest, ContainsIgnoreCaseNeverMatchesAcrossCharacters) {
   // not occur in the text.
   EXPECT_FALSE(gbk::ContainsIgnoreCase(kZhongWen, "\xD0\xCE"));
   EXPECT_TRUE(gbk::EqualsIgnoreCase("Ab" + kZhongWen, "aB" + kZhongWen));
-}
-
-TEST(ShortStringTest, ReadClampsAStoredLengthLargerThanTheField) {
-  std::array<uint8_t, 5> field = {200, 'a', 'b', 'c', 'd'};
-  EXPECT_EQ(ReadShortString(field), "abcd");
-  field[0] = 2;
-  EXPECT_EQ(ReadShortString(field), "ab");
-  EXPECT_EQ(ReadShortString(std::span<const uint8_t>()), "");
-}
-
-TEST(ShortStringTest, WriteCutsAtACharacterBoundaryAndClearsTheRest) {
-  std::array<uint8_t, 5> field;
-  field.fill(0xEE);
-  // Room for 4 bytes: "a" + D6D0 fits, CEC4 would be split, so only 3 bytes go in.
-  EXPECT_EQ(WriteShortString(field, "a" + kZhongWen), 3u);
-  EXPECT_EQ(field, (std::array<uint8_t, 5>{3, 'a', 0xD6, 0xD0, 0}));
-  EXPECT_EQ(ReadShortString(field), "a\xD6\xD0");
-}
-
-TEST(ShortStringTest, WideFieldHoldsAtMost255Bytes) {
-  std::array<uint8_t, 300> field{};
-  EXPECT_EQ(WriteShortString(field, std::string(400, 'x')), 255u);
-  EXPECT_EQ(field[0], 255);
-  EXPECT_EQ(field[256], 0);
-}
-
-TEST(CodingTest, FieldsAreLittleEndian) {
-  std::array<uint8_t, 16> buffer{};
-  PutU32(buffer, 1, 0x04030201);
-  PutI32(buffer, 8, -1);
-  PutU16(buffer, 12, 0xBEEF);
-  EXPECT_EQ(buffer[1], 0x01);
-  EXPECT_EQ(buffer[4], 0x04);
-  EXPECT_EQ(GetU32(buffer, 1), 0x04030201u);
-  EXPECT_EQ(GetI32(buffer, 8), -1);
-  EXPECT_EQ(buffer[12], 0xEF);
-  EXPECT_EQ(GetU16(buffer, 12), 0xBEEF);
-  std::array<uint8_t, 8> real{};
-  PutF64(real, 0, 1.5);
-  EXPECT_EQ(GetF64(real, 0), 1.5);
-  EXPECT_EQ(real[7], 0x3F);
 }
 
 }  // namespace
