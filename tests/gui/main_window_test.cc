@@ -268,6 +268,7 @@ TEST_F(MainWindowTest, PdfEntryLeavesTheWindowResponsiveAndInPlace) {
   EXPECT_EQ(window_->pdf_pane()->findChild<QLabel*>(QStringLiteral("pageCount"))->text(),
             QStringLiteral("/ 1"));
   window_->resize(1100, 720);
+  WaitFor([&] { return HasColour(PaneImage(), QColor(51, 128, 204)); }, 5000);
   Screenshot("11-pdf-with-page-bar");
 }
 
