@@ -124,8 +124,7 @@ void RichTextPage::BuildFormatBar() {
   });
   painter_->setCheckable(true);
   format_bar_->addAction(QStringLiteral("自动换行"), this, [this] { emit WordWrapRequested(); });
-  format_bar_->addAction(QStringLiteral("导入图片"), this,
-                         [this] { emit InsertPictureRequested(); });
+  format_bar_->addAction(QStringLiteral("导入图片"), this, [this] { emit InsertPictureRequested(); });
   format_bar_->addSeparator();
   format_bar_->addAction(QStringLiteral("放大字体"), this, [this] { editor_->zoomIn(2); });
   format_bar_->addAction(QStringLiteral("缩小字体"), this, [this] { editor_->zoomOut(2); });
@@ -220,17 +219,11 @@ void RichTextPage::Load(const rich::RichText& text, bool plain_text, bool word_w
   UpdateButtons();
 }
 
-rich::RichText RichTextPage::Document() const {
-  return ReadDocument(*editor_->document());
-}
+rich::RichText RichTextPage::Document() const { return ReadDocument(*editor_->document()); }
 
-bool RichTextPage::text_changed() const {
-  return editor_->document()->isModified();
-}
+bool RichTextPage::text_changed() const { return editor_->document()->isModified(); }
 
-void RichTextPage::MarkStored() {
-  editor_->document()->setModified(false);
-}
+void RichTextPage::MarkStored() { editor_->document()->setModified(false); }
 
 void RichTextPage::SetEditable(bool editable) {
   editor_->setReadOnly(!editable);

@@ -232,8 +232,8 @@ TEST_F(MainWindowTest, OfficeDocumentIsConvertedForReading) {
 }
 
 // The sample's PDF page is landscape (420 x 300 points). Fitted to the width it is as
-// high as the view for one window height or another; there the view used to show and
-// hide its scroll bar without end, and the window froze. At the window's first width
+// high as the view for one window height or another; there a view that takes its zoom
+// from the viewport shows and hides its scroll bar without end, and the window freezes. At the window's first width
 // and another, the sweep crosses that height in steps smaller than a scroll bar: the
 // event loop stays free, the page is drawn, the window keeps its place and size.
 TEST_F(MainWindowTest, PdfEntryLeavesTheWindowResponsiveAndInPlace) {

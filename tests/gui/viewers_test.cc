@@ -98,15 +98,15 @@ class PdfPaneTest : public ::testing::Test {
     }
   }
 
-  QString Bar(const char* text) {
+  // Clicks the bar's button captioned `text`.
+  void Bar(const char* text) {
     for (QToolButton* button : pane_.findChildren<QToolButton*>()) {
       if (button->text() == QString::fromUtf8(text)) {
         button->click();
-        return button->text();
+        return;
       }
     }
     ADD_FAILURE() << "no button " << text;
-    return {};
   }
   QString PageCountText() { return pane_.findChild<QLabel*>(QStringLiteral("pageCount"))->text(); }
   QString ZoomText() { return pane_.findChild<QLabel*>(QStringLiteral("zoom"))->text(); }
@@ -115,8 +115,8 @@ class PdfPaneTest : public ::testing::Test {
   PdfPane pane_;
 };
 
-// A page fitted to the width is as high as the view for one height or another; there
-// the old layout showed and hid the vertical scroll bar without end. The sweep crosses
+// A page fitted to the width is as high as the view for one height or another; there a
+// zoom taken from the viewport would show and hide the vertical scroll bar without end. The sweep crosses
 // that height in steps smaller than the scroll bar is wide.
 TEST_F(PdfPaneTest, FittedPagesSettleAtEverySize) {
   const struct {
