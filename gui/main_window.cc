@@ -344,10 +344,7 @@ void MainWindow::BuildPanes() {
   page->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
   web_->setPage(page);
   picture_ = new PictureView(stack_);
-  pdf_document_ = new QPdfDocument(this);
-  pdf_view_ = new QPdfView(stack_);
-  pdf_view_->setDocument(pdf_document_);
-  pdf_view_->setPageMode(QPdfView::PageMode::MultiPage);
+  pdf_ = new PdfPane(stack_);
   notice_page_ = new QWidget(stack_);
   auto* notice_layout = new QVBoxLayout(notice_page_);
   notice_label_ = new QLabel(notice_page_);
@@ -360,7 +357,7 @@ void MainWindow::BuildPanes() {
   notice_layout->addWidget(notice_export_, 0, Qt::AlignCenter);
   notice_layout->addStretch();
   for (QWidget* pane : {static_cast<QWidget*>(rich_text_), static_cast<QWidget*>(web_),
-                        static_cast<QWidget*>(picture_), static_cast<QWidget*>(pdf_view_),
+                        static_cast<QWidget*>(picture_), static_cast<QWidget*>(pdf_),
                         notice_page_}) {
     stack_->addWidget(pane);
   }
@@ -376,7 +373,7 @@ Pane MainWindow::pane() const {
   if (front == picture_) {
     return Pane::kPicture;
   }
-  if (front == pdf_view_) {
+  if (front == pdf_) {
     return Pane::kPdf;
   }
   if (front == notice_page_) {
@@ -718,22 +715,12 @@ void MainWindow::Present(size_t index, const EntryDisplay& display) {
       picture_->Load(PathText(display.file));
       stack_->setCurrentWidget(picture_);
       break;
-    case Viewer::kPdf: {
-      // The entry's own PDF display settings: page layout and zoom.
-      const EntryRecord& record = *workbench_->catalogue().RecordAtIndex(index);
-      pdf_view_->setPageMode(record.pdf_page_layout() == PdfPageLayout::kContinuous
-                                 ? QPdfView::PageMode::MultiPage
-                                 : QPdfView::PageMode::SinglePage);
-      if (record.pdf_actual_size()) {
-        pdf_view_->setZoomMode(QPdfView::ZoomMode::Custom);
-        pdf_view_->setZoomFactor(1.0);
-      } else {
-        pdf_view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-      }
-      pdf_document_->load(PathText(display.file));
-      stack_->setCurrentWidget(pdf_view_);
+    case Viewer::kPdf:
+      // Shown with the entry's own PDF display settings: page layout and zoom.
+      stack_->setCurrentWidget(pdf_);
+      pdf_->Load(PathText(display.file),
+                 ReadPdfSettings(*workbench_->catalogue().RecordAtIndex(index)));
       break;
-    }
     case Viewer::kOfficeDocument:
       ShowOffice(display.file);
       break;
@@ -776,8 +763,8 @@ void MainWindow::ShowOffice(const fs::path& file) {
       return;  // another entry is shown meanwhile
     }
     if (code == 0 && fs::exists(pdf, ignored)) {
-      pdf_document_->load(PathText(pdf));
-      stack_->setCurrentWidget(pdf_view_);
+      stack_->setCurrentWidget(pdf_);
+      pdf_->Load(PathText(pdf), PdfSettings{});
     } else {
       OpenOutside(file, false);
     }

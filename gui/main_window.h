@@ -6,8 +6,6 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -24,6 +22,7 @@
 #include "app/startup.h"
 #include "app/workbench.h"
 #include "catalogue_view.h"
+#include "pdf_pane.h"
 #include "picture_view.h"
 #include "qt_platform.h"
 #include "rich_text_page.h"
@@ -68,7 +67,8 @@ class MainWindow : public QMainWindow {
   RichTextPage* rich_text_page() { return rich_text_; }
   PictureView* picture_view() { return picture_; }
   QWebEngineView* web_view() { return web_; }
-  QPdfDocument* pdf_document() { return pdf_document_; }
+  QPdfDocument* pdf_document() { return pdf_->document(); }
+  PdfPane* pdf_pane() { return pdf_; }
   CatalogueView* catalogue_tree() { return tree_; }
   CatalogueEditor& catalogue_editor() { return *editor_; }
   QLabel* location_bar() { return location_; }
@@ -146,8 +146,7 @@ class MainWindow : public QMainWindow {
   class SummaryBox* summary_ = nullptr;
   QWebEngineView* web_ = nullptr;
   PictureView* picture_ = nullptr;
-  QPdfDocument* pdf_document_ = nullptr;
-  QPdfView* pdf_view_ = nullptr;
+  PdfPane* pdf_ = nullptr;
   QWidget* notice_page_ = nullptr;
   QLabel* notice_label_ = nullptr;
   QPushButton* notice_export_ = nullptr;

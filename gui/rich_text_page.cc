@@ -3,6 +3,8 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QSpinBox>
 #include <QTextBlock>
@@ -15,6 +17,26 @@
 #include "rich_text_bridge.h"
 
 namespace mz::gui {
+namespace {
+
+// The face text is set in when its document names none: the face the application's
+// font comes to when it has Chinese characters, else the first installed proportional
+// face that has them. Without this the editor would take a Latin face and draw every
+// Chinese character in a fallback face that the font box cannot name.
+QString DefaultFace(const QFont& font) {
+  const QString resolved = QFontInfo(font).family();
+  if (QFontDatabase::writingSystems(resolved).contains(QFontDatabase::SimplifiedChinese)) {
+    return resolved;
+  }
+  for (const QString& family : QFontDatabase::families(QFontDatabase::SimplifiedChinese)) {
+    if (!QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family)) {
+      return family;
+    }
+  }
+  return resolved;
+}
+
+}  // namespace
 
 RichTextPage::RichTextPage(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
@@ -24,6 +46,9 @@ RichTextPage::RichTextPage(QWidget* parent) : QWidget(parent) {
   layout->addWidget(format_bar_);
   editor_ = new QTextEdit(this);
   editor_->setAcceptRichText(true);
+  default_font_ = editor_->document()->defaultFont();
+  default_font_.setFamilies({DefaultFace(default_font_)});
+  editor_->document()->setDefaultFont(default_font_);
   layout->addWidget(editor_, 1);
   BuildFormatBar();
   connect(editor_, &QTextEdit::currentCharFormatChanged, this, [this] { UpdateButtons(); });
@@ -163,17 +188,35 @@ void RichTextPage::UpdateButtons() {
   bold_->setChecked(format.fontWeight() >= QFont::Bold);
   italic_->setChecked(format.fontItalic());
   underline_->setChecked(format.fontUnderline());
+  ShowFontFace(format);
   if (format.fontPointSize() > 0) {
     size_box_->setEditText(QString::number(format.fontPointSize()));
   }
 }
 
+void RichTextPage::ShowFontFace(const QTextCharFormat& format) {
+  // The run's own face; else the document's default, which the editor's face stands in
+  // for when the document names none.
+  const QStringList families = format.fontFamilies().toStringList();
+  const QString face =
+      families.isEmpty() ? editor_->document()->defaultFont().family() : families.front();
+  const int row = font_box_->findText(face, Qt::MatchFixedString);
+  if (row >= 0) {
+    font_box_->setCurrentIndex(row);
+  }
+  // A face the machine lacks is still named as the document sets it.
+  font_box_->setEditText(face);
+}
+
 void RichTextPage::Load(const rich::RichText& text, bool plain_text, bool word_wrap) {
   plain_text_ = plain_text;
   editor_->setAcceptRichText(!plain_text);
+  // A document without a default face of its own must not keep the previous one's.
+  editor_->document()->setDefaultFont(default_font_);
   FillDocument(text, editor_->document());
   SetWordWrap(word_wrap);
   editor_->moveCursor(QTextCursor::Start);
+  UpdateButtons();
 }
 
 rich::RichText RichTextPage::Document() const { return ReadDocument(*editor_->document()); }

@@ -5,8 +5,9 @@
 #pragma once
 
 #include <QAction>
-#include <QFontComboBox>
 #include <QComboBox>
+#include <QFont>
+#include <QFontComboBox>
 #include <QTextCharFormat>
 #include <QTextEdit>
 #include <QToolBar>
@@ -40,6 +41,10 @@ class RichTextPage : public QWidget {
 
   QTextEdit* editor() { return editor_; }
   QToolBar* format_bar() { return format_bar_; }
+  // Names the face of the text at the cursor.
+  QFontComboBox* font_box() { return font_box_; }
+  // The face and size of text whose document names no face.
+  const QFont& default_font() const { return default_font_; }
 
   // Finds `text` after the cursor; from the start again when the end was reached.
   // False when the text does not occur at all.
@@ -60,6 +65,7 @@ class RichTextPage : public QWidget {
   void ChooseColour();
   void EditParagraphSpacing();
   void UpdateButtons();
+  void ShowFontFace(const QTextCharFormat& format);
 
   QTextEdit* editor_;
   QToolBar* format_bar_;
@@ -70,6 +76,7 @@ class RichTextPage : public QWidget {
   QAction* underline_ = nullptr;
   QAction* painter_ = nullptr;
   std::optional<QTextCharFormat> painted_format_;  // the format painter's format
+  QFont default_font_;
   bool plain_text_ = false;
 };
 

@@ -14,7 +14,11 @@
 #include <QLabel>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QFontComboBox>
+#include <cmath>
 #include <QMimeData>
+#include <QPdfView>
+#include <QScrollArea>
 #include <QTextCursor>
 #include <QTimer>
 #include <cstdlib>
@@ -29,24 +33,14 @@
 #include "support/scripted_platform.h"
 #include "support/scripted_random.h"
 #include "support/temp_dir.h"
+#include "window_checks.h"
 
 namespace mz::gui {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs the event loop until `done` holds or `milliseconds` pass.
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 20000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > milliseconds) {
-      return false;
-    }
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
-}
+using testing::HasColour;
+using testing::WaitFor;
 
 // How many different colours a picture of a widget holds: a view that shows something
 // has many, an empty or failed one a few.
@@ -58,20 +52,6 @@ int ColourCount(const QImage& image) {
     }
   }
   return static_cast<int>(colours.size());
-}
-
-// Whether a picture holds a pixel close to `colour`.
-bool HasColour(const QImage& image, const QColor& colour) {
-  for (int y = 0; y < image.height(); y += 2) {
-    for (int x = 0; x < image.width(); x += 2) {
-      const QColor pixel = image.pixelColor(x, y);
-      if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
-              std::abs(pixel.blue() - colour.blue()) < 30) {
-        return true;
-      }
-    }
-  }
-  return false;
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -249,6 +229,93 @@ TEST_F(MainWindowTest, OfficeDocumentIsConvertedForReading) {
   EXPECT_TRUE(window_->pdf_document()->getAllText(0).text().contains(QStringLiteral("示例电子书")));
   EXPECT_TRUE(WaitFor([&] { return HasColour(PaneImage(), QColor(0, 0, 0)); })) << "text is drawn";
   Screenshot("08-office-document");
+}
+
+// The sample's PDF page is landscape (420 x 300 points). Fitted to the width it is as
+// high as the view for one window height or another; there a view that takes its zoom
+// from the viewport shows and hides its scroll bar without end, and the window freezes. At the window's first width
+// and another, the sweep crosses that height in steps smaller than a scroll bar: the
+// event loop stays free, the page is drawn, the window keeps its place and size.
+TEST_F(MainWindowTest, PdfEntryLeavesTheWindowResponsiveAndInPlace) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  QPdfView* view = window_->pdf_pane()->view();
+  for (int width : {1100, 960}) {
+    window_->resize(width, 720);
+    window_->SelectEntry(3);
+    WaitFor([] { return false; }, 100);
+    // The view height at which the fitted page plus its margins fills the view exactly.
+    const int frame = 2 * view->frameWidth();
+    const int filled = (view->width() - frame - 12) * 300 / 420 + 12 + frame;
+    const int window_height = 720 + filled - view->height();
+    for (int step = -12; step <= 12; step += 3) {
+      const QSize size(width, window_height + step);
+      const std::string where = std::to_string(size.width()) + "x" + std::to_string(size.height());
+      window_->SelectEntry(0);
+      window_->resize(size);
+      WaitFor([] { return false; }, 60);
+      const QRect before = window_->geometry();
+      const WId native = window_->winId();
+      const testing::EventLoopWatchdog watchdog("PDF entry at " + where, 30);
+      window_->SelectEntry(3);
+      ASSERT_EQ(window_->pane(), Pane::kPdf);
+      EXPECT_LT(testing::TimerDelay(), 200) << where;
+      EXPECT_TRUE(WaitFor([&] { return HasColour(PaneImage(), QColor(51, 128, 204)); }, 5000))
+          << "the page is drawn at " << where;
+      EXPECT_EQ(window_->geometry(), before) << "the window keeps its place and size at " << where;
+      EXPECT_EQ(window_->winId(), native) << "the window is not made again at " << where;
+    }
+  }
+  EXPECT_EQ(window_->pdf_pane()->findChild<QLabel*>(QStringLiteral("pageCount"))->text(),
+            QStringLiteral("/ 1"));
+  window_->resize(1100, 720);
+  WaitFor([&] { return HasColour(PaneImage(), QColor(51, 128, 204)); }, 5000);
+  Screenshot("11-pdf-with-page-bar");
+}
+
+TEST_F(MainWindowTest, PictureIsShownWholeWithItsZoomNamed) {
+  QImage large(2400, 1600, QImage::Format_RGB32);
+  large.fill(QColor(200, 120, 40));
+  const fs::path file = books_.path() / "large.png";
+  ASSERT_TRUE(large.save(QString::fromStdString(file.string())));
+  const std::string add =
+      std::string(MZ_MZS_BINARY) + " add '" + book_.string() + "' '" + file.string() + "' > /dev/null";
+  ASSERT_EQ(std::system(add.c_str()), 0);
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+
+  // The sample picture fits: its own size.
+  window_->SelectEntry(2);
+  PictureView* view = window_->picture_view();
+  WaitFor([] { return false; }, 100);
+  EXPECT_DOUBLE_EQ(view->zoom(), 1.0);
+  EXPECT_EQ(view->shown_size(), QSize(240, 180));
+  EXPECT_EQ(view->zoom_box()->currentText(), QStringLiteral("100%"));
+  Screenshot("12-picture-at-full-size");
+
+  // The large one is made as small as the pane.
+  window_->SelectEntry(4);
+  WaitFor([] { return false; }, 100);
+  const QSize room = view->findChild<QScrollArea*>()->viewport()->size();
+  const QSize shown = view->shown_size();
+  EXPECT_LT(view->zoom(), 1.0);
+  EXPECT_LE(shown.width(), room.width());
+  EXPECT_LE(shown.height(), room.height());
+  EXPECT_TRUE(shown.width() >= room.width() - 1 || shown.height() >= room.height() - 1)
+      << shown.width() << "x" << shown.height() << " in " << room.width() << "x" << room.height();
+  EXPECT_EQ(view->zoom_box()->currentText(),
+            QStringLiteral("%1%").arg(std::lround(view->zoom() * 100)));
+  EXPECT_TRUE(HasColour(PaneImage(), QColor(200, 120, 40)));
+  Screenshot("13-large-picture-fitted");
+}
+
+TEST_F(MainWindowTest, FontBoxNamesTheFaceOfTheShownText) {
+  // The welcome text names no face: the editor's own, which draws Chinese itself.
+  RichTextPage* page = window_->rich_text_page();
+  EXPECT_EQ(page->font_box()->currentText(), page->default_font().family());
+  EXPECT_NE(page->font_box()->currentText(), QStringLiteral("DejaVu Sans"));
+
+  // The sample's text is set in the face its document names.
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  EXPECT_EQ(page->font_box()->currentText(), QStringLiteral("SimSun"));
 }
 
 // Drops what is being dragged at `position` of the tree, as a mouse would: the drag
