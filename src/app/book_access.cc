@@ -59,7 +59,7 @@ std::optional<std::string> AsGbk(std::string_view utf8) {
 
 Status Refuse(Prompts& prompts, std::string_view message) {
   prompts.Tell(message);
-  return Status::Error(std::string(message));
+  return Status::Error(std::string(message)).Shown();
 }
 
 bool Matches(std::span<const uint8_t> block, const std::optional<std::string>& password,

@@ -53,7 +53,7 @@ std::vector<NodeHandle> EntryPropertyEditor::Targets() const {
 
 Status EntryPropertyEditor::Report(const Status& failure) {
   workbench_.prompts().Tell(failure.message());
-  return failure;
+  return failure.Shown();
 }
 
 Result<EntryProperties> EntryPropertyEditor::Open() {
@@ -61,7 +61,7 @@ Result<EntryProperties> EntryPropertyEditor::Open() {
   const NodeHandle current = workbench_.marks().current();
   if (catalogue.visible_count() == 0 || !current.valid() || !catalogue.Contains(current)) {
     workbench_.prompts().Tell(kCreateEntryFirstMessage);
-    return Status::Error(std::string(kCreateEntryFirstMessage));
+    return Status::Error(std::string(kCreateEntryFirstMessage)).Shown();
   }
   const EntryRecord& record = catalogue.record(current);
   const EntryDataSources& sources = workbench_.data_sources();

@@ -157,7 +157,7 @@ Status Workbench::OpenBook(const fs::path& path, uint64_t start) {
   Result<BookHeader> header = CheckBook(path, start);
   if (!header.ok()) {
     prompts_.Tell(header.status().message());
-    return header.status();
+    return header.status().Shown();
   }
   Result<std::string> notice = ReadOpeningNotice(path, start, *header);
   if (Status allowed = access_.CheckOpenPassword(*header, notice.ok() ? *notice : std::string(),
@@ -178,7 +178,7 @@ Status Workbench::OpenBook(const fs::path& path, uint64_t start) {
 Status Workbench::LoadBook(const fs::path& path, uint64_t start, bool browse) {
   if (Status reset = NewBook(); !reset.ok()) {
     prompts_.Tell(reset.message());
-    return reset;
+    return reset.Shown();
   }
   progress_.Report("正在打开文件");
   LoadOptions options;
@@ -200,7 +200,7 @@ Status Workbench::LoadBook(const fs::path& path, uint64_t start, bool browse) {
         loaded.status().step());
     prompts_.Tell(error.message());
     ResetBook();
-    return error;
+    return error.Shown();
   }
   blocks_ = std::move(loaded->blocks);
   external_links_ = std::move(loaded->external_links);
@@ -285,11 +285,11 @@ std::optional<fs::path> Workbench::AskNewBookPath(std::string_view title) {
 Status Workbench::SaveCommand() {
   if (catalogue_.visible_count() == 0) {
     prompts_.Tell(kNothingToSave);
-    return Status::Error(std::string(kNothingToSave));
+    return Status::Error(std::string(kNothingToSave)).Shown();
   }
   if (last_save_failed_) {
     prompts_.Tell(kLastSaveFailed);
-    return Status::Error(std::string(kLastSaveFailed));
+    return Status::Error(std::string(kLastSaveFailed)).Shown();
   }
   if (book_path_.empty()) {
     std::optional<fs::path> path = AskNewBookPath("保存文件");
@@ -307,7 +307,7 @@ Status Workbench::SaveCommand() {
 Status Workbench::SaveAsCommand() {
   if (catalogue_.visible_count() == 0) {
     prompts_.Tell(kNothingToSaveAs);
-    return Status::Error(std::string(kNothingToSaveAs));
+    return Status::Error(std::string(kNothingToSaveAs)).Shown();
   }
   std::optional<fs::path> chosen =
       dialogs_.AskSavePath(FileDialogRequest{"文件另存为", std::string(kBookFilter), {}, {}});
@@ -341,7 +341,7 @@ Status Workbench::CheckFileUnchanged(const fs::path& target) {
     const std::string message =
         "文件" + book_path_.string() + "已被修改，\n请另存为一不同名的文件!";
     prompts_.Tell(message);
-    return Status::Error(message, 3);
+    return Status::Error(message, 3).Shown();
   }
   return Status::Ok();
 }
@@ -350,7 +350,7 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
   const bool same_target = !book_path_.empty() && SameFile(path, book_path_);
   if (last_save_failed_ && same_target) {
     prompts_.Tell(kLastSaveFailedSameTarget);
-    return Status::Error(std::string(kLastSaveFailedSameTarget), 2);
+    return Status::Error(std::string(kLastSaveFailedSameTarget), 2).Shown();
   }
   if (Status unchanged = CheckFileUnchanged(path); !unchanged.ok()) {
     return unchanged;
@@ -381,7 +381,7 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
                                           written.status().message()
                                     : written.status().message();
     prompts_.Tell(message);
-    return Status::Error(message, written.status().step());
+    return Status::Error(message, written.status().step()).Shown();
   }
   // Every piece now lives in the stores; the records say so.
   blocks_.header = written->blocks.header;
