@@ -71,14 +71,10 @@ int RunPasswd(const PasswdOptions& options) {
                              : options.edit ? BookPassword::kEdit
                                             : BookPassword::kReading;
   Session session;
-  if (!session.Start()) {
+  if (!session.Open(options.book)) {
     return kExitFailed;
   }
   Workbench& workbench = session.workbench();
-  if (Status opened = workbench.OpenBook(options.book); !opened.ok()) {
-    Fail(options.book.string(), opened);
-    return kExitFailed;
-  }
   // Opening has just checked the open password: it is the old one of --open.
   const std::optional<std::string> open_answer = HasPassword(workbench, BookPassword::kOpen)
                                                      ? session.prompts().last_password()

@@ -41,12 +41,19 @@ Session::~Session() {
   }
 }
 
-bool Session::OpenForChange(const std::filesystem::path& book) {
+bool Session::Open(const std::filesystem::path& book) {
   if (!Start()) {
     return false;
   }
   if (Status opened = workbench_->OpenBook(book); !opened.ok()) {
     Fail(book.string(), opened);
+    return false;
+  }
+  return true;
+}
+
+bool Session::OpenForChange(const std::filesystem::path& book) {
+  if (!Open(book)) {
     return false;
   }
   unlocked_ = workbench_->read_only();

@@ -35,6 +35,10 @@ class Session {
   // Creates the working folder and the workbench; false (after telling why) on failure.
   bool Start();
 
+  // Starts and opens `book` through the workbench (asking its open password). False
+  // after telling why.
+  bool Open(const std::filesystem::path& book);
+
   // Opens `book` for a command that changes it: a read-only or browse-mode book asks
   // for its edit password first (when it has one) and is then open for editing, as
   // in the desktop program. False after telling why.

@@ -57,14 +57,10 @@ int RunSet(const SetOptions& options, Workbench& workbench, NodeHandle node) {
 // Printing needs no edit password and writes nothing.
 int PrintOnly(const SetOptions& options) {
   Session session;
-  if (!session.Start()) {
+  if (!session.Open(options.book)) {
     return kExitFailed;
   }
   Workbench& workbench = session.workbench();
-  if (Status opened = workbench.OpenBook(options.book); !opened.ok()) {
-    Fail(options.book.string(), opened);
-    return kExitFailed;
-  }
   const Catalogue& catalogue = workbench.catalogue();
   if (options.entry >= catalogue.visible_count()) {
     std::cerr << "mzs: 没有目录 " << options.entry << "（这本书有 " << catalogue.visible_count()
