@@ -1,76 +1,103 @@
 #include "passwd_command.h"
 
 #include <iostream>
+#include <memory>
 #include <optional>
 
 #include "app/book_access.h"
 #include "base/gbk.h"
 #include "session.h"
+#include "storage/password_block.h"
 
 namespace mz::cli {
 namespace {
+
+namespace fs = std::filesystem;
+
+struct PasswdOptions {
+  fs::path book;
+  bool open = false;
+  bool edit = false;
+  bool reading = false;
+};
+
+constexpr const char* kPasswdHelp =
+    "Passwords control access in the desktop program and in mzs; they do not encipher\n"
+    "the book's contents, so they keep out readers, not someone who reads the file's\n"
+    "bytes with other tools.\n"
+    "  --open     needed to open the book at all.\n"
+    "  --edit     needed to change a book that is read-only or in browse mode (mzs asks\n"
+    "             for it before any command that changes such a book, as the desktop\n"
+    "             program does before switching it to editing). A book in normal mode\n"
+    "             can be changed without it: the edit password protects nothing there.\n"
+    "  --reading  needed, in a read-only or browse-mode book, to read the entries marked\n"
+    "             for it and those beyond the free-reading count.\n"
+    "Lines read from standard input when it is not a terminal, in this order:\n"
+    "  1. the open password, when the book has one (for --open it is also the old one)\n"
+    "  2. the edit password, when the book is read-only or in browse mode and has one\n"
+    "  3. the old edit password, for --edit on a normal-mode book that has one (a\n"
+    "     password given in 1 or 2 is not asked again as the old one)\n"
+    "  4. the new password (an empty line removes the password)\n"
+    "  5. the new password again\n"
+    "Example: printf 'old\\nnew\\nnew\\n' | mzs passwd book.mzs --open\n";
 
 // One answer in the book's encoding; nullopt (after telling why) when cancelled or
 // not representable.
 std::optional<std::string> AskGbk(TerminalPrompts& prompts, const std::string& title) {
   std::optional<PasswordAnswer> answer = prompts.AskPassword(PasswordRequest{title, {}, false});
   if (!answer) {
-    std::cerr << "mzs: 已取消 (no password given)\n";
+    std::cerr << "mzs: 已取消（没有输入密码）\n";
     return std::nullopt;
   }
   Result<std::string> gbk = gbk::FromUtf8(answer->password);
   if (!gbk.ok()) {
-    std::cerr << "mzs: 密码含有不能保存的字符 (the password has characters a book cannot hold)\n";
+    std::cerr << "mzs: 密码含有不能保存的字符\n";
     return std::nullopt;
   }
   return std::move(*gbk);
 }
 
-}  // namespace
-
-CLI::App* AddPasswdCommand(CLI::App& app, PasswdOptions& options) {
-  CLI::App* passwd = app.add_subcommand(
-      "passwd",
-      "Set, change or clear a book password (asked on the terminal or read from standard "
-      "input; an empty new password clears it). Passwords control access in the program; "
-      "they do not encrypt the book's contents");
-  passwd->add_option("BOOK", options.book, "The book file")->required()->check(CLI::ExistingFile);
-  auto* open = passwd->add_flag("--open", options.open, "The open password");
-  auto* edit = passwd->add_flag("--edit", options.edit, "The edit password");
-  auto* reading = passwd->add_flag("--reading", options.reading, "The reading password");
-  open->excludes(edit)->excludes(reading);
-  edit->excludes(reading);
-  return passwd;
+bool HasPassword(const Workbench& workbench, BookPassword which) {
+  return InspectPasswordBlock(BookPasswordBlock(workbench.blocks().header, which)) !=
+         PasswordBlockState::kEmpty;
 }
 
 int RunPasswd(const PasswdOptions& options) {
   if (!options.open && !options.edit && !options.reading) {
-    std::cerr << "mzs passwd: name the password: --open, --edit or --reading\n";
+    std::cerr << "mzs: 请指明哪个密码: --open、--edit 或 --reading（用法见 mzs passwd --help）\n";
     return kExitUsage;
   }
   const BookPassword which = options.open   ? BookPassword::kOpen
                              : options.edit ? BookPassword::kEdit
                                             : BookPassword::kReading;
   Session session;
-  if (!session.Start()) {
+  if (!session.Open(options.book)) {
     return kExitFailed;
   }
   Workbench& workbench = session.workbench();
-  if (Status opened = workbench.OpenBook(options.book); !opened.ok()) {
-    session.Fail(opened);
-    return kExitFailed;
-  }
+  // Opening has just checked the open password: it is the old one of --open.
+  const std::optional<std::string> open_answer = HasPassword(workbench, BookPassword::kOpen)
+                                                     ? session.prompts().last_password()
+                                                     : std::nullopt;
+  // Unlocking a read-only or browse-mode book checks the edit password: the old one of
+  // --edit.
+  const bool asks_edit = workbench.read_only() && HasPassword(workbench, BookPassword::kEdit);
   if (Status unlocked = workbench.UnlockEditing(); !unlocked.ok()) {
-    session.Fail(unlocked);
+    Fail(options.book.string(), unlocked);
     return kExitFailed;
   }
+  const std::optional<std::string> edit_answer =
+      asks_edit ? session.prompts().last_password() : std::nullopt;
   const std::string caption = which == BookPassword::kOpen   ? "修改打开文件密码"
                               : which == BookPassword::kEdit ? "更改编辑文档密码"
                                                              : "设置阅读密码";
   std::string old_password;
-  if (which != BookPassword::kReading &&
-      InspectPasswordBlock(BookPasswordBlock(workbench.blocks().header, which)) !=
-          PasswordBlockState::kEmpty) {
+  const std::optional<std::string>& given =
+      which == BookPassword::kOpen ? open_answer : edit_answer;
+  if (given) {
+    Result<std::string> gbk = gbk::FromUtf8(*given);
+    old_password = gbk.ok() ? *gbk : std::string();
+  } else if (which == BookPassword::kEdit && HasPassword(workbench, which)) {
     std::optional<std::string> old = AskGbk(session.prompts(), caption + " - 旧密码");
     if (!old) {
       return kExitFailed;
@@ -85,12 +112,39 @@ int RunPasswd(const PasswdOptions& options) {
   if (!confirm) {
     return kExitFailed;
   }
-  if (Status changed = workbench.ChangeBookPassword(which, old_password, *fresh, *confirm);
-      !changed.ok()) {
-    session.Fail(changed);
+  // The access rules check and change the header; the save puts it into the file. The
+  // workbench's own password command would add the dialog's "changed" notice, and mzs
+  // says nothing when a change succeeds.
+  BookHeader header = workbench.blocks().header;
+  const Status changed =
+      which == BookPassword::kReading
+          ? workbench.access().SetReadingPassword(header, *fresh, *confirm)
+          : workbench.access().ChangeBookPassword(header, which, old_password, *fresh, *confirm);
+  if (!changed.ok()) {
+    Fail(changed);
     return kExitFailed;
   }
-  return kExitOk;
+  workbench.blocks().header = header;
+  workbench.MarkChanged();
+  return session.Save() ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+void RegisterPasswdCommand(Subcommands& subcommands) {
+  auto options = std::make_shared<PasswdOptions>();
+  CLI::App* passwd = subcommands.Add(
+      "passwd",
+      "Set, change or clear a book password (asked on the terminal or read from standard "
+      "input; an empty new password clears it)",
+      [options] { return RunPasswd(*options); });
+  AddBookArgument(passwd, options->book);
+  CLI::Option* open = passwd->add_flag("--open", options->open, "The open password");
+  CLI::Option* edit = passwd->add_flag("--edit", options->edit, "The edit password");
+  CLI::Option* reading = passwd->add_flag("--reading", options->reading, "The reading password");
+  open->excludes(edit)->excludes(reading);
+  edit->excludes(reading);
+  passwd->footer(kPasswdHelp);
 }
 
 }  // namespace mz::cli

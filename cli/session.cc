@@ -3,35 +3,18 @@
 #include <iostream>
 #include <system_error>
 
-#include "app/book_access.h"
-#include "catalogue/catalogue_lines.h"
-#include "storage/book_reader.h"
-
 namespace mz::cli {
 
-bool MayOpen(const std::filesystem::path& book, uint64_t start, const BookHeader& header) {
-  TerminalPrompts prompts;
-  Result<std::string> notice = ReadOpeningNotice(book, start, header);
-  const Status allowed = CheckOpenPassword(prompts, header, notice.ok() ? *notice : std::string(),
-                                           book.stem().string() + "-打开图书密码");
-  if (!allowed.ok() && allowed.message() != prompts.last_text()) {
-    std::cerr << "mzs: " << book.string() << ": " << allowed.message() << '\n';
+void Fail(const Status& status) {
+  if (!status.shown()) {
+    std::cerr << "mzs: " << status.message() << '\n';
   }
-  return allowed.ok();
 }
 
-bool MayRead(const std::filesystem::path& book, const LoadedBook& loaded, size_t index) {
-  TerminalPrompts prompts;
-  BookAccess access(prompts);
-  access.set_remembered_file(SettingsFolder(DefaultSettingsFolder()).RememberedReadingPasswords());
-  const Catalogue catalogue = CatalogueFromLines(std::vector<CatalogueLine>(loaded.lines));
-  const Status allowed = access.MayShow(catalogue, loaded.blocks.header, loaded.mode,
-                                        catalogue.NodeAtIndex(index), book.stem().string());
-  if (!allowed.ok() && allowed.message() != prompts.last_text()) {
-    std::cerr << "mzs: " << book.string() << ": entry " << index << ": " << allowed.message()
-              << '\n';
+void Fail(std::string_view what, const Status& status) {
+  if (!status.shown()) {
+    std::cerr << "mzs: " << what << ": " << status.message() << '\n';
   }
-  return allowed.ok();
 }
 
 bool Session::Start() {
@@ -58,10 +41,40 @@ Session::~Session() {
   }
 }
 
-void Session::Fail(const Status& status) {
-  if (status.message() != prompts_.last_text()) {
-    std::cerr << "mzs: " << status.message() << '\n';
+bool Session::Open(const std::filesystem::path& book) {
+  if (!Start()) {
+    return false;
   }
+  if (Status opened = workbench_->OpenBook(book); !opened.ok()) {
+    Fail(book.string(), opened);
+    return false;
+  }
+  return true;
+}
+
+bool Session::OpenForChange(const std::filesystem::path& book) {
+  if (!Open(book)) {
+    return false;
+  }
+  unlocked_ = workbench_->read_only();
+  if (Status unlocked = workbench_->UnlockEditing(); !unlocked.ok()) {
+    Fail(book.string(), unlocked);
+    return false;
+  }
+  return true;
+}
+
+bool Session::Save() {
+  if (Status saved = workbench_->SaveTo(workbench_->book_path(), WriterMode::kSave); !saved.ok()) {
+    Fail(saved);
+    return false;
+  }
+  if (unlocked_) {
+    // Saving writes the book in normal mode, as the desktop program does once editing
+    // is unlocked; the author who locked it should hear of that.
+    std::cerr << "mzs: " << workbench_->book_path().string() << ": " << kSavedUnlockedNote << '\n';
+  }
+  return true;
 }
 
 }  // namespace mz::cli

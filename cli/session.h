@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/workbench.h"
-#include "storage/book_reader.h"
 #include "terminal_platform.h"
 
 namespace mz::cli {
@@ -17,13 +16,14 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // the command could not be done (or found damage)
 inline constexpr int kExitUsage = 2;   // wrong arguments
 
-// The open-password check of the tool, before a book is read: asks on the terminal (or
-// reads standard input) when the book has an open password. False after telling why.
-bool MayOpen(const std::filesystem::path& book, uint64_t start, const BookHeader& header);
+// Said after saving a book that was read-only or in browse mode.
+inline constexpr std::string_view kSavedUnlockedNote = "已解除只读或浏览模式，保存为正常模式";
 
-// The reading and entry password checks of the tool before entry `index` of a loaded
-// book is read, asked like the open password. False after telling why.
-bool MayRead(const std::filesystem::path& book, const LoadedBook& loaded, size_t index);
+// Says a failure on standard error as the tool says everything: "mzs: " + message.
+// A failure already shown to the user (Status::shown()) is not said again.
+void Fail(const Status& status);
+// The same for a failure that concerns one file or entry: "mzs: " + what + ": " + message.
+void Fail(std::string_view what, const Status& status);
 
 class Session {
  public:
@@ -35,13 +35,24 @@ class Session {
   // Creates the working folder and the workbench; false (after telling why) on failure.
   bool Start();
 
+  // Starts and opens `book` through the workbench (asking its open password). False
+  // after telling why.
+  bool Open(const std::filesystem::path& book);
+
+  // Opens `book` for a command that changes it: a read-only or browse-mode book asks
+  // for its edit password first (when it has one) and is then open for editing, as
+  // in the desktop program. False after telling why.
+  bool OpenForChange(const std::filesystem::path& book);
+
+  // Saves the open book over its file. A book that was unlocked by OpenForChange is
+  // saved in normal mode, as the desktop program saves it, and kSavedUnlockedNote says
+  // so. False after telling why.
+  bool Save();
+
   Workbench& workbench() { return *workbench_; }
   TerminalPrompts& prompts() { return prompts_; }
   TerminalProgress& progress() { return progress_; }
   const std::filesystem::path& working_path() const { return working_path_; }
-
-  // Prints an error on standard error unless the workbench has just shown it.
-  void Fail(const Status& status);
 
  private:
   TerminalPrompts prompts_;
@@ -49,6 +60,7 @@ class Session {
   NoFileDialogs dialogs_;
   std::filesystem::path working_path_;
   std::unique_ptr<Workbench> workbench_;
+  bool unlocked_ = false;  // opened read-only or in browse mode, then unlocked
 };
 
 }  // namespace mz::cli

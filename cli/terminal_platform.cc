@@ -3,14 +3,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 
 namespace mz::cli {
 
 MessageAnswer TerminalPrompts::Ask(const Message& message) {
-  last_text_ = message.text;
-  std::cerr << message.text << '\n';
+  std::cerr << "mzs: " << message.text << '\n';
   if (message.buttons == MessageButtons::kOk) {
     return MessageAnswer::kOk;
   }
@@ -62,6 +62,7 @@ std::optional<PasswordAnswer> TerminalPrompts::AskPassword(const PasswordRequest
   if (!line.empty() && line.back() == '\r') {
     line.pop_back();
   }
+  last_password_ = line;
   return PasswordAnswer{std::move(line), false};
 }
 
@@ -69,18 +70,31 @@ TerminalProgress::TerminalProgress() : enabled_(isatty(STDERR_FILENO) != 0) {
 }
 
 void TerminalProgress::Report(std::string_view text) {
-  if (!enabled_) {
-    return;
-  }
-  std::cerr << "\r\033[K" << text << std::flush;
-  line_open_ = true;
+  text_ = text;
+  percent_ = -1;
+  Draw();
 }
 
 void TerminalProgress::Advance(uint64_t done, uint64_t total) {
-  if (!enabled_ || total == 0) {
+  if (total == 0) {
     return;
   }
-  std::cerr << " " << (done * 100 / total) << "%" << std::flush;
+  const int percent = static_cast<int>(std::min<uint64_t>(done, total) * 100 / total);
+  if (percent != percent_) {
+    percent_ = percent;
+    Draw();
+  }
+}
+
+void TerminalProgress::Draw() {
+  if (!enabled_) {
+    return;
+  }
+  std::cerr << "\r\033[K" << text_;
+  if (percent_ >= 0) {
+    std::cerr << ' ' << percent_ << '%';
+  }
+  std::cerr << std::flush;
   line_open_ = true;
 }
 
@@ -89,6 +103,8 @@ void TerminalProgress::Finish() {
     std::cerr << "\r\033[K" << std::flush;
   }
   line_open_ = false;
+  text_.clear();
+  percent_ = -1;
 }
 
 }  // namespace mz::cli

@@ -1,6 +1,6 @@
-// The platform for a terminal: messages go to standard error, questions are asked on
-// the terminal (or answered "no" when there is nobody to ask), progress is shown only
-// when standard error is a terminal.
+// The platform for a terminal: messages go to standard error in the tool's one form
+// ("mzs: " + text), questions are asked on the terminal (or answered "no" when there is
+// nobody to ask), progress is shown only when standard error is a terminal.
 #pragma once
 
 #include <optional>
@@ -19,13 +19,15 @@ class TerminalPrompts final : public Prompts {
   // without echo on a terminal, else the next line of standard input. End of input
   // cancels.
   std::optional<PasswordAnswer> AskPassword(const PasswordRequest& request) override;
-  // The last message shown, so that a failing command need not print it twice.
-  const std::string& last_text() const { return last_text_; }
+  // The last password typed (UTF-8); none before the first.
+  const std::optional<std::string>& last_password() const { return last_password_; }
 
  private:
-  std::string last_text_;
+  std::optional<std::string> last_password_;
 };
 
+// One status line, rewritten in place: the reported text and, while a long step
+// advances, its percentage (redrawn only when the percentage changes).
 class TerminalProgress final : public Progress {
  public:
   TerminalProgress();
@@ -34,8 +36,12 @@ class TerminalProgress final : public Progress {
   void Finish() override;
 
  private:
+  void Draw();
+
   bool enabled_;
   bool line_open_ = false;
+  std::string text_;
+  int percent_ = -1;  // none shown
 };
 
 // The tool never shows file dialogs: paths come from the command line.

@@ -1,9 +1,11 @@
 #include "text_command.h"
 
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "base/atomic_file.h"
+#include "book_reading.h"
 #include "documents/plain_text.h"
 #include "documents/rich_text_store.h"
 #include "session.h"
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 Result<std::string> EntryText(const EntryRecord& record, const EntryDataSources& sources,
                               const fs::path& scratch) {
   if (record.content_form() != ContentForm::kStored) {
-    return Status::Error("the entry links to an outside file or address; it holds no text");
+    return Status::Error("这个目录链接到外部文件或网址，没有存入的文字");
   }
   if (record.content_pos() == 0) {
     return std::string();
@@ -44,55 +46,35 @@ Result<std::string> EntryText(const EntryRecord& record, const EntryDataSources&
       return PlainTextOfPage(*bytes);
     }
     default:
-      return Status::Error("document kind " +
-                           std::to_string(static_cast<int>(record.document_kind())) +
-                           " has no text this tool can show");
+      return Status::Error("文档类型 " + std::to_string(static_cast<int>(record.document_kind())) +
+                           " 没有本工具能显示的文字");
   }
 }
 
-}  // namespace
-
 int RunText(const fs::path& book, size_t index) {
-  Result<uint64_t> start = LocateBook(book);
-  if (!start.ok()) {
-    std::cerr << "mzs: " << start.status().message() << '\n';
-    return kExitFailed;
-  }
-  Result<BookHeader> header = CheckBook(book, *start);
-  if (!header.ok()) {
-    std::cerr << "mzs: " << book.string() << ": " << header.status().message() << '\n';
-    return kExitFailed;
-  }
-  if (!MayOpen(book, *start, *header)) {
-    return kExitFailed;
-  }
   // A working folder of this run receives unpacked web pages; it goes with the session.
   Session session;
   if (!session.Start()) {
     return kExitFailed;
   }
-  LoadOptions options;
-  options.start = *start;
-  options.working_folder = session.working_path();
-  Result<LoadedBook> loaded = LoadBook(book, options);
-  if (!loaded.ok()) {
-    std::cerr << "mzs: " << book.string() << ": " << loaded.status().message() << '\n';
+  std::optional<OpenedBook> opened = OpenForReading(book, session.working_path());
+  if (!opened) {
     return kExitFailed;
   }
-  if (index >= loaded->lines.size()) {
-    std::cerr << "mzs: no entry " << index << " (the book has " << loaded->lines.size() << ")\n";
+  const LoadedBook& loaded = opened->loaded;
+  if (!HasEntry(loaded, index)) {
     return kExitUsage;
   }
-  if (!MayRead(book, *loaded, index)) {
+  if (!MayRead(book, loaded, index)) {
     return kExitFailed;
   }
   EntryDataSources sources;
   sources.book_file = book;
-  sources.layout = loaded->layout;
+  sources.layout = loaded.layout;
   Result<std::string> text =
-      EntryText(loaded->lines[index].record, sources, session.working_path() / "page");
+      EntryText(loaded.lines[index].record, sources, session.working_path() / "page");
   if (!text.ok()) {
-    std::cerr << "mzs: entry " << index << ": " << text.status().message() << '\n';
+    Fail("目录 " + std::to_string(index), text.status());
     return kExitFailed;
   }
   std::cout << *text;
@@ -100,6 +82,20 @@ int RunText(const fs::path& book, size_t index) {
     std::cout << '\n';
   }
   return kExitOk;
+}
+
+}  // namespace
+
+void RegisterTextCommand(Subcommands& subcommands) {
+  struct Options {
+    fs::path book;
+    size_t index = 0;
+  };
+  auto options = std::make_shared<Options>();
+  CLI::App* text = subcommands.Add("text", "Print an entry's plain text (UTF-8)",
+                                   [options] { return RunText(options->book, options->index); });
+  AddBookArgument(text, options->book);
+  AddEntryArgument(text, "N", options->index, "The entry index (as `mzs tree` shows it)");
 }
 
 }  // namespace mz::cli

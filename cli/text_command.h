@@ -1,14 +1,12 @@
-// `mzs text BOOK N`: prints an entry's plain text.
+// `mzs text BOOK N`: prints the text of entry N as UTF-8 on standard output: rich text
+// through the RTF reader (one paragraph per line), a plain-text document as stored, a
+// web page by its text. Other document kinds and link entries are refused.
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
+#include "subcommands.h"
 
 namespace mz::cli {
 
-// Prints the text of entry `index` as UTF-8 on standard output: rich text through the
-// RTF reader (one paragraph per line), a plain-text document as stored, a web page by
-// its text. Other document kinds and link entries are refused. Returns the exit code.
-int RunText(const std::filesystem::path& book, size_t index);
+void RegisterTextCommand(Subcommands& subcommands);
 
 }  // namespace mz::cli

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "app/import_files.h"
 #include "base/ascii.h"
 #include "catalogue/entry_template.h"
 #include "catalogue/messages.h"
 #include "documents/document_kind.h"
-#include "import/store_document.h"
 #include "storage/node_text.h"
 
 namespace mz {
@@ -28,21 +28,6 @@ std::string_view FirstNonEmptyLine(std::string_view text) {
     text.remove_prefix(end + 1);
   }
   return {};
-}
-
-// The title a template gives a new entry, its document stored into *record.
-Result<std::string> StoreTemplate(const fs::path& file, const NewEntryOptions& options,
-                                  const DocumentStores& stores, RandomSource& random,
-                                  EntryRecord* record) {
-  const std::optional<KindMatch> kind = DocumentKindFromFileName(file.filename().string());
-  if (kind && kind->kind == DocumentKind::kWebPageFolder) {
-    return StoreWebPage(file, options.page_title_from_file_name, stores, LocalTime::Now(), random,
-                        record);
-  }
-  if (Status stored = StoreFile(file, stores, LocalTime::Now(), random, record); !stored.ok()) {
-    return stored;
-  }
-  return EntryTitleFromFileName(file);
 }
 
 }  // namespace
@@ -89,6 +74,9 @@ Result<NodeHandle> CatalogueEditor::Add(AddPosition position, const EditorState&
     workbench_.prompts().Tell(message);
     return Status::Refused(message).Shown();
   }
+  if (options.entry_template) {
+    return AddFromTemplate(position, options);
+  }
   // With "49" on, the editor is emptied before a new entry of a non-empty catalogue is
   // named from it.
   const bool editor_emptied = options.blank_new_entry && catalogue.visible_count() > 0;
@@ -102,16 +90,7 @@ Result<NodeHandle> CatalogueEditor::Add(AddPosition position, const EditorState&
   record.set_word_wrap_off(options.word_wrap_off);
   record.set_document_kind(editor.showing ? DocumentKind::kRichText : DocumentKind::kWebPageFolder);
   std::string title;
-  if (options.entry_template) {
-    Result<std::string> template_title =
-        StoreTemplate(*options.entry_template, options,
-                      DocumentStores::Of(workbench_.working_folder()), random_, &record);
-    if (!template_title.ok()) {
-      workbench_.prompts().Tell(template_title.status().message());
-      return template_title.status().Shown();
-    }
-    title = std::move(*template_title);
-  } else if (editor.showing && !editor_emptied) {
+  if (editor.showing && !editor_emptied) {
     title = FirstNonEmptyLine(editor.text);
   }
   std::string name = NormaliseEntryTitle(title);
@@ -129,20 +108,37 @@ Result<NodeHandle> CatalogueEditor::Add(AddPosition position, const EditorState&
     name = DefaultEntryName(catalogue.visible_count());
   }
   catalogue.set_name(*node, std::move(name));
-  if (!options.entry_template && editor.showing && !editor_emptied && editor.store) {
+  if (editor.showing && !editor_emptied && editor.store) {
     if (Status stored = editor.store(*node); !stored.ok()) {
       (void)catalogue.RemoveBranch(*node);
       return stored;
     }
   }
-  // Without a template, a new web page and every entry made with "49" on hold an
-  // empty document.
-  if (!options.entry_template && (!editor.showing || options.blank_new_entry)) {
+  // A new web page and every entry made with "49" on hold an empty document.
+  if (!editor.showing || options.blank_new_entry) {
     catalogue.mutable_record(*node).set_content_length(0);
   }
   workbench_.marks().set_current(*node);
   workbench_.MarkChanged();
   return *node;
+}
+
+Result<NodeHandle> CatalogueEditor::AddFromTemplate(AddPosition position,
+                                                    const NewEntryOptions& options) {
+  // The template file comes in as any imported file does.
+  ImportOptions import;
+  import.page_title_from_file_name = options.page_title_from_file_name;
+  import.pictures_as_web_page = options.pictures_as_web_page;
+  import.display_icon = static_cast<uint8_t>(options.default_icon + 2);
+  import.selected_icon = options.default_selected_icon != 0
+                             ? static_cast<uint8_t>(options.default_selected_icon + 2)
+                             : 0;
+  Result<NodeHandle> node = AddFileEntry(workbench_, *options.entry_template, position,
+                                         workbench_.marks().current(), import, random_);
+  if (node.ok()) {
+    workbench_.catalogue().mutable_record(*node).set_word_wrap_off(options.word_wrap_off);
+  }
+  return node;
 }
 
 Status CatalogueEditor::Rename(NodeHandle node, std::string_view gbk_name) {

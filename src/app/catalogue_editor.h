@@ -150,6 +150,8 @@ class CatalogueEditor {
 
  private:
   Status Editable() const { return CheckEditable(workbench_); }
+  // Add with the entry template: the template file imported as a new entry.
+  Result<NodeHandle> AddFromTemplate(AddPosition position, const NewEntryOptions& options);
   bool IsVisibleEntry(NodeHandle node) const;
   bool IsInRecycleBin(NodeHandle node) const;
   // Moves one branch into the bin; the current entry moves on when it was inside.

@@ -122,6 +122,25 @@ std::string GbkFromUnicodeLossy(const icu::UnicodeString& text) {
 // --- Appending one item to a store, streamed ---
 
 // Removes a file when it goes out of scope (a converted copy once it is stored).
+// A source that tells how far its reader has come: the end of each read.
+class ReportingSource final : public ByteSource {
+ public:
+  ReportingSource(const ByteSource& source, const ReadProgress& progress)
+      : source_(source), progress_(progress) {}
+  uint64_t size() const override { return source_.size(); }
+  Status ReadAt(uint64_t offset, uint64_t length, std::string* out) const override {
+    Status read = source_.ReadAt(offset, length, out);
+    if (read.ok() && progress_) {
+      progress_(offset + length, source_.size());
+    }
+    return read;
+  }
+
+ private:
+  const ByteSource& source_;
+  const ReadProgress& progress_;
+};
+
 class RemoveOnExit {
  public:
   RemoveOnExit() = default;
@@ -412,7 +431,7 @@ bool IsRefreshPage(std::string_view page) {
 }
 
 Status StoreFile(const fs::path& file, const DocumentStores& stores, const LocalTime& now,
-                 RandomSource& random, EntryRecord* record) {
+                 RandomSource& random, EntryRecord* record, const ReadProgress& progress) {
   if (Status status = CheckRegularFile(file); !status.ok()) {
     return status;
   }
@@ -452,7 +471,8 @@ Status StoreFile(const fs::path& file, const DocumentStores& stores, const Local
     }
   }
   const uint64_t data_start = store.position();
-  if (Status status = EncodeChunked(*data, CompressionForFileName(file_name), random, store);
+  const ReportingSource reported(*data, progress);
+  if (Status status = EncodeChunked(reported, CompressionForFileName(file_name), random, store);
       !status.ok()) {
     return status;
   }
@@ -596,7 +616,8 @@ Result<NewEntry> ImportFile(const fs::path& file, const DocumentStores& stores,
     return entry;
   }
   entry.name = EntryTitleFromFileName(file);
-  if (Status status = StoreFile(file, stores, now, random, &entry.record); !status.ok()) {
+  if (Status status = StoreFile(file, stores, now, random, &entry.record, options.read_progress);
+      !status.ok()) {
     return status;
   }
   return entry;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -88,9 +89,13 @@ bool IsRefreshPage(std::string_view page);
 //  - the record: rich-text stamp 71, content pos/length and location 1, link location
 //    1, link pos 0 (-1, the plain-text mark, for ".txt"), link length and plain-text
 //    length 0, modified = `now`, compression state moved as for a stored document.
+// `progress`, when set, is told after each read how many bytes of the file have been
+// read and how many there are.
 // On failure the store and *record are unchanged.
+using ReadProgress = std::function<void(uint64_t done, uint64_t total)>;
 Status StoreFile(const std::filesystem::path& file, const DocumentStores& stores,
-                 const LocalTime& now, RandomSource& random, EntryRecord* record);
+                 const LocalTime& now, RandomSource& random, EntryRecord* record,
+                 const ReadProgress& progress = {});
 
 // Stores a web page with its files folder (stem + ".files" or "_files") as one folder
 // pack, the entry becoming a web page with its folder (kind 10): rich-text stamp 71,
@@ -132,6 +137,8 @@ struct ImportOptions {
   bool pictures_as_web_page = false;
   uint8_t display_icon = 0;
   uint8_t selected_icon = 0;
+  // Told how far a stored file (not a web page) has been read.
+  ReadProgress read_progress;
 };
 
 struct NewEntry {

@@ -47,7 +47,7 @@ bool SkipsChecksums(std::string_view version) {
 Result<BookHeader> ReadHeader(const ByteSource& book) {
   std::string bytes;
   if (book.size() < kBookHeaderSize || !book.ReadAt(0, kBookHeaderSize, &bytes).ok()) {
-    return Status::Error(std::string(kBookDamagedMessage));
+    return Status::Damaged(std::string(kBookDamagedMessage));
   }
   return BookHeader::FromBytes(
       std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
@@ -193,8 +193,10 @@ Result<uint64_t> LocateBook(const fs::path& file) {
     return uint64_t{0};
   }
   constexpr uint64_t kLocatorOffset = 940;
+  std::string head;
   std::string locator;
-  if (!opened->ReadAt(kLocatorOffset, 16, &locator).ok()) {
+  if (!opened->ReadAt(0, 2, &head).ok() || head != "MZ" ||
+      !opened->ReadAt(kLocatorOffset, 16, &locator).ok()) {
     return uint64_t{0};
   }
   const auto* values = reinterpret_cast<const uint8_t*>(locator.data());
@@ -234,6 +236,10 @@ Result<BookHeader> CheckBook(const fs::path& file, uint64_t start) {
   if (!book.ok()) {
     return book.status();
   }
+  if (start == 0 && book->size() < kBookHeaderSize) {
+    return Status::NotABook(std::string(kNotABookMessage) + "：" + std::string(kTooShortReason) +
+                            "（" + std::to_string(book->size()) + "字节）");
+  }
   Result<BookHeader> header = ReadHeader(*book);
   if (!header.ok()) {
     return header.status();
@@ -245,7 +251,7 @@ Result<BookHeader> CheckBook(const fs::path& file, uint64_t start) {
   // The marker first: a file that is no book at all must not be taken for one of a
   // newer version.
   if (!IsKnownBookMarker(header->book_marker())) {
-    return Status::Error(std::string(kFormatErrorMessage));
+    return Status::NotABook(std::string(kNotABookMessage) + "：" + std::string(kNoMarkerReason));
   }
   const std::string version = header->writer_version();
   if (header->data_generation() >= 3 && VersionAbove(version, "7.7.5")) {
@@ -369,8 +375,8 @@ Result<LoadedBook> LoadBook(const fs::path& file, const LoadOptions& options) {
   loaded.lines.reserve(count);
   for (uint64_t first = 0; first < count; first += kRecordsPerSlice) {
     const uint64_t slice = std::min(kRecordsPerSlice, count - first);
-    if (Status read = source.ReadAt(layout.records + first * record_size, slice * record_size,
-                                    &bytes);
+    if (Status read =
+            source.ReadAt(layout.records + first * record_size, slice * record_size, &bytes);
         !read.ok()) {
       return StepError(read, kStepRecords);
     }

@@ -27,19 +27,28 @@ inline constexpr std::string_view kBookIncompleteMessage =
     "该文件没有保存好，或存储盘损坏,如用U盘复制等，数据没有复制好，请重新操作!";
 inline constexpr std::string_view kNewerDataMessage = "请使用更高版本的软件打开该数据文件!";
 inline constexpr std::string_view kFormatErrorMessage = "文件格式错误！！";
+// A file that is no book at all (Status::NotABook): this text, then the reason.
+inline constexpr std::string_view kNotABookMessage = "不是mzs文件";
+inline constexpr std::string_view kTooShortReason = "文件太短，没有完整的文件头";
+inline constexpr std::string_view kNoMarkerReason = "没有mzs图书标记";
 inline constexpr std::string_view kNewerRecordsMessage = "请下载最新版使用！";
 inline constexpr std::string_view kChecksumMessage = "文件数据校验出错，文件可能已损坏，不能打开！";
 inline constexpr std::string_view kSettingsIncompleteMessage =
     "数据没有保存完整，可能导致后面目录的数据不对";
 
 // Where the book starts in `file`: 0 for a book file; for a reader executable of the
-// Windows form, the start named by the locator at offset 940 (four 32-bit values: the
-// first above 256 and the fourth not 0, then the second is the start).
+// Windows form (a file starting with "MZ"), the start named by the locator at offset
+// 940 (four 32-bit values: the first above 256 and the fourth not 0, then the second is
+// the start). Any other file gives 0, so that CheckBook judges it as a book file: bytes
+// at 940 of a picture or a text are no locator.
 Result<uint64_t> LocateBook(const std::filesystem::path& file);
 
 // The pre-checks of a book starting at `start` of `file`: size, the all-255 regions,
 // data generation, marker, header and file checksums, record size. Returns the header
-// as stored.
+// as stored. A book file (start 0) shorter than a header or without a known book
+// marker is Status::NotABook (kNotABookMessage and the reason); a book that has its
+// marker but fails a later check, or whose start lies beyond the end of its file, is
+// Status::Damaged or another refusal with its own message.
 Result<BookHeader> CheckBook(const std::filesystem::path& file, uint64_t start);
 
 // The opening notice (RTF) of a book whose header is `header`, with its key removed;

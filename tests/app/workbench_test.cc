@@ -156,9 +156,14 @@ TEST_F(WorkbenchTest, RefusesDamagedAndForeignFilesWithTheirMessages) {
     const char* name;
     std::string bytes;
     std::string message;
+    bool not_a_book = false;  // no book at all, rather than a damaged one
   } cases[] = {
-      {"foreign.mzs", std::string(4000, 'z'), std::string(kFormatErrorMessage)},
-      {"short.mzs", good.substr(0, 100), std::string(kBookDamagedMessage)},
+      {"foreign.mzs", std::string(4000, 'z'),
+       std::string(kNotABookMessage) + "：" + std::string(kNoMarkerReason), true},
+      {"empty.mzs", "", std::string(kNotABookMessage) + "：" + std::string(kTooShortReason) + "（0字节）",
+       true},
+      {"short.mzs", good.substr(0, 100),
+       std::string(kNotABookMessage) + "：" + std::string(kTooShortReason) + "（100字节）", true},
       {"cut.mzs", good.substr(0, good.size() - 300), std::string(kChecksumMessage)},
       {"flipped.mzs", good.substr(0, 400) + char(good[400] ^ 0x10) + good.substr(401),
        std::string(kChecksumMessage)},
@@ -169,7 +174,9 @@ TEST_F(WorkbenchTest, RefusesDamagedAndForeignFilesWithTheirMessages) {
   };
   for (const Case& c : cases) {
     WriteFileBytes(books_ / c.name, c.bytes);
-    EXPECT_FALSE(workbench_.OpenBook(books_ / c.name).ok()) << c.name;
+    const Status opened = workbench_.OpenBook(books_ / c.name);
+    EXPECT_FALSE(opened.ok()) << c.name;
+    EXPECT_EQ(opened.IsNotABook(), c.not_a_book) << c.name;
     EXPECT_EQ(prompts_.texts().back(), c.message) << c.name;
   }
 }

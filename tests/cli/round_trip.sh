@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A book made with `mzs new` and `mzs add` holds a three-level catalogue with Chinese
-# names; `mzs tree` shows it, `mzs verify` passes, `mzs extract` gives every file back
-# byte for byte, and a damaged copy fails verification.
+# names; `mzs tree` shows it with the kinds by name, `mzs verify` passes, `mzs extract`
+# gives every file back byte for byte (into a folder, under a name of its own, under
+# the entry's name with the extension of its kind), and a damaged copy fails
+# verification.
 set -euo pipefail
 mzs=$1
 work=$(mktemp -d)
@@ -16,13 +18,16 @@ printf 'GIF89a\x01\x00' > src/页面.files/图片/a.gif
 printf '\xFF\xD8\xFF\xE0 jpeg' > src/照片.jpg
 printf '%%PDF-1.4\n%%\xE2\xE3\n1 0 obj\n' > src/手册.pdf
 head -c 3000000 /dev/urandom > src/大文件.bin
+printf '第一行\r\n' | iconv -f UTF-8 -t GBK > src/笔记.txt
 
 "$mzs" new book.mzs
 "$mzs" add book.mzs src/说明.rtf src/页面.htm
 "$mzs" add book.mzs --under 0 src/手册.pdf src/大文件.bin
 "$mzs" add book.mzs --under 2 src/照片.jpg
+"$mzs" add book.mzs --before 4 src/笔记.txt src/说明.rtf
 "$mzs" tree book.mzs > tree.txt
-printf '0\t0\t说明\n1\t4\t  手册\n2\t8\t  大文件\n3\t11\t    照片\n4\t10\tpage\n' > expected.txt
+printf '%s\n' "0	rich-text	说明" "1	pdf	  手册" "2	archive	  大文件" "3	picture	    照片" \
+  "4	plain-text	笔记" "5	rich-text	说明" "6	web-page	page" > expected.txt
 diff -u expected.txt tree.txt
 "$mzs" verify book.mzs
 
@@ -34,10 +39,25 @@ check 0 src/说明.rtf
 check 1 src/手册.pdf
 check 2 src/大文件.bin
 check 3 src/照片.jpg
-"$mzs" extract book.mzs 4 -o out4/x > /dev/null
-cmp src/页面.htm out4/页面.htm
-cmp src/页面.files/图片/a.gif out4/页面.files/图片/a.gif
-test -f out4/页面.files/empty.txt
+# A web page comes with its files folder, under the folder name its links use.
+"$mzs" extract book.mzs 6 -o out6/ > /dev/null
+cmp src/页面.htm out6/页面.htm
+cmp src/页面.files/图片/a.gif out6/页面.files/图片/a.gif
+test -f out6/页面.files/empty.txt
+# -o names the page itself.
+mkdir named
+test "$("$mzs" extract book.mzs 6 -o named/副本.htm)" = named/副本.htm
+cmp src/页面.htm named/副本.htm
+cmp src/页面.files/图片/a.gif named/页面.files/图片/a.gif
+test ! -e named/页面.htm
+
+# An existing folder is written into, under the entry's name and the extension of its
+# kind: ".txt" for plain text, ".rtf" for rich text.
+mkdir existing
+test "$("$mzs" extract book.mzs 4 -o existing)" = existing/笔记.txt
+cmp src/笔记.txt existing/笔记.txt
+(cd existing && "$mzs" extract ../book.mzs 0 > /dev/null)
+cmp src/说明.rtf existing/说明.rtf
 
 # Extract refuses to replace a file unless asked to.
 if "$mzs" extract book.mzs 0 -o out0/说明.rtf 2> /dev/null; then exit 1; fi

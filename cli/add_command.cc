@@ -1,0 +1,88 @@
+#include "add_command.h"
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <system_error>
+
+#include "app/import_files.h"
+#include "book_reading.h"
+#include "session.h"
+
+namespace mz::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct AddOptions {
+  fs::path book;
+  std::vector<fs::path> files;
+  std::optional<size_t> under;
+  std::optional<size_t> before;
+};
+
+// Folders are a batch of their own (the folder import), not one entry.
+bool RefuseFolders(const std::vector<fs::path>& files) {
+  for (const fs::path& file : files) {
+    std::error_code error;
+    if (fs::is_directory(file, error)) {
+      std::cerr << "mzs: " << file.string()
+                << ": 是文件夹。mzs add 只添加文件；整个文件夹将由 mzs import 导入（尚未提供）\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+int RunAdd(const AddOptions& options) {
+  if (!RefuseFolders(options.files)) {
+    return kExitUsage;
+  }
+  Session session;
+  if (!session.OpenForChange(options.book)) {
+    return kExitFailed;
+  }
+  Workbench& workbench = session.workbench();
+  FileImport import;
+  std::vector<fs::path> files = options.files;
+  if (options.under || options.before) {
+    const size_t index = options.under ? *options.under : *options.before;
+    if (index >= workbench.catalogue().visible_count()) {
+      std::cerr << "mzs: 没有目录 " << index << "（这本书有 "
+                << workbench.catalogue().visible_count() << " 个目录）\n";
+      return kExitUsage;
+    }
+    import.reference = workbench.catalogue().NodeAtIndex(index);
+    import.position = options.under ? AddPosition::kChild : AddPosition::kBefore;
+    if (options.before) {
+      // Each new entry goes before the one made before it: the files are taken last
+      // first, so that they end up in the order given.
+      std::reverse(files.begin(), files.end());
+    }
+  }
+  const ImportedFiles imported = ImportFiles(workbench, files, import, session.progress());
+  if (!imported.status.ok()) {
+    Fail(options.book.string(), imported.status);
+    return kExitFailed;
+  }
+  return session.Save() ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+void RegisterAddCommand(Subcommands& subcommands) {
+  auto options = std::make_shared<AddOptions>();
+  CLI::App* add = subcommands.Add("add", "Store files as new entries and save the book",
+                                  [options] { return RunAdd(*options); });
+  AddBookArgument(add, options->book);
+  add->add_option("FILE", options->files,
+                  "Files to store, one entry each (web pages with their files folder)")
+      ->required()
+      ->check(ExistingPath());
+  CLI::Option* under =
+      AddEntryOption(add, "--under", options->under, "Add as the last children of entry N");
+  AddEntryOption(add, "--before", options->before, "Add before entry N, in the order given")
+      ->excludes(under);
+}
+
+}  // namespace mz::cli

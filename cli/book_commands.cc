@@ -1,0 +1,279 @@
+// mzs new, info, tree and verify: making an empty book and reading a whole book.
+#include "book_commands.h"
+
+#include <iostream>
+#include <memory>
+#include <system_error>
+
+#include "book_reading.h"
+#include "session.h"
+#include "storage/entry_data.h"
+#include "storage/folder_pack.h"
+#include "storage/password_block.h"
+
+namespace mz::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* ModeName(OpeningMode mode) {
+  switch (mode) {
+    case OpeningMode::kReadOnly:
+      return "只读 (read-only)";
+    case OpeningMode::kBrowse:
+      return "浏览 (browse)";
+    case OpeningMode::kNormal:
+      break;
+  }
+  return "正常 (normal)";
+}
+
+// The kind column of `mzs tree`: what the entry holds, by name.
+std::string KindName(const EntryRecord& record) {
+  switch (record.document_kind()) {
+    case DocumentKind::kRichText:
+      return record.link_pos_is_mark() ? "plain-text" : "rich-text";
+    case DocumentKind::kWebArchive:
+      return "web-archive";
+    case DocumentKind::kWordDocument:
+    case DocumentKind::kWordDocument2007:
+      return "word";
+    case DocumentKind::kExcelWorkbook:
+    case DocumentKind::kExcelWorkbook2007:
+      return "excel";
+    case DocumentKind::kPdfDocument:
+      return "pdf";
+    case DocumentKind::kHelpFile:
+      return "help-file";
+    case DocumentKind::kProgram:
+      return "program";
+    case DocumentKind::kPresentation:
+    case DocumentKind::kPresentationShow:
+    case DocumentKind::kPresentation2007:
+      return "presentation";
+    case DocumentKind::kArchive:
+      return "archive";
+    case DocumentKind::kWebPageFolder:
+      return "web-page";
+    case DocumentKind::kJpegPicture:
+    case DocumentKind::kGifPicture:
+    case DocumentKind::kIcon:
+    case DocumentKind::kTiffPicture:
+    case DocumentKind::kBmpPicture:
+    case DocumentKind::kPngPicture:
+      return "picture";
+    case DocumentKind::kFlashMovie:
+      return "flash";
+    case DocumentKind::kWpsDocument:
+      return "wps";
+    case DocumentKind::kVisioDrawing:
+      return "visio";
+    case DocumentKind::kDjvuDocument:
+      return "djvu";
+    case DocumentKind::kCadDrawing:
+    case DocumentKind::kCadTemplate:
+    case DocumentKind::kCadExchange:
+      return "cad";
+    case DocumentKind::kScene3d:
+      return "3d-scene";
+    case DocumentKind::kPhotoshopImage:
+      return "photoshop";
+    case DocumentKind::kCebDocument:
+      return "ceb";
+    case DocumentKind::kGdDocument:
+      return "gd";
+  }
+  return "kind-" + std::to_string(static_cast<int>(record.document_kind()));
+}
+
+// Checks that one piece of an entry decodes; returns the problem, empty when fine.
+std::string CheckPiece(const EntryRecord& record, EntryPiece piece, const EntryDataSources& sources,
+                       const fs::path& scratch) {
+  const bool pack =
+      record.document_kind() == DocumentKind::kWebPageFolder &&
+      (piece == EntryPiece::kContent ||
+       (piece == EntryPiece::kLink && record.content_form() == ContentForm::kStored)) &&
+      record.compression_state() != CompressionState::kNoneCompressed &&
+      record.compression_state() != CompressionState::kMusicCompressed;
+  if (pack) {
+    Result<fs::path> main_file = UnpackEntryPiece(record, piece, sources, scratch);
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+    return main_file.ok() ? std::string() : main_file.status().message();
+  }
+  DiscardSink sink;
+  const Status status = DecodeEntryPiece(record, piece, sources, sink);
+  return status.ok() ? std::string() : status.message();
+}
+
+int RunNew(const fs::path& book, bool force) {
+  std::error_code error;
+  if (!force && fs::exists(book, error)) {
+    std::cerr << "mzs: 文件已存在: " << book.string() << "（用 --force 替换它）\n";
+    return kExitFailed;
+  }
+  Session session;
+  if (!session.Start()) {
+    return kExitFailed;
+  }
+  Workbench& workbench = session.workbench();
+  if (Status status = workbench.NewBook(); !status.ok()) {
+    Fail(status);
+    return kExitFailed;
+  }
+  if (Status status = workbench.SaveTo(book, WriterMode::kSave); !status.ok()) {
+    Fail(status);
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+int RunInfo(const fs::path& book) {
+  std::optional<OpenedBook> opened = OpenForReading(book);
+  if (!opened) {
+    return kExitFailed;
+  }
+  const LoadedBook& loaded = opened->loaded;
+  const BookHeader& header = loaded.blocks.header;
+  const BookSettingsRecord& settings = loaded.blocks.settings;
+  std::error_code error;
+  std::cout << "file:            " << book.string() << '\n'
+            << "start:           " << opened->start << '\n'
+            << "size:            " << fs::file_size(book, error) << " bytes\n"
+            << "writer version:  " << TerminalText(header.writer_version()) << '\n'
+            << "marker:          " << TerminalText(header.book_marker()) << '\n'
+            << "author:          " << TerminalText(header.author()) << '\n'
+            << "saved:           " << TerminalText(header.save_date()) << '\n'
+            << "title:           " << TerminalText(settings.title_text()) << '\n'
+            << "opening mode:    " << ModeName(loaded.mode) << '\n'
+            << "entries:         " << header.entry_count() << '\n'
+            << "record size:     " << loaded.layout.record_size << '\n'
+            << "notice:          " << header.notice_length() << " bytes\n"
+            << "catalogue text:  " << header.catalogue_text_length() << " bytes\n"
+            << "content section: " << header.content_section_length() << " bytes\n"
+            << "link section:    " << header.link_section_length() << " bytes\n"
+            << "music section:   " << settings.music_section_length() << " bytes\n"
+            << "summary section: " << settings.summary_section_length() << " bytes\n"
+            << "open password:   " << DescribePasswordBlock(header.open_password_block()) << '\n'
+            << "edit password:   " << DescribePasswordBlock(header.edit_password_block()) << '\n'
+            << "read password:   " << DescribePasswordBlock(header.reading_password_block()) << '\n'
+            << "free reading:    " << header.free_reading_count() << " entries\n"
+            << "big-file mode:   " << (header.big_file_mode() ? "yes" : "no") << '\n';
+  return kExitOk;
+}
+
+int RunTree(const fs::path& book) {
+  std::optional<OpenedBook> opened = OpenForReading(book);
+  if (!opened) {
+    return kExitFailed;
+  }
+  const auto& lines = opened->loaded.lines;
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const CatalogueLine& line = lines[i];
+    out += std::to_string(i);
+    out += '\t';
+    out += KindName(line.record);
+    out += '\t';
+    out.append(2 * line.depth, ' ');
+    out += TerminalText(line.name);
+    if (line.record.hidden_mark() != HiddenMark::kShown) {
+      out += "\thidden";
+    }
+    out += '\n';
+    if (out.size() > 1 << 16) {
+      std::cout << out;
+      out.clear();
+    }
+  }
+  std::cout << out;
+  return kExitOk;
+}
+
+int RunVerify(const fs::path& book) {
+  Session session;
+  if (!session.Start()) {
+    return kExitFailed;
+  }
+  std::optional<OpenedBook> opened = OpenForReading(book, session.working_path());
+  if (!opened) {
+    return kExitFailed;
+  }
+  EntryDataSources sources;
+  sources.book_file = book;
+  sources.layout = opened->loaded.layout;
+  const fs::path scratch = session.working_path() / "verify";
+  size_t damaged = 0;
+  const auto& lines = opened->loaded.lines;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    session.progress().Report("检查 " + std::to_string(i + 1) + "/" + std::to_string(lines.size()));
+    const EntryRecord& record = lines[i].record;
+    struct Check {
+      EntryPiece piece;
+      bool present;
+      const char* name;
+    } checks[] = {
+        {EntryPiece::kContent, record.content_pos() > 0 && record.content_length() > 0, "文档"},
+        {EntryPiece::kLink, record.link_pos() > 0 && record.link_length() > 0, "链接数据"},
+        {EntryPiece::kMusic, record.music_pos() > 0 && record.music_length() > 0, "音乐"},
+        {EntryPiece::kSummary, record.summary_pos() > 0 && record.summary_length() > 0, "摘要"},
+    };
+    const std::string where =
+        "目录 " + std::to_string(i) + "（" + TerminalText(lines[i].name) + "）";
+    for (const Check& check : checks) {
+      if (!check.present) {
+        continue;
+      }
+      const std::string problem = CheckPiece(record, check.piece, sources, scratch);
+      if (!problem.empty()) {
+        ++damaged;
+        session.progress().Finish();
+        std::cerr << "mzs: " << where << ": " << check.name << ": " << problem << '\n';
+      }
+    }
+    if (record.plain_text_length() > 0 && !ReadPlainTextCopy(record, sources).ok()) {
+      ++damaged;
+      session.progress().Finish();
+      std::cerr << "mzs: " << where << ": 纯文本副本已损坏\n";
+    }
+  }
+  session.progress().Finish();
+  if (damaged > 0) {
+    std::cerr << "mzs: " << book.string() << ": " << damaged << " 处数据已损坏\n";
+    return kExitFailed;
+  }
+  std::cout << book.string() << ": OK (" << lines.size() << " entries)\n";
+  return kExitOk;
+}
+
+}  // namespace
+
+void RegisterBookCommands(Subcommands& subcommands) {
+  struct Options {
+    fs::path book;
+    bool force = false;
+  };
+  auto options = std::make_shared<Options>();
+
+  CLI::App* create = subcommands.Add("new", "Create an empty book",
+                                     [options] { return RunNew(options->book, options->force); });
+  create->add_option("BOOK", options->book, "The book file to create")->required();
+  create->add_flag("--force", options->force, "Replace an existing file");
+
+  AddBookArgument(subcommands.Add("info", "Show a book's header fields, mode, counts, sizes",
+                                  [options] { return RunInfo(options->book); }),
+                  options->book);
+  AddBookArgument(
+      subcommands.Add("tree",
+                      "List the catalogue: index, document kind (rich-text, plain-text, web-page, "
+                      "picture, pdf, word, ...), name indented by level, and \"hidden\" for an "
+                      "entry hidden in browse mode",
+                      [options] { return RunTree(options->book); }),
+      options->book);
+  AddBookArgument(
+      subcommands.Add("verify", "Check the checksums and that every stored item decodes",
+                      [options] { return RunVerify(options->book); }),
+      options->book);
+}
+
+}  // namespace mz::cli

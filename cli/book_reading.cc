@@ -1,0 +1,69 @@
+#include "book_reading.h"
+
+#include <iostream>
+
+#include "app/book_access.h"
+#include "app/settings_folder.h"
+#include "base/gbk.h"
+#include "catalogue/catalogue_lines.h"
+#include "session.h"
+
+namespace mz::cli {
+
+std::optional<OpenedBook> OpenForReading(const std::filesystem::path& book,
+                                         const std::filesystem::path& working_folder) {
+  Result<uint64_t> start = LocateBook(book);
+  if (!start.ok()) {
+    Fail(book.string(), start.status());
+    return std::nullopt;
+  }
+  Result<BookHeader> header = CheckBook(book, *start);
+  if (!header.ok()) {
+    Fail(book.string(), header.status());
+    return std::nullopt;
+  }
+  TerminalPrompts prompts;
+  Result<std::string> notice = ReadOpeningNotice(book, *start, *header);
+  const Status allowed = CheckOpenPassword(prompts, *header, notice.ok() ? *notice : std::string(),
+                                           book.stem().string() + "-打开图书密码");
+  if (!allowed.ok()) {
+    Fail(book.string(), allowed);
+    return std::nullopt;
+  }
+  LoadOptions options;
+  options.start = *start;
+  options.working_folder = working_folder;
+  Result<LoadedBook> loaded = LoadBook(book, options);
+  if (!loaded.ok()) {
+    Fail(book.string(), loaded.status());
+    return std::nullopt;
+  }
+  return OpenedBook{*start, std::move(*loaded)};
+}
+
+bool MayRead(const std::filesystem::path& book, const LoadedBook& loaded, size_t index) {
+  TerminalPrompts prompts;
+  BookAccess access(prompts);
+  access.set_remembered_file(SettingsFolder(DefaultSettingsFolder()).RememberedReadingPasswords());
+  const Catalogue catalogue = CatalogueFromLines(std::vector<CatalogueLine>(loaded.lines));
+  const Status allowed = access.MayShow(catalogue, loaded.blocks.header, loaded.mode,
+                                        catalogue.NodeAtIndex(index), book.stem().string());
+  if (!allowed.ok()) {
+    Fail(book.string() + ": 目录 " + std::to_string(index), allowed);
+  }
+  return allowed.ok();
+}
+
+bool HasEntry(const LoadedBook& loaded, size_t index) {
+  if (index >= loaded.lines.size()) {
+    std::cerr << "mzs: 没有目录 " << index << "（这本书有 " << loaded.lines.size() << " 个目录）\n";
+    return false;
+  }
+  return true;
+}
+
+std::string TerminalText(std::string_view gbk) {
+  return gbk::ToUtf8Lossy(gbk);
+}
+
+}  // namespace mz::cli

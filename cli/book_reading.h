@@ -1,0 +1,36 @@
+// Reading a book without changing it (info, tree, verify, extract, text): the checks
+// before anything is read, the open password, and the reading and entry passwords
+// before an entry is read. Nothing is unpacked unless a working folder is given.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "storage/book_reader.h"
+
+namespace mz::cli {
+
+struct OpenedBook {
+  uint64_t start = 0;
+  LoadedBook loaded;
+};
+
+// Locates, checks and loads `book`, asking the open password on the terminal (or
+// reading it from standard input) when the book has one. None after telling why: "not
+// a book" for a file that is none, the book's own refusal for a damaged book.
+std::optional<OpenedBook> OpenForReading(const std::filesystem::path& book,
+                                         const std::filesystem::path& working_folder = {});
+
+// The reading and entry password checks before entry `index` of a loaded book is read,
+// asked like the open password. False after telling why.
+bool MayRead(const std::filesystem::path& book, const LoadedBook& loaded, size_t index);
+
+// Entry `index` of the loaded book, or false after telling that there is none.
+bool HasEntry(const LoadedBook& loaded, size_t index);
+
+// Book texts are GBK; the terminal gets UTF-8, with a replacement mark for damage.
+std::string TerminalText(std::string_view gbk);
+
+}  // namespace mz::cli
