@@ -1,6 +1,7 @@
 #include "app/import_files.h"
 
 #include "app/catalogue_editor.h"
+#include "app/messages.h"
 #include "base/gbk.h"
 #include "documents/document_kind.h"
 
@@ -19,10 +20,6 @@ bool IsOfficeLockFile(const fs::path& file) {
 }
 
 }  // namespace
-
-std::string EntryLimitMessage(size_t limit) {
-  return "已达到最大目录数，" + std::to_string(limit) + "\n另新建一文件吧!";
-}
 
 Result<NodeHandle> AddFileEntry(Workbench& workbench, const fs::path& file, AddPosition position,
                                 NodeHandle reference, const ImportOptions& options,

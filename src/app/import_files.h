@@ -32,9 +32,6 @@
 
 namespace mz {
 
-// The message of a full catalogue: "已达到最大目录数，" + limit + "\n另新建一文件吧!".
-std::string EntryLimitMessage(size_t limit);
-
 struct FileImport {
   AddPosition position = AddPosition::kSameLevel;
   // The entry the first file is placed against; invalid (or not a visible entry): the
