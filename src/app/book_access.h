@@ -43,7 +43,9 @@ inline constexpr uint32_t kAllEntriesReadable = 99999;
 // The open-password check before a book is loaded: with an open password the prompt
 // (captioned title + "-" + the open-password word, showing the opening notice as plain
 // text) must be answered with it. A book with a damaged password block is refused.
-// Every refusal is shown and returned; a book without passwords passes silently.
+// Every refusal is shown and returned marked shown() (IsRefused(), or IsDamaged() for a
+// damaged block); a cancelled prompt returns IsCancelled(), told to nobody. A book
+// without passwords passes silently.
 Status CheckOpenPassword(Prompts& prompts, const BookHeader& header, std::string_view notice_rtf,
                          std::string_view title, const PasswordHashing& hashing = {});
 

@@ -4,9 +4,10 @@
 // nothing but return a refusal that has not been shown, kReadOnlyCommandMessage), asks
 // where the command asks, keeps the entry marks right (the current entry follows the
 // command; entries that go into the recycle bin drop out of the other marks) and marks
-// the book changed. The commands
-// that destroy entries or data ask first, and deletions go into the recycle bin, from
-// where they can be restored until the book is closed.
+// the book changed. The commands that destroy entries or data ask first, and deletions
+// go into the recycle bin, from where they can be restored until the book is closed.
+// A failure the editor has already told the user (a limit, a template it cannot use)
+// is marked shown(); the caller tells the others.
 //
 // The command works on "the selected entry", which is the current entry of the
 // workbench's marks; the desktop program keeps the tree's selection and the current
