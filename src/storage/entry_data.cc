@@ -102,6 +102,12 @@ uint64_t DocumentLength(const EntryRecord& record, uint64_t content_length) {
   return copy > 0 && copy + 4 <= content_length ? content_length - copy - 4 : content_length;
 }
 
+// A piece located and its file opened.
+struct OpenedPiece {
+  ItemLocation item;
+  FileRegion file;
+};
+
 }  // namespace
 
 void UnkeyDocumentBytes(std::string& bytes, uint64_t offset, uint64_t item_length, int32_t key) {
@@ -215,8 +221,10 @@ Result<ItemLocation> LocateEntryPiece(const EntryRecord& record, EntryPiece piec
   return item;
 }
 
-Result<std::string> ReadStoredPiece(const EntryRecord& record, EntryPiece piece,
-                                    const EntryDataSources& sources) {
+namespace {
+
+Result<OpenedPiece> OpenEntryPiece(const EntryRecord& record, EntryPiece piece,
+                                   const EntryDataSources& sources) {
   Result<ItemLocation> item = LocateEntryPiece(record, piece, sources);
   if (!item.ok()) {
     return item.status();
@@ -225,6 +233,19 @@ Result<std::string> ReadStoredPiece(const EntryRecord& record, EntryPiece piece,
   if (!file.ok()) {
     return file.status();
   }
+  return OpenedPiece{std::move(*item), std::move(*file)};
+}
+
+}  // namespace
+
+Result<std::string> ReadStoredPiece(const EntryRecord& record, EntryPiece piece,
+                                    const EntryDataSources& sources) {
+  Result<OpenedPiece> opened = OpenEntryPiece(record, piece, sources);
+  if (!opened.ok()) {
+    return opened.status();
+  }
+  const ItemLocation* item = &opened->item;
+  const FileRegion* file = &opened->file;
   std::string bytes;
   if (Status read = file->ReadAt(item->data_offset, item->length, &bytes); !read.ok()) {
     return read;
@@ -237,14 +258,12 @@ Status DecodeEntryPiece(const EntryRecord& record, EntryPiece piece,
   if (piece == EntryPiece::kAttachments) {
     return Status::InvalidArgument("附件表不是单项数据");
   }
-  Result<ItemLocation> item = LocateEntryPiece(record, piece, sources);
-  if (!item.ok()) {
-    return item.status();
+  Result<OpenedPiece> opened = OpenEntryPiece(record, piece, sources);
+  if (!opened.ok()) {
+    return opened.status();
   }
-  Result<FileRegion> file = FileRegion::Open(item->file);
-  if (!file.ok()) {
-    return file.status();
-  }
+  const ItemLocation* item = &opened->item;
+  const FileRegion* file = &opened->file;
   uint64_t length = item->length;
   if (piece == EntryPiece::kContent) {
     length = DocumentLength(record, length);
@@ -289,14 +308,12 @@ Result<std::string> ReadEntryPiece(const EntryRecord& record, EntryPiece piece,
 Result<std::filesystem::path> UnpackEntryPiece(const EntryRecord& record, EntryPiece piece,
                                                const EntryDataSources& sources,
                                                const std::filesystem::path& destination) {
-  Result<ItemLocation> item = LocateEntryPiece(record, piece, sources);
-  if (!item.ok()) {
-    return item.status();
+  Result<OpenedPiece> opened = OpenEntryPiece(record, piece, sources);
+  if (!opened.ok()) {
+    return opened.status();
   }
-  Result<FileRegion> file = FileRegion::Open(item->file);
-  if (!file.ok()) {
-    return file.status();
-  }
+  const ItemLocation* item = &opened->item;
+  const FileRegion* file = &opened->file;
   uint64_t length = item->length;
   if (piece == EntryPiece::kContent) {
     length = DocumentLength(record, length);
