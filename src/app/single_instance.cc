@@ -14,6 +14,7 @@
 
 #include "base/gbk.h"
 #include "base/line_file.h"
+#include "base/posix_file.h"
 #include "storage/working_folder.h"
 
 namespace mz {
@@ -226,15 +227,12 @@ std::vector<std::string> HandoffChannel::Poll() {
     char buffer[4096];
     bool complete = false;
     while (same_user && text.size() <= kMaxHandoffBytes) {
-      const ssize_t got = read(peer, buffer, sizeof buffer);
+      const ssize_t got = RetryOnInterrupt([&] { return read(peer, buffer, sizeof buffer); });
       if (got == 0) {
         complete = true;
         break;
       }
       if (got < 0) {
-        if (errno == EINTR) {
-          continue;
-        }
         break;
       }
       text.append(buffer, static_cast<size_t>(got));
@@ -263,10 +261,8 @@ Status SendHandoff(const fs::path& folder, std::string_view key, std::string_vie
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
       size_t sent = 0;
       while (sent < text.size()) {
-        const ssize_t done = send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (done < 0 && errno == EINTR) {
-          continue;
-        }
+        const ssize_t done = RetryOnInterrupt(
+            [&] { return send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL); });
         if (done <= 0) {
           const Status status = Status::Error(ErrnoText(socket_path.string()));
           close(fd);

@@ -10,6 +10,7 @@
 #include "catalogue/catalogue_lines.h"
 #include "documents/rich_text_store.h"
 #include "storage/book_reader.h"
+#include "storage/bookmark_marks.h"
 #include "storage/data_store.h"
 
 namespace mz {
@@ -69,8 +70,8 @@ void Workbench::ReportFailure(std::string_view tag, const Status& status) {
     prompts_.Tell(status.message());
     return;
   }
-  ShowErrorReport(prompts_, error_log_, ErrorReport{status.step(), std::string(tag), {},
-                                                    std::string(status.message())});
+  ShowErrorReport(prompts_, error_log_,
+                  ErrorReport{status.step(), std::string(tag), {}, std::string(status.message())});
 }
 
 Status Workbench::StoreRichText(NodeHandle node, const rich::RichText& text,
@@ -359,7 +360,11 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
   request.web_template_page = web_template_page_;
   request.configuration_file = configuration_file_;
   request.resource_folder = resource_folder_;
-  request.progress = &progress_;
+  request.reports.step = [this](std::string_view text) { progress_.Report(text); };
+  request.reports.advance = [this](uint64_t done, uint64_t total) {
+    progress_.Advance(done, total);
+  };
+  request.reports.finished = [this] { progress_.Finish(); };
   request.random = &random_;
   request.now = LocalTime::Now();
   Result<WrittenBook> written = WriteBook(request);

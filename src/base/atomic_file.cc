@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -22,11 +23,6 @@ constexpr int kTemporaryNameAttempts = 16;
 // Longest target name that is repeated in its temporary file's name; longer names are
 // left out so that the temporary name stays within the file system's limit.
 constexpr size_t kLongestNameInTemporary = 128;
-
-Status FileError(std::string_view what, const fs::path& path, int error) {
-  return Status::Error(std::string(what) + "：" + path.string() + "（" +
-                       std::generic_category().message(error) + "）");
-}
 
 // 64 bits for a temporary name. Uniqueness comes from O_EXCL; randomness only keeps
 // retries rare when several writers share a folder.
@@ -54,151 +50,192 @@ fs::path TemporaryName(const fs::path& folder, const fs::path& target_name) {
   return folder / name;
 }
 
-// Creates a new, empty file beside the target that nobody else has opened. On success
-// *temp_path names it and the descriptor is returned.
-Result<int> CreateTemporary(const fs::path& folder, const fs::path& target_name,
-                            fs::path* temp_path) {
+// Creates a new, empty file in `folder` that nobody else has opened, named after the
+// target.
+Result<PosixFile> CreateTemporary(const fs::path& folder, const fs::path& target_name) {
   int error = EEXIST;
   for (int attempt = 0; attempt < kTemporaryNameAttempts && error == EEXIST; ++attempt) {
-    *temp_path = TemporaryName(folder, target_name);
-    const int fd = ::open(temp_path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const fs::path path = TemporaryName(folder, target_name);
+    const int fd = RetryOnInterrupt(
+        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
     if (fd >= 0) {
-      return fd;
+      return PosixFile(fd, path);
     }
     error = errno;
   }
-  return FileError("无法在文件夹中创建临时文件", folder, error);
+  return SystemError("无法在文件夹中创建临时文件", folder, error);
 }
 
-Status WriteAll(int fd, std::string_view bytes, const fs::path& temp_path) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return FileError("写入文件失败", temp_path, errno);
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return Status::Ok();
-}
-
-// Gives the temporary file its content and mode, flushes it and closes fd (always).
-Status FillAndClose(int fd, std::string_view bytes, const struct stat* replaced,
-                    const fs::path& temp_path) {
-  Status status;
-  if (replaced != nullptr && ::fchmod(fd, replaced->st_mode & 07777) != 0) {
-    status = FileError("无法设置文件权限", temp_path, errno);
-  }
-  if (status.ok()) {
-    status = WriteAll(fd, bytes, temp_path);
-  }
-  if (status.ok() && ::fsync(fd) != 0) {
-    status = FileError("无法将文件写入磁盘", temp_path, errno);
-  }
-  if (::close(fd) != 0 && status.ok()) {
-    status = FileError("写入文件失败", temp_path, errno);
-  }
-  return status;
-}
+// Bytes gathered before each write of a replacing file.
+constexpr size_t kWriteBuffer = 256 * 1024;
 
 Status CreateFolder(const fs::path& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) {
-    return FileError("无法创建文件夹", folder, error.value());
+    return SystemError("无法创建文件夹", folder, error.value());
   }
   return Status::Ok();
 }
 
 }  // namespace
 
+bool IsReadOnlyFile(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return false;
+  }
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
 fs::path FolderOf(const fs::path& path) {
   fs::path folder = path.parent_path();
   return folder.empty() ? fs::path(".") : folder;
 }
 
-void SyncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
+Result<ReplacingFile> ReplacingFile::Create(const fs::path& target) {
+  if (!target.has_filename()) {
+    return Status::InvalidArgument("不是文件路径：" + target.string());
   }
+  Result<PosixFile> file = CreateTemporary(FolderOf(target), target.filename());
+  if (!file.ok()) {
+    return file.status();
+  }
+  ReplacingFile replacing(std::move(*file), target);
+  struct stat replaced {};
+  if (::stat(target.c_str(), &replaced) == 0) {
+    if (Status status = replacing.file_.SetMode(replaced.st_mode & 07777); !status.ok()) {
+      return status;  // the destructor removes the temporary file
+    }
+  }
+  return replacing;
 }
 
-Result<int> CreateTemporaryBeside(const fs::path& target, fs::path* temp_path) {
-  return CreateTemporary(FolderOf(target), target.filename(), temp_path);
+ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
+    : file_(std::move(other.file_)),
+      target_(std::move(other.target_)),
+      buffer_(std::move(other.buffer_)),
+      flushed_(other.flushed_),
+      done_(std::exchange(other.done_, true)) {
+}
+
+ReplacingFile::~ReplacingFile() {
+  Abandon();
+}
+
+Status ReplacingFile::Write(std::string_view bytes) {
+  buffer_.append(bytes);
+  return buffer_.size() >= kWriteBuffer ? Flush() : Status::Ok();
+}
+
+Status ReplacingFile::Flush() {
+  if (Status status = file_.Write(buffer_); !status.ok()) {
+    return status;
+  }
+  flushed_ += buffer_.size();
+  buffer_.clear();
+  return Status::Ok();
+}
+
+Status ReplacingFile::Patch(uint64_t offset, std::string_view bytes) {
+  if (offset > position() || bytes.size() > position() - offset) {
+    return Status::InvalidArgument("文件写入位置无效：" + path().string());
+  }
+  if (Status status = Flush(); !status.ok()) {
+    return status;
+  }
+  return file_.WriteAt(offset, bytes);
+}
+
+Status ReplacingFile::Skip(uint64_t appended) {
+  flushed_ += appended;
+  // Buffered writes go on at the end of what was added.
+  return file_.Seek(flushed_);
+}
+
+Status ReplacingFile::Commit(struct stat* identity) {
+  if (Status status = Flush(); !status.ok()) {
+    return status;
+  }
+  if (Status status = file_.Sync(); !status.ok()) {
+    return status;
+  }
+  if (identity != nullptr) {
+    Result<struct stat> info = file_.Stat();
+    if (!info.ok()) {
+      return info.status();
+    }
+    *identity = *info;
+  }
+  const fs::path temporary = file_.path();
+  if (Status status = file_.Close(); !status.ok()) {
+    return status;
+  }
+  if (::rename(temporary.c_str(), target_.c_str()) != 0) {
+    return SystemError("无法替换文件", target_, errno);
+  }
+  done_ = true;
+  SyncFolder(FolderOf(target_));
+  return Status::Ok();
+}
+
+void ReplacingFile::Abandon() {
+  if (done_) {
+    return;
+  }
+  done_ = true;
+  (void)file_.Close();
+  ::unlink(file_.path().c_str());
 }
 
 Status WriteFileAtomically(const fs::path& path, std::string_view bytes, MissingFolder folder) {
   if (!path.has_filename()) {
-    return Status::Error("不是文件路径：" + path.string());
+    return Status::InvalidArgument("不是文件路径：" + path.string());
   }
-  const fs::path folder_path = FolderOf(path);
   if (folder == MissingFolder::kCreate) {
-    Status created = CreateFolder(folder_path);
-    if (!created.ok()) {
+    if (Status created = CreateFolder(FolderOf(path)); !created.ok()) {
       return created;
     }
   }
-  struct stat old_file;
-  const bool replacing = ::stat(path.c_str(), &old_file) == 0;
-
-  fs::path temp_path;
-  Result<int> fd = CreateTemporary(folder_path, path.filename(), &temp_path);
-  if (!fd.ok()) {
-    return fd.status();
+  Result<ReplacingFile> file = ReplacingFile::Create(path);
+  if (!file.ok()) {
+    return file.status();
   }
-  Status status = FillAndClose(*fd, bytes, replacing ? &old_file : nullptr, temp_path);
-  if (status.ok() && ::rename(temp_path.c_str(), path.c_str()) != 0) {
-    status = FileError("无法替换文件", path, errno);
-  }
-  if (!status.ok()) {
-    ::unlink(temp_path.c_str());
+  if (Status status = file->Write(bytes); !status.ok()) {
     return status;
   }
-  SyncFolder(folder_path);
-  return Status::Ok();
+  return file->Commit();
 }
 
 Result<std::optional<std::string>> ReadFileIfExists(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = RetryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) {
       return std::optional<std::string>();
     }
-    return FileError("无法打开文件", path, errno);
+    return SystemError("无法打开文件", path, errno);
+  }
+  PosixFile file(fd, path);
+  Result<struct stat> info = file.Stat();
+  if (!info.ok()) {
+    return info.status();
+  }
+  if (S_ISDIR(info->st_mode)) {
+    return SystemError("无法读取文件", path, EISDIR);
   }
   std::string content;
-  struct stat info;
-  Status status;
-  if (::fstat(fd, &info) != 0) {
-    status = FileError("无法读取文件", path, errno);
-  } else if (S_ISDIR(info.st_mode)) {
-    status = FileError("无法读取文件", path, EISDIR);
-  } else if (info.st_size > 0) {
-    content.reserve(static_cast<size_t>(info.st_size));
-  }
+  content.reserve(static_cast<size_t>(std::max<off_t>(info->st_size, 0)));
   char buffer[64 * 1024];
-  while (status.ok()) {
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) {
-      continue;
+  for (;;) {
+    Result<size_t> got = file.Read(buffer, sizeof buffer);
+    if (!got.ok()) {
+      return got.status();
     }
-    if (count < 0) {
-      status = FileError("无法读取文件", path, errno);
-    } else if (count == 0) {
-      break;
-    } else {
-      content.append(buffer, static_cast<size_t>(count));
+    if (*got == 0) {
+      return std::optional<std::string>(std::move(content));
     }
+    content.append(buffer, *got);
   }
-  ::close(fd);
-  if (!status.ok()) {
-    return status;
-  }
-  return std::optional<std::string>(std::move(content));
 }
 
 Result<std::string> ReadFile(const fs::path& path) {
@@ -207,7 +244,7 @@ Result<std::string> ReadFile(const fs::path& path) {
     return read.status();
   }
   if (!read->has_value()) {
-    return FileError("文件不存在", path, ENOENT);
+    return Status::NotFound("文件不存在：" + path.string());
   }
   return std::move(**read);
 }

@@ -19,6 +19,10 @@
 namespace mz {
 
 inline constexpr size_t kAttachmentRecordSize = 120;
+// The head in front of each attachment's stored file; its bytes 4..7 hold the head's
+// own position.
+inline constexpr size_t kAttachmentHeadSize = 30;
+inline constexpr size_t kAttachmentHeadPosField = 4;
 
 // Attachment names longer than this many bytes are shortened (see
 // ShortenAttachmentName).

@@ -97,35 +97,58 @@ Result<bool> FileChecksumMatches(const ByteSource& book) {
   return *sum == DecodeFixed32(reinterpret_cast<const uint8_t*>(field.data()));
 }
 
+namespace {
+
+std::string ChecksumField(uint32_t checksum) {
+  std::string field(4, '\0');
+  EncodeFixed32(reinterpret_cast<uint8_t*>(field.data()), checksum);
+  return field;
+}
+
+Result<uint32_t> FileChecksumAt(const std::filesystem::path& book_file, uint64_t start) {
+  Result<FileRegion> book = FileRegion::Open(book_file, start, UINT64_MAX);
+  if (!book.ok()) {
+    return book.status();
+  }
+  return ComputeFileChecksum(*book);
+}
+
+}  // namespace
+
 Status StampFileChecksum(const std::filesystem::path& book_file, uint64_t start,
                          BookHeader& header) {
-  uint32_t checksum = 0;
-  {
-    Result<FileRegion> book = FileRegion::Open(book_file, start, UINT64_MAX);
-    if (!book.ok()) {
-      return book.status();
-    }
-    Result<uint32_t> sum = ComputeFileChecksum(*book);
-    if (!sum.ok()) {
-      return sum.status();
-    }
-    checksum = *sum;
+  Result<uint32_t> checksum = FileChecksumAt(book_file, start);
+  if (!checksum.ok()) {
+    return checksum.status();
   }
-  const int fd = open(book_file.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return Status::Error("无法写入文件 " + book_file.string() + ": " + std::strerror(errno));
+  Result<PosixFile> file = PosixFile::Open(book_file, O_WRONLY, 0, "无法写入文件");
+  if (!file.ok()) {
+    return file.status();
   }
-  uint8_t field[4];
-  EncodeFixed32(field, checksum);
-  const ssize_t written =
-      pwrite(fd, field, sizeof field, static_cast<off_t>(start + kFileChecksumOffset));
-  const int saved_errno = errno;
-  close(fd);
-  if (written != static_cast<ssize_t>(sizeof field)) {
-    return Status::Error("无法写入文件 " + book_file.string() + ": " + std::strerror(saved_errno));
+  if (Status status = file->WriteAt(start + kFileChecksumOffset, ChecksumField(*checksum));
+      !status.ok()) {
+    return status;
   }
-  header.set_file_checksum(checksum);
+  if (Status status = file->Close(); !status.ok()) {
+    return status;
+  }
+  header.set_file_checksum(*checksum);
   return Status::Ok();
+}
+
+Result<uint32_t> PatchFileChecksum(ReplacingFile& file, uint64_t start) {
+  if (Status status = file.Flush(); !status.ok()) {
+    return status;
+  }
+  Result<uint32_t> checksum = FileChecksumAt(file.path(), start);
+  if (!checksum.ok()) {
+    return checksum.status();
+  }
+  if (Status status = file.Patch(start + kFileChecksumOffset, ChecksumField(*checksum));
+      !status.ok()) {
+    return status;
+  }
+  return *checksum;
 }
 
 void EncodeOpeningMode(BookHeader& header, OpeningMode mode, RandomSource& random) {
@@ -228,18 +251,15 @@ BookLayout ComputeBookLayout(const BookHeader& header, const BookSettingsRecord&
     next += kTextFormatBlockSize;
   }
   if (VersionAbove(version, "5.2.5.9") && settings.resource_pack_size() > 0) {
-    layout.resource_pack = next;
-    layout.resource_pack_length = settings.resource_pack_size();
+    layout.resource_pack = Extent{next, settings.resource_pack_size()};
   }
   layout.attachment_tables = settings.attachment_tables_pos();
   layout.attachment_data = settings.attachment_data_pos();
-  layout.summary_base = settings.summary_section_pos();
-  layout.external_link_pack = settings.external_link_pack_pos();
-  layout.external_link_pack_length = settings.external_link_pack_size();
-  layout.web_template_pack = settings.web_template_pack_pos();
-  layout.web_template_pack_length = settings.web_template_pack_size();
-  layout.configuration_pack = layout.web_template_pack + layout.web_template_pack_length;
-  layout.configuration_pack_length = settings.configuration_pack_size();
+  layout.summary_section = settings.summary_section();
+  layout.summary_base = layout.summary_section.offset;
+  layout.external_link_pack = settings.external_link_pack();
+  layout.web_template_pack = settings.web_template_pack();
+  layout.configuration_pack = {layout.web_template_pack.end(), settings.configuration_pack_size()};
   return layout;
 }
 

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/atomic_file.h"
 #include "base/clock.h"
 #include "base/random.h"
 #include "base/status.h"
@@ -25,6 +26,7 @@
 #include "storage/book_header.h"
 #include "storage/book_settings_record.h"
 #include "storage/byte_io.h"
+#include "storage/extent.h"
 #include "storage/text_format_block.h"
 
 namespace mz {
@@ -71,6 +73,9 @@ Result<uint32_t> ComputeFileChecksum(const ByteSource& book);
 // `start`), updating `header` to match.
 Status StampFileChecksum(const std::filesystem::path& book_file, uint64_t start,
                          BookHeader& header);
+// The same for a new file not yet in its place: writes out its buffer, computes the
+// checksum of the book starting at `start` and patches it in; returns the checksum.
+Result<uint32_t> PatchFileChecksum(ReplacingFile& file, uint64_t start);
 Result<bool> FileChecksumMatches(const ByteSource& book);
 
 // --- Opening mode (bytes 113..116) ---
@@ -95,27 +100,25 @@ struct BookLayout {
   uint64_t notice = 0;   // opening notice
   uint64_t records = 0;  // entry table
   uint32_t record_size = 0;
-  uint64_t catalogue = 0;                 // catalogue text block
-  uint64_t content_base = 0;              // content section
-  uint64_t link_base = 0;                 // link section
-  uint64_t settings = 0;                  // settings record (P)
-  uint64_t cover = 0;                     // cover block
-  uint64_t annotation = 0;                // annotation list block
-  uint64_t header_picture = 0;            // header picture block
-  uint64_t music_base = 0;                // music section
-  uint64_t book_picture = 0;              // book picture block
-  std::optional<uint64_t> text_format;    // text format block, when the book has one
-  std::optional<uint64_t> resource_pack;  // resource pack, when the book has one
-  uint64_t resource_pack_length = 0;
+  uint64_t catalogue = 0;               // catalogue text block
+  uint64_t content_base = 0;            // content section
+  uint64_t link_base = 0;               // link section
+  uint64_t settings = 0;                // settings record (P)
+  uint64_t cover = 0;                   // cover block
+  uint64_t annotation = 0;              // annotation list block
+  uint64_t header_picture = 0;          // header picture block
+  uint64_t music_base = 0;              // music section
+  uint64_t book_picture = 0;            // book picture block
+  std::optional<uint64_t> text_format;  // text format block, when the book has one
+  std::optional<Extent> resource_pack;  // resource pack, when the book has one
   uint64_t attachment_tables = 0;
   uint64_t attachment_data = 0;
-  uint64_t summary_base = 0;
-  uint64_t external_link_pack = 0;  // position of the pack (0: none)
-  uint64_t external_link_pack_length = 0;
-  uint64_t web_template_pack = 0;
-  uint64_t web_template_pack_length = 0;
-  uint64_t configuration_pack = 0;
-  uint64_t configuration_pack_length = 0;
+  uint64_t summary_base = 0;  // the summary section's offset
+  Extent summary_section;
+  // The packs found by position; an empty extent: no pack.
+  Extent external_link_pack;
+  Extent web_template_pack;
+  Extent configuration_pack;  // right after the web template pack
 };
 
 // Position of the settings record of a book starting at `start`.

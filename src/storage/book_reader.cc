@@ -32,7 +32,7 @@ enum LoaderStep {
 };
 
 Status StepError(const Status& status, int step) {
-  return Status::Error(status.message(), step);
+  return status.WithStep(step);
 }
 
 bool AllBytesAre(std::span<const uint8_t> bytes, uint8_t value) {
@@ -167,9 +167,8 @@ Result<std::string> TakeUnpackedText(const fs::path& main_file) {
   return text;
 }
 
-Result<fs::path> UnpackAt(const ByteSource& file, uint64_t position, uint64_t size,
-                          const fs::path& destination) {
-  return DecodePack(SubSource(file, position, size), destination);
+Result<fs::path> UnpackAt(const ByteSource& file, const Extent& pack, const fs::path& destination) {
+  return DecodePack(SubSource(file, pack.offset, pack.length), destination);
 }
 
 // The text format block is usable when its values are in their ranges.
@@ -246,7 +245,7 @@ Result<BookHeader> CheckBook(const fs::path& file, uint64_t start) {
   }
   const auto bytes = header->bytes();
   if (AllBytesAre(bytes.subspan(112, 5), 255) && AllBytesAre(bytes.subspan(130, 20), 255)) {
-    return Status::Error(std::string(kBookIncompleteMessage));
+    return Status::Damaged(std::string(kBookIncompleteMessage));
   }
   // The marker first: a file that is no book at all must not be taken for one of a
   // newer version.
@@ -255,7 +254,7 @@ Result<BookHeader> CheckBook(const fs::path& file, uint64_t start) {
   }
   const std::string version = header->writer_version();
   if (header->data_generation() >= 3 && VersionAbove(version, "7.7.5")) {
-    return Status::Error(std::string(kNewerDataMessage));
+    return Status::Refused(std::string(kNewerDataMessage));
   }
   if (!SkipsChecksums(version)) {
     Result<bool> file_ok = FileChecksumMatches(*book);
@@ -263,11 +262,11 @@ Result<BookHeader> CheckBook(const fs::path& file, uint64_t start) {
       return file_ok.status();
     }
     if (!*file_ok || !HeaderChecksumMatches(*header)) {
-      return Status::Error(std::string(kChecksumMessage));
+      return Status::Damaged(std::string(kChecksumMessage));
     }
   }
   if (!VersionBelow(version, "7.3.1") && header->entry_record_size() > kCurrentEntryRecordSize) {
-    return Status::Error(std::string(kNewerRecordsMessage));
+    return Status::Refused(std::string(kNewerRecordsMessage));
   }
   return header;
 }
@@ -309,12 +308,12 @@ Result<LoadedBook> LoadBook(const fs::path& file, const LoadOptions& options) {
   // The settings record, then the whole layout.
   const uint32_t record_size = EntryRecordSizeOf(header);
   if (record_size > kCurrentEntryRecordSize) {
-    return StepError(Status::Error(std::string(kNewerRecordsMessage)), kStepRecordsSize);
+    return StepError(Status::Refused(std::string(kNewerRecordsMessage)), kStepRecordsSize);
   }
   if (record_size < kEntryRecordSizeOldest) {
     // No writer ever made records this small: the size field is damaged, and the entry
     // count could claim any number of empty records.
-    return StepError(Status::Error(std::string(kBookDamagedMessage)), kStepRecordsSize);
+    return StepError(Status::Damaged(std::string(kBookDamagedMessage)), kStepRecordsSize);
   }
   std::string bytes;
   if (Status read = source.ReadAt(SettingsRecordPosition(header, options.start),
@@ -332,8 +331,7 @@ Result<LoadedBook> LoadBook(const fs::path& file, const LoadOptions& options) {
   // Browse mode brings its own resource folder.
   if (loaded.mode == OpeningMode::kBrowse && layout.resource_pack &&
       !options.resource_root.empty()) {
-    Result<fs::path> stem =
-        UnpackAt(source, *layout.resource_pack, layout.resource_pack_length, options.resource_root);
+    Result<fs::path> stem = UnpackAt(source, *layout.resource_pack, options.resource_root);
     if (!stem.ok()) {
       return StepError(stem.status(), kStepResources);
     }
@@ -366,7 +364,7 @@ Result<LoadedBook> LoadBook(const fs::path& file, const LoadOptions& options) {
   // The entry records, read slice by slice into one reused buffer.
   const uint64_t count = header.entry_count();
   if (count * record_size > source.size()) {
-    return StepError(Status::Error(std::string(kBookDamagedMessage)), kStepRecords);
+    return StepError(Status::Damaged(std::string(kBookDamagedMessage)), kStepRecords);
   }
   RandomSource& random = SystemRandom();
   const LocalTime now = LocalTime::Now();
@@ -431,9 +429,8 @@ Result<LoadedBook> LoadBook(const fs::path& file, const LoadOptions& options) {
   }
 
   // The packs, unpacked into the working folder.
-  if (layout.external_link_pack_length > 0 && !options.working_folder.empty()) {
-    Result<fs::path> list = UnpackAt(source, layout.external_link_pack,
-                                     layout.external_link_pack_length, options.working_folder);
+  if (!layout.external_link_pack.empty() && !options.working_folder.empty()) {
+    Result<fs::path> list = UnpackAt(source, layout.external_link_pack, options.working_folder);
     if (!list.ok()) {
       return StepError(list.status(), kStepExternalLinks);
     }
@@ -445,18 +442,16 @@ Result<LoadedBook> LoadBook(const fs::path& file, const LoadOptions& options) {
       loaded.external_links = std::move(*text);
     }
   }
-  if (layout.web_template_pack_length > 0 && !options.working_folder.empty()) {
-    Result<fs::path> page = UnpackAt(source, layout.web_template_pack,
-                                     layout.web_template_pack_length, options.working_folder);
+  if (!layout.web_template_pack.empty() && !options.working_folder.empty()) {
+    Result<fs::path> page = UnpackAt(source, layout.web_template_pack, options.working_folder);
     if (!page.ok()) {
       return StepError(page.status(), kStepWebTemplate);
     }
     loaded.web_template_page = *page;
   }
-  if (layout.configuration_pack_length > 0 && !options.working_folder.empty()) {
+  if (!layout.configuration_pack.empty() && !options.working_folder.empty()) {
     Result<fs::path> configuration =
-        UnpackAt(source, layout.configuration_pack, layout.configuration_pack_length,
-                 options.working_folder);
+        UnpackAt(source, layout.configuration_pack, options.working_folder);
     if (!configuration.ok()) {
       return StepError(configuration.status(), kStepConfiguration);
     }

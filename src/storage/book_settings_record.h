@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "base/coding.h"
+#include "storage/extent.h"
 
 namespace mz {
 
@@ -133,6 +134,26 @@ class BookSettingsRecord {
   // Also the end of the file before the web template pack.
   uint32_t web_template_pack_pos() const { return GetU32(bytes_, kWebTemplatePackPos); }
   void set_web_template_pack_pos(uint32_t value) { PutU32(bytes_, kWebTemplatePackPos, value); }
+
+  // The sections found by a position and a length, each pair of fields above as one
+  // extent. REQUIRES for the setters: offset and length below 2^32.
+  Extent summary_section() const { return {summary_section_pos(), summary_section_length()}; }
+  void set_summary_section(const Extent& extent) {
+    set_summary_section_pos(static_cast<uint32_t>(extent.offset));
+    set_summary_section_length(static_cast<uint32_t>(extent.length));
+  }
+  Extent external_link_pack() const {
+    return {external_link_pack_pos(), external_link_pack_size()};
+  }
+  void set_external_link_pack(const Extent& extent) {
+    set_external_link_pack_pos(static_cast<uint32_t>(extent.offset));
+    set_external_link_pack_size(static_cast<uint32_t>(extent.length));
+  }
+  Extent web_template_pack() const { return {web_template_pack_pos(), web_template_pack_size()}; }
+  void set_web_template_pack(const Extent& extent) {
+    set_web_template_pack_pos(static_cast<uint32_t>(extent.offset));
+    set_web_template_pack_size(static_cast<uint32_t>(extent.length));
+  }
 
  private:
   static constexpr size_t kTitleText = 0;

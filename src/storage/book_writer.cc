@@ -1,19 +1,11 @@
 #include "storage/book_writer.h"
 
-#include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <chrono>
+#include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -27,6 +19,7 @@
 #include "storage/data_store.h"
 #include "storage/folder_pack.h"
 #include "storage/node_text.h"
+#include "storage/store_organiser.h"
 
 namespace mz {
 namespace {
@@ -69,210 +62,28 @@ constexpr uint64_t kFreeSpaceMargin = 20 * kMiB;
 // Books of more entries take the content store's size as their need.
 constexpr size_t kEntriesEstimatedByStore = 1000;
 
-// Stored bytes are copied in slices of this size: no item is held in memory whole.
-constexpr uint64_t kCopySlice = 64 * 1024;
-// Bytes gathered before each write to a new file.
-constexpr size_t kWriteBuffer = 256 * 1024;
+// The pieces that are items of a section of their own, in the order of the record.
+constexpr std::array<EntryPiece, 4> kItemPieces = {EntryPiece::kContent, EntryPiece::kLink,
+                                                   EntryPiece::kMusic, EntryPiece::kSummary};
 
-constexpr size_t kAttachmentHeadSize = 30;
-constexpr size_t kAttachmentHeadPosField = 4;
-// A stored attachment length of this or more (or a negative one) is damage.
-constexpr uint32_t kDamagedAttachmentLength = 629145601;
-
-// Header bytes 228..231 hold the file checksum.
-constexpr uint64_t kFileChecksumOffset = 228;
-// Entry record byte 12 holds the bookmark mark.
-constexpr uint64_t kBookmarkMarkOffset = 12;
+size_t IndexOf(EntryPiece piece) {
+  return static_cast<size_t>(piece);
+}
 
 // Gives an error the writer step it happened in, unless it has one already.
 Status AtStep(const Status& status, int step) {
   if (status.ok() || status.step() != 0) {
     return status;
   }
-  return Status::Error(status.message(), step);
-}
-
-Status FileError(std::string_view what, const fs::path& path, int error) {
-  return Status::Error(std::string(what) + " " + path.string() + ": " + std::strerror(error));
+  return status.WithStep(step);
 }
 
 Status TooLarge(int step) {
-  return Status::Error(std::string(kTooLargeMessage), step);
-}
-
-std::string Fixed32(uint32_t value) {
-  std::string bytes(4, '\0');
-  EncodeFixed32(reinterpret_cast<uint8_t*>(bytes.data()), value);
-  return bytes;
+  return Status::TooLarge(std::string(kTooLargeMessage), step);
 }
 
 std::string_view AsChars(std::span<const uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-Status WriteAll(int fd, std::string_view bytes, const fs::path& path) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return FileError("写入文件出错", path, written < 0 ? errno : EIO);
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return Status::Ok();
-}
-
-// Whether the file at `path` may not be replaced: it has no write permission (for
-// anyone, so that a read-only book stays read-only for the superuser too).
-bool IsReadOnlyFile(const struct stat& info, const fs::path& path) {
-  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
-}
-
-// A new file that takes its final name only when it is complete. It is written under a
-// unique temporary name beside the final one, through a buffer; Commit flushes it to
-// disk and renames it. Until then, and whenever anything fails, the destructor removes
-// it, so no half-written file is ever left behind.
-class OutputFile final : public ByteSink {
- public:
-  static Result<std::unique_ptr<OutputFile>> CreateBeside(const fs::path& final_path) {
-    fs::path path;
-    Result<int> fd = CreateTemporaryBeside(final_path, &path);
-    if (!fd.ok()) {
-      return fd.status();
-    }
-    return std::unique_ptr<OutputFile>(new OutputFile(std::move(path), final_path, *fd));
-  }
-
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile() override {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-    if (!committed_) {
-      ::unlink(path_.c_str());
-    }
-  }
-
-  const fs::path& path() const { return path_; }
-  uint64_t position() const override { return flushed_ + buffer_.size(); }
-
-  Status Write(std::string_view bytes) override {
-    buffer_.append(bytes);
-    return buffer_.size() >= kWriteBuffer ? Flush() : Status::Ok();
-  }
-
-  Status WriteFromFile(int fd, uint64_t offset, uint64_t length) override {
-    if (Status status = Flush(); !status.ok()) {
-      return status;
-    }
-    if (Status status = CopyFileBytes(fd, offset, fd_, flushed_, length); !status.ok()) {
-      return status;
-    }
-    flushed_ += length;
-    // Buffered writes go on at the end of what was copied.
-    if (::lseek(fd_, static_cast<off_t>(flushed_), SEEK_SET) < 0) {
-      return FileError("写入文件出错", path_, errno);
-    }
-    return Status::Ok();
-  }
-
-  Status Patch(uint64_t offset, std::string_view bytes) override {
-    if (offset > position() || bytes.size() > position() - offset) {
-      return Status::Error("文件写入位置无效: " + path_.string());
-    }
-    if (Status status = Flush(); !status.ok()) {
-      return status;
-    }
-    while (!bytes.empty()) {
-      const ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-      if (written < 0 && errno == EINTR) {
-        continue;
-      }
-      if (written <= 0) {
-        return FileError("写入文件出错", path_, written < 0 ? errno : EIO);
-      }
-      bytes.remove_prefix(static_cast<size_t>(written));
-      offset += static_cast<uint64_t>(written);
-    }
-    return Status::Ok();
-  }
-
-  // Writes out what the buffer holds, so that the file can be read back.
-  Status Flush() {
-    Status status = WriteAll(fd_, buffer_, path_);
-    if (status.ok()) {
-      flushed_ += buffer_.size();
-      buffer_.clear();
-    }
-    return status;
-  }
-
-  // Gives the file the permission bits of the file it is to replace, if there is one.
-  Status KeepPermissionsOf(const fs::path& replaced) {
-    struct stat info {};
-    if (::stat(replaced.c_str(), &info) != 0) {
-      return Status::Ok();
-    }
-    if (::fchmod(fd_, info.st_mode & 07777) != 0) {
-      return FileError("无法设置文件权限", path_, errno);
-    }
-    return Status::Ok();
-  }
-
-  // Flushes the file to disk, renames it onto its final name and flushes the folder.
-  // The file's identity, when asked for, is taken before the rename, which keeps it.
-  Status Commit(FileIdentity* identity = nullptr) {
-    if (Status status = Flush(); !status.ok()) {
-      return status;
-    }
-    if (::fsync(fd_) != 0) {
-      return FileError("无法将文件写入磁盘", path_, errno);
-    }
-    struct stat info {};
-    if (identity != nullptr) {
-      if (::fstat(fd_, &info) != 0) {
-        return FileError("无法读取文件", path_, errno);
-      }
-      identity->device = static_cast<uint64_t>(info.st_dev);
-      identity->inode = static_cast<uint64_t>(info.st_ino);
-      identity->size = static_cast<uint64_t>(info.st_size);
-      identity->modified_ns =
-          static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    }
-    const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) {
-      return FileError("写入文件出错", path_, errno);
-    }
-    if (::rename(path_.c_str(), final_path_.c_str()) != 0) {
-      return FileError("无法替换文件", final_path_, errno);
-    }
-    committed_ = true;
-    SyncFolder(FolderOf(final_path_));
-    return Status::Ok();
-  }
-
- private:
-  OutputFile(fs::path path, fs::path final_path, int fd)
-      : path_(std::move(path)), final_path_(std::move(final_path)), fd_(fd) {}
-
-  fs::path path_;
-  fs::path final_path_;
-  int fd_ = -1;
-  std::string buffer_;
-  uint64_t flushed_ = 0;
-  bool committed_ = false;
-};
-
-// The file checksum of the book starting at `start` of the file at `path`.
-Result<uint32_t> FileChecksumOf(const fs::path& path, uint64_t start) {
-  Result<FileRegion> book = FileRegion::Open(path, start, UINT64_MAX);
-  if (!book.ok()) {
-    return book.status();
-  }
-  return ComputeFileChecksum(*book);
 }
 
 // Removes a temporary file when it goes out of scope.
@@ -290,415 +101,46 @@ class RemoveWhenDone {
   fs::path path_;
 };
 
-// Appends `prefix`, then `length` bytes of `source` from `offset`, to a store as one
-// item; returns the item's 0-based offset in the store.
-Result<uint64_t> AppendToStore(StoreItemWriter& item, std::string_view prefix,
-                               const ByteSource& source, uint64_t offset, uint64_t length) {
-  item.NextItem();
-  if (Status status = item.Write(prefix); !status.ok()) {
-    return status;
-  }
-  if (Status status = CopyBytes(source, offset, length, item); !status.ok()) {
-    return status;
-  }
-  if (Status status = item.Commit(); !status.ok()) {
-    return status;
-  }
-  return item.offset();
-}
-
-bool HasNameHead(DocumentKind kind) {
-  return kind == DocumentKind::kPdfDocument || kind == DocumentKind::kHelpFile ||
-         kind == DocumentKind::kProgram;
-}
-
-// Whether the entry has the piece at all: a position (not the link mark) and a length.
-bool HasPiece(const EntryRecord& record, EntryPiece piece) {
-  switch (piece) {
-    case EntryPiece::kContent:
-      return record.content_pos() >= 1 && record.content_length() >= 1;
-    case EntryPiece::kLink:
-      return record.link_pos() >= 1 && record.link_length() >= 1;
-    case EntryPiece::kMusic:
-      return record.music_pos() >= 1 && record.music_length() >= 1;
-    case EntryPiece::kSummary:
-      return record.summary_pos() >= 1 && record.summary_length() >= 1;
-  }
-  return false;
-}
-
-// Link data belongs to rich text, to entries whose document is an outside file or a
-// web address (the link data names it), and to web pages with their folder (their page
-// picture). Any other kind has none.
-bool KeepsLinkData(const EntryRecord& record) {
-  const ContentForm form = record.content_form();
-  const DocumentKind kind = record.document_kind();
-  return kind == DocumentKind::kRichText || form == ContentForm::kOutsideFile ||
-         form == ContentForm::kWebAddress ||
-         (kind == DocumentKind::kWebPageFolder && form == ContentForm::kStored);
-}
-
-// The stored bytes of a located piece: its item word, its name head and its data
-// (music has neither word nor head).
-struct StoredSpan {
-  uint64_t offset = 0;
-  uint64_t length = 0;
-};
-
-StoredSpan SpanOf(const ItemLocation& item) {
-  const uint64_t begin = item.has_word ? item.word_offset : item.data_offset;
-  return {begin, item.data_offset + item.length - begin};
-}
-
-// The size a piece takes in its section (and its store): word, name head, data.
-uint64_t StoredSize(const EntryRecord& record, EntryPiece piece) {
-  switch (piece) {
-    case EntryPiece::kContent:
-      return 4 + (HasNameHead(record.document_kind()) ? kNameHeadSize : 0) +
-             uint64_t{record.content_length()};
-    case EntryPiece::kLink:
-      return 4 + uint64_t{record.link_length()};
-    case EntryPiece::kMusic:
-      return record.music_length();
-    case EntryPiece::kSummary:
-      return 4 + uint64_t{record.summary_length()};
-  }
-  return 0;
-}
-
-Store StoreOf(EntryPiece piece) {
-  switch (piece) {
-    case EntryPiece::kContent:
-      return Store::kContent;
-    case EntryPiece::kLink:
-      return Store::kLink;
-    case EntryPiece::kMusic:
-      return Store::kMusic;
-    case EntryPiece::kSummary:
-      return Store::kSummary;
-  }
-  return Store::kContent;
-}
-
-// Points the piece of `record` at 1-based position `pos` of its store.
-void PointIntoStore(EntryRecord& record, EntryPiece piece, uint32_t pos) {
-  switch (piece) {
-    case EntryPiece::kContent:
-      record.set_content_pos(pos);
-      record.set_content_location(1);
-      break;
-    case EntryPiece::kLink:
-      record.set_link_pos(static_cast<int32_t>(pos));
-      record.set_link_location(1);
-      break;
-    case EntryPiece::kMusic:
-      record.set_music_pos(pos);
-      record.set_music_location(1);
-      break;
-    case EntryPiece::kSummary:
-      record.set_summary_pos(pos);
-      record.set_summary_location(1);
-      break;
-  }
-}
-
-// Where a piece lives: 0 the book file, 1 its store, 2 and above an added source, which
-// also serves the entry's link data and music.
-uint8_t LocationOf(const EntryRecord& record, EntryPiece piece) {
-  const uint8_t content = record.content_location();
-  switch (piece) {
-    case EntryPiece::kContent:
-      return content;
-    case EntryPiece::kLink:
-      return content >= 2 ? content : record.link_location();
-    case EntryPiece::kMusic:
-      return content >= 2 ? content : record.music_location();
-    case EntryPiece::kSummary:
-      return record.summary_location();
-  }
-  return 0;
-}
-
-// Reports progress, when anybody watches: the texts of the steps and, in the long
-// loops, the entry number every `every_` entries. Hides the panel when done.
+// Reports progress: the texts of the steps and, in the long loops, the entry number
+// every `every_` entries. Says the save is over when it goes.
 class ProgressTexts {
  public:
-  ProgressTexts(Progress* progress, size_t entry_count)
-      : progress_(progress),
+  ProgressTexts(const SaveReports& reports, size_t entry_count)
+      : reports_(reports),
         entry_count_(entry_count),
         every_(static_cast<size_t>(std::lround(static_cast<double>(entry_count) / 50 + 0.51))) {}
   ProgressTexts(const ProgressTexts&) = delete;
   ProgressTexts& operator=(const ProgressTexts&) = delete;
-  ~ProgressTexts() {
-    if (progress_ != nullptr) {
-      progress_->Finish();
-    }
-  }
+  ~ProgressTexts() { reports_.Finished(); }
 
-  void Report(std::string_view text) {
-    if (progress_ != nullptr) {
-      progress_->Report(text);
-    }
-  }
+  void Report(std::string_view text) { reports_.Step(text); }
 
   // `text` + the 1-based entry number, for every every_-th entry.
   void Entry(std::string_view text, size_t index) {
-    if (progress_ == nullptr || index % every_ != 0) {
+    if (!reports_.step || index % every_ != 0) {
       return;
     }
-    progress_->Report(std::string(text) + std::to_string(index + 1));
-    progress_->Advance(index, entry_count_);
+    reports_.Step(std::string(text) + std::to_string(index + 1));
+    reports_.Advance(index, entry_count_);
   }
 
  private:
-  Progress* progress_;
+  const SaveReports& reports_;
   size_t entry_count_;
   size_t every_;
 };
 
-// The organise step: every piece that still lives outside the stores (in the old book
-// file) is copied into its store as stored bytes, and the record pointed there.
-class Organiser {
- public:
-  Organiser(const EntryDataSources& sources, Prompts* prompts)
-      : sources_(sources), prompts_(prompts) {}
-
-  // `number` is the 1-based entry number the messages show.
-  Status Organise(EntryRecord& record, size_t number) {
-    if (!KeepsLinkData(record)) {
-      record.set_link_length(0);
-      if (!record.link_pos_is_mark()) {
-        record.set_link_pos(0);
-      }
-    }
-    if (Status status = MoveAttachments(record, number); !status.ok()) {
-      return status;
-    }
-    // Content last: an added source named by its location serves link data and music.
-    for (EntryPiece piece :
-         {EntryPiece::kMusic, EntryPiece::kLink, EntryPiece::kContent, EntryPiece::kSummary}) {
-      if (HasPiece(record, piece) && LocationOf(record, piece) != 1) {
-        if (Status status = MovePiece(record, piece); !status.ok()) {
-          return status;
-        }
-      }
-    }
-    // Every piece now lives in the stores, whatever flag an absent piece had.
-    record.SetLocationFlagsToStores();
-    return Status::Ok();
-  }
-
- private:
-  const fs::path& StorePath(Store store) const {
-    return sources_.stores[static_cast<size_t>(store)];
-  }
-
-  void Tell(const std::string& text) {
-    if (prompts_ != nullptr) {
-      prompts_->Ask(Message{text, {}, MessageButtons::kOk, MessageIcon::kWarning});
-    }
-  }
-
-  Status MovePiece(EntryRecord& record, EntryPiece piece) {
-    Result<ItemLocation> item = LocateEntryPiece(record, piece, sources_);
-    if (!item.ok()) {
-      return item.status();
-    }
-    Result<const FileRegion*> file = Source(item->file);
-    if (!file.ok()) {
-      return file.status();
-    }
-    Result<StoreItemWriter*> store = Writer(StoreOf(piece));
-    if (!store.ok()) {
-      return store.status();
-    }
-    const StoredSpan span = SpanOf(*item);
-    Result<uint64_t> at = AppendToStore(**store, {}, **file, span.offset, span.length);
-    if (!at.ok()) {
-      return at.status();
-    }
-    PointIntoStore(record, piece, static_cast<uint32_t>(*at + 1));
-    return Status::Ok();
-  }
-
-  // The entry's attachment table as stored, or an error when it cannot be read.
-  Result<std::string> ReadTable(const EntryRecord& record) const {
-    const bool in_book = record.attachment_location() == 0;
-    const fs::path& path = in_book ? sources_.book_file : StorePath(Store::kAttachment);
-    if (path.empty()) {
-      return Status::Error(std::string(kDataFileDeletedMessage));
-    }
-    Result<FileRegion> file = FileRegion::Open(path);
-    if (!file.ok()) {
-      return file.status();
-    }
-    const uint64_t base = in_book ? sources_.layout.attachment_tables : 0;
-    std::string table;
-    if (Status read =
-            file->ReadAt(base + record.attachment_table_pos(),
-                         uint64_t{record.attachment_count()} * kAttachmentRecordSize, &table);
-        !read.ok()) {
-      return read;
-    }
-    return table;
-  }
-
-  // Copies one attachment (head and stored file) from the old book file into the
-  // attachment store, its head carrying its new position. Returns that position, or
-  // nullopt when the head is damaged (the user has been told).
-  Result<std::optional<uint64_t>> MoveAttachment(const FileRegion& book,
-                                                 const AttachmentRecord& attachment, size_t number,
-                                                 size_t attachment_number) {
-    const uint64_t at = sources_.layout.attachment_data + attachment.head_pos();
-    const uint64_t length = attachment.stored_length();
-    std::string head;
-    if (!book.ReadAt(at, kAttachmentHeadSize, &head).ok() ||
-        length > book.size() - std::min(book.size(), at + kAttachmentHeadSize) ||
-        static_cast<uint8_t>(head[0]) != 255 || head[1] != 0) {
-      Tell("第" + std::to_string(number) + "个目录" + " 第" + std::to_string(attachment_number) +
-           "个附件数据出错，请手动复制一份mzs文件到其它盘，再点确定按钮保存");
-      return std::optional<uint64_t>();
-    }
-    Result<StoreItemWriter*> store = Writer(Store::kAttachment);
-    if (!store.ok()) {
-      return store.status();
-    }
-    StoreItemWriter& item = **store;
-    item.NextItem();
-    EncodeFixed32(reinterpret_cast<uint8_t*>(head.data()) + kAttachmentHeadPosField,
-                  static_cast<uint32_t>(item.offset()));
-    if (Status status = item.Write(head); !status.ok()) {
-      return status;
-    }
-    if (Status status = CopyBytes(book, at + kAttachmentHeadSize, length, item); !status.ok()) {
-      return status;
-    }
-    if (Status status = item.Commit(); !status.ok()) {
-      return status;
-    }
-    return std::optional<uint64_t>(item.offset());
-  }
-
-  // Moves the attachments that still live in the old book file and appends the
-  // entry's table anew when anything in it changed. A table that cannot be read, or one
-  // with an impossible length, leaves the entry without attachments; an attachment with
-  // a damaged head is left out.
-  Status MoveAttachments(EntryRecord& record, size_t number) {
-    const uint32_t count = record.attachment_count();
-    if (count == 0) {
-      return Status::Ok();
-    }
-    if (record.attachment_location() >= 2) {
-      return Status::Error("暂不支持读取升级文件中的附件");
-    }
-    Result<std::string> table = ReadTable(record);
-    if (!table.ok()) {
-      Tell("第" + std::to_string(number) + "附件索引出错,附件数：" + std::to_string(count));
-      record.set_attachment_count(0);
-      return Status::Ok();
-    }
-    const bool table_in_book = record.attachment_location() == 0;
-    std::string kept;
-    bool changed = table_in_book;
-    for (uint32_t i = 0; i < count; ++i) {
-      auto attachment = AttachmentRecord::FromBytes(
-          std::span(reinterpret_cast<const uint8_t*>(table->data()) + i * kAttachmentRecordSize,
-                    kAttachmentRecordSize));
-      if (attachment.stored_length() >= kDamagedAttachmentLength) {
-        record.set_attachment_count(0);  // an impossible length ends the list
-        return Status::Ok();
-      }
-      const uint8_t location = table_in_book ? 0 : attachment.location();
-      if (location >= 2) {
-        return Status::Error("暂不支持读取升级文件中的附件");
-      }
-      if (location == 0) {
-        Result<const FileRegion*> book = Source(sources_.book_file);
-        if (!book.ok()) {
-          return book.status();
-        }
-        Result<std::optional<uint64_t>> moved = MoveAttachment(**book, attachment, number, i + 1);
-        if (!moved.ok()) {
-          return moved.status();
-        }
-        changed = true;
-        if (!moved->has_value()) {
-          continue;
-        }
-        attachment.set_head_pos(static_cast<uint32_t>(**moved));
-        attachment.set_location(1);
-      }
-      kept += AsChars(attachment.bytes());
-    }
-    if (!changed) {
-      return Status::Ok();
-    }
-    const StringSource nothing("");
-    Result<StoreItemWriter*> store = Writer(Store::kAttachment);
-    if (!store.ok()) {
-      return store.status();
-    }
-    Result<uint64_t> at = AppendToStore(**store, kept, nothing, 0, 0);
-    if (!at.ok()) {
-      return at.status();
-    }
-    record.set_attachment_count(static_cast<uint32_t>(kept.size() / kAttachmentRecordSize));
-    record.set_attachment_table_pos(static_cast<uint32_t>(*at));
-    record.set_attachment_location(1);
-    return Status::Ok();
-  }
-
-  // The old book file, opened once for the whole step.
-  Result<const FileRegion*> Source(const fs::path& path) {
-    if (path.empty()) {
-      return Status::Error(std::string(kDataFileDeletedMessage));
-    }
-    if (!book_) {
-      Result<FileRegion> opened = FileRegion::Open(path);
-      if (!opened.ok()) {
-        return opened.status();
-      }
-      book_.emplace(std::move(*opened));
-    }
-    return &*book_;
-  }
-
-  // The appender of a store, opened once for the whole step.
-  Result<StoreItemWriter*> Writer(Store store) {
-    std::optional<StoreItemWriter>& writer = writers_[static_cast<size_t>(store)];
-    if (!writer) {
-      Result<StoreItemWriter> opened = StoreItemWriter::Open(StorePath(store));
-      if (!opened.ok()) {
-        return opened.status();
-      }
-      writer.emplace(std::move(*opened));
-    }
-    return &*writer;
-  }
-
-  const EntryDataSources& sources_;
-  Prompts* prompts_;
-  std::optional<FileRegion> book_;
-  std::array<std::optional<StoreItemWriter>, kAllStores.size()> writers_;
-};
-
-// What of an entry goes into the new file.
+// What of an entry goes into the new file: which item pieces, and how many attachments.
 struct EntryPlan {
-  bool content = false;
-  bool link = false;
-  bool music = false;
-  bool summary = false;
+  std::array<bool, kAllEntryPieces.size()> pieces{};
   uint32_t attachments = 0;
+
+  bool writes(EntryPiece piece) const { return pieces[IndexOf(piece)]; }
 };
 
-// Running offsets inside the sections, as the entry table records them.
-struct SectionOffsets {
-  uint64_t content = 0;
-  uint64_t link = 0;
-  uint64_t music = 0;
-  uint64_t tables = 0;
-  uint64_t summary = 0;
-};
+// Running offsets inside the sections, as the entry table records them, by piece (the
+// attachments' offset is that of the attachment tables).
+using SectionOffsets = std::array<uint64_t, kAllEntryPieces.size()>;
 
 OpeningMode WrittenMode(const WriteRequest& request) {
   switch (request.mode) {
@@ -721,16 +163,13 @@ void ClearStorageFields(BookSettingsRecord& settings) {
   settings.set_music_section_length(0);
   settings.set_blocks_before_music_length(0);
   settings.set_book_picture_length(0);
-  settings.set_summary_section_length(0);
   settings.set_reserved_length(0);
   settings.set_resource_pack_size(0);
   settings.set_attachment_data_pos(0);
   settings.set_attachment_tables_pos(0);
-  settings.set_summary_section_pos(0);
-  settings.set_external_link_pack_pos(0);
-  settings.set_external_link_pack_size(0);
-  settings.set_web_template_pack_pos(0);
-  settings.set_web_template_pack_size(0);
+  settings.set_summary_section({});
+  settings.set_external_link_pack({});
+  settings.set_web_template_pack({});
   settings.set_configuration_pack_size(0);
 }
 
@@ -749,13 +188,14 @@ class BookWriter {
   explicit BookWriter(WriteRequest& request)
       : request_(request),
         random_(request.random != nullptr ? *request.random : SystemRandom()),
-        progress_(request.progress, request.entries.size()),
+        progress_(request.reports, request.entries.size()),
         mode_(WrittenMode(request)),
         browse_(mode_ == OpeningMode::kBrowse) {}
 
   Result<WrittenBook> Run();
 
  private:
+  Status CheckRequest();
   Status CheckSpace();
   void PrepareHeader();
   Status Organise();
@@ -783,6 +223,7 @@ class BookWriter {
   Result<uint64_t> WriteFileBlock(const fs::path& file);
   Result<uint64_t> WritePack(const fs::path& main_file);
   Result<std::string> ReadStoredTable(const FileRegion& store, const EntryRecord& record) const;
+  WrittenBook Written() const;
   const fs::path& StorePath(Store store) const {
     return request_.sources.stores[static_cast<size_t>(store)];
   }
@@ -799,48 +240,70 @@ class BookWriter {
 
   BookHeader header_;
   BookSettingsRecord settings_;
-  std::unique_ptr<OutputFile> book_;
-  std::unique_ptr<OutputFile> backup_;  // the working backup of header and entry table
+  std::optional<ReplacingSink> book_;
+  std::optional<ReplacingSink> backup_;  // the working backup of header and entry table
   std::vector<EntryPlan> plans_;
   std::string summary_index_;  // "zydata" of a browse-mode book, GBK
   uint64_t settings_at_ = 0;
   FileIdentity identity_;  // of the new file
 };
 
+// The save as a sequence of steps, each of which ends the save when it fails. The
+// sections are written in file order; lengths only known at the end are patched in.
 Result<WrittenBook> BookWriter::Run() {
-  if (request_.mode == WriterMode::kExecutable) {
-    return Status::Error("暂不支持保存为电子书可执行文件", kStepCreate);
-  }
-  if (request_.working == nullptr) {
-    return Status::Error("保存需要工作目录", kStepStart);
-  }
-  if (Status status = CheckSpace(); !status.ok()) {
-    return status;
+  using WriterStep = Status (BookWriter::*)();
+  static constexpr WriterStep kBeforeWriting[] = {
+      &BookWriter::CheckRequest,  // a mode and the working folder this writer can serve
+      &BookWriter::CheckSpace,    // enough free space for the new file
+  };
+  static constexpr WriterStep kWriting[] = {
+      &BookWriter::Organise,                  // every piece into the stores
+      &BookWriter::CheckTarget,               // the target may be replaced
+      &BookWriter::CreateFiles,               // the new file and the working backup
+      &BookWriter::WriteNotice,               // opening notice
+      &BookWriter::WriteEntryTable,           // entry table, save log, backup records
+      &BookWriter::WriteCatalogue,            // catalogue text
+      &BookWriter::WriteContentAndLinks,      // content and link sections
+      &BookWriter::WriteHeader,               // the header, now that its lengths are known
+      &BookWriter::WriteBlocksAfterSettings,  // settings record up to the text format
+      &BookWriter::WriteResourcePack,         // browse mode: the resource folder
+      &BookWriter::WriteAttachments,          // attachment tables and data
+      &BookWriter::WriteTrailingPacks,        // summaries, links, template, configuration
+      &BookWriter::Finish,                    // trailer, checksum, the target replaced
+  };
+  for (WriterStep step : kBeforeWriting) {
+    if (Status status = (this->*step)(); !status.ok()) {
+      return status;
+    }
   }
   progress_.Report("正在初始化数据");
   PrepareHeader();
-  for (const auto& step :
-       {&BookWriter::Organise, &BookWriter::CheckTarget, &BookWriter::CreateFiles,
-        &BookWriter::WriteNotice, &BookWriter::WriteEntryTable, &BookWriter::WriteCatalogue,
-        &BookWriter::WriteContentAndLinks}) {
+  for (WriterStep step : kWriting) {
     if (Status status = (this->*step)(); !status.ok()) {
       return status;
     }
   }
-  for (const auto& step : {&BookWriter::WriteHeader, &BookWriter::WriteBlocksAfterSettings,
-                           &BookWriter::WriteResourcePack, &BookWriter::WriteAttachments,
-                           &BookWriter::WriteTrailingPacks, &BookWriter::Finish}) {
-    if (Status status = (this->*step)(); !status.ok()) {
-      return status;
-    }
+  progress_.Report("数据保存成功");
+  return Written();
+}
+
+Status BookWriter::CheckRequest() {
+  if (request_.mode == WriterMode::kExecutable) {
+    return Status::Refused("暂不支持保存为电子书可执行文件", kStepCreate);
   }
+  if (request_.working == nullptr) {
+    return Status::InvalidArgument("保存需要工作目录", kStepStart);
+  }
+  return Status::Ok();
+}
+
+WrittenBook BookWriter::Written() const {
   WrittenBook written;
   written.blocks = request_.blocks;
   written.blocks.header = header_;
   written.blocks.settings = settings_;
   written.layout = ComputeBookLayout(header_, settings_, 0);
   written.identity = identity_;
-  progress_.Report("数据保存成功");
   return written;
 }
 
@@ -900,7 +363,7 @@ void BookWriter::PrepareHeader() {
 
 Status BookWriter::Organise() {
   progress_.Report("正在初始化数据-整理数据");
-  Organiser organiser(request_.sources, request_.prompts);
+  StoreOrganiser organiser(request_.sources, request_.reports);
   size_t number = 0;
   for (WriterEntry& entry : request_.entries) {
     ++number;
@@ -923,29 +386,26 @@ Status BookWriter::CheckTarget() {
     return Status::Ok();
   }
   if (S_ISDIR(info.st_mode)) {
-    return Status::Error(std::string(kTargetOpenErrorMessage), kStepCreate);
+    return Status::IoError(std::string(kTargetOpenErrorMessage), kStepCreate);
   }
-  if (IsReadOnlyFile(info, request_.target)) {
-    return Status::Error(std::string(kReadOnlyTargetMessage), kStepReadOnly);
+  if (IsReadOnlyFile(request_.target)) {
+    return Status::Refused(std::string(kReadOnlyTargetMessage), kStepReadOnly);
   }
   return Status::Ok();
 }
 
 Status BookWriter::CreateFiles() {
-  Result<std::unique_ptr<OutputFile>> book = OutputFile::CreateBeside(request_.target);
+  Result<ReplacingFile> book = ReplacingFile::Create(request_.target);
   if (!book.ok()) {
-    return Status::Error(std::string(kTargetOpenErrorMessage), kStepCreate);
+    return Status::IoError(std::string(kTargetOpenErrorMessage), kStepCreate);
   }
-  book_ = std::move(*book);
-  if (Status status = book_->KeepPermissionsOf(request_.target); !status.ok()) {
-    return AtStep(status, kStepCreate);
-  }
+  book_.emplace(std::move(*book));
   const fs::path backup_path = request_.working->FilePath("bf" + request_.working->name() + ".tmp");
-  Result<std::unique_ptr<OutputFile>> backup = OutputFile::CreateBeside(backup_path);
+  Result<ReplacingFile> backup = ReplacingFile::Create(backup_path);
   if (!backup.ok()) {
     return AtStep(backup.status(), kStepWorkingBackup);
   }
-  backup_ = std::move(*backup);
+  backup_.emplace(std::move(*backup));
   // Placeholders: the headers are written once every length is known.
   const std::string placeholder(kBookHeaderSize, '\0');
   if (Status status = book_->Write(placeholder); !status.ok()) {
@@ -971,17 +431,19 @@ EntryPlan BookWriter::PlanEntry(const EntryRecord& record) const {
   EntryPlan plan;
   const DocumentKind kind = record.document_kind();
   // A page-flip book holds only what its pages show.
-  plan.content = HasPiece(record, EntryPiece::kContent) &&
-                 (!page_flip_ || kind == DocumentKind::kRichText ||
-                  kind == DocumentKind::kJpegPicture || kind == DocumentKind::kGifPicture ||
-                  kind == DocumentKind::kTiffPicture || kind == DocumentKind::kBmpPicture);
+  plan.pieces[IndexOf(EntryPiece::kContent)] =
+      record.has_piece(EntryPiece::kContent) &&
+      (!page_flip_ || kind == DocumentKind::kRichText || kind == DocumentKind::kJpegPicture ||
+       kind == DocumentKind::kGifPicture || kind == DocumentKind::kTiffPicture ||
+       kind == DocumentKind::kBmpPicture);
   // The page picture of a web page is of use only to the page-flip view.
   const bool page_picture =
       kind == DocumentKind::kWebPageFolder && record.content_form() == ContentForm::kStored;
-  plan.link = HasPiece(record, EntryPiece::kLink) && KeepsLinkData(record) &&
-              !(page_picture && browse_ && !page_flip_);
-  plan.music = HasPiece(record, EntryPiece::kMusic);
-  plan.summary = HasPiece(record, EntryPiece::kSummary);
+  plan.pieces[IndexOf(EntryPiece::kLink)] = record.has_piece(EntryPiece::kLink) &&
+                                            KeepsLinkData(record) &&
+                                            !(page_picture && browse_ && !page_flip_);
+  plan.pieces[IndexOf(EntryPiece::kMusic)] = record.has_piece(EntryPiece::kMusic);
+  plan.pieces[IndexOf(EntryPiece::kSummary)] = record.has_piece(EntryPiece::kSummary);
   plan.attachments = page_flip_ ? 0 : record.attachment_count();
   return plan;
 }
@@ -991,39 +453,28 @@ EntryPlan BookWriter::PlanEntry(const EntryRecord& record) const {
 EntryRecord BookWriter::WrittenRecord(const EntryRecord& record, const EntryPlan& plan,
                                       SectionOffsets& offsets) const {
   EntryRecord written = record;
-  if (plan.content) {
-    written.set_content_pos(static_cast<uint32_t>(offsets.content + 1));
-    offsets.content += StoredSize(record, EntryPiece::kContent);
-  } else {
-    written.set_content_pos(0);
-    written.set_content_length(0);
+  for (EntryPiece piece : kItemPieces) {
+    PiecePlace place = record.piece(piece);
+    uint64_t& offset = offsets[IndexOf(piece)];
+    if (plan.writes(piece)) {
+      place.pos = static_cast<int64_t>(offset + 1);
+      offset += StoredSize(record, piece);
+    } else {
+      const bool keep_mark = piece == EntryPiece::kLink && record.link_pos_is_mark();
+      place.pos = keep_mark ? EntryRecord::kLinkPosMark : 0;
+      place.length = 0;
+    }
+    written.set_piece(piece, place);
+  }
+  if (!plan.writes(EntryPiece::kContent)) {
     written.set_plain_text_length(0);
   }
-  if (plan.link) {
-    written.set_link_pos(static_cast<int32_t>(offsets.link + 1));
-    offsets.link += StoredSize(record, EntryPiece::kLink);
-  } else {
-    written.set_link_pos(record.link_pos_is_mark() ? EntryRecord::kLinkPosMark : 0);
-    written.set_link_length(0);
-  }
-  if (plan.music) {
-    written.set_music_pos(static_cast<uint32_t>(offsets.music + 1));
-    offsets.music += StoredSize(record, EntryPiece::kMusic);
-  } else {
-    written.set_music_pos(0);
-    written.set_music_length(0);
-  }
-  written.set_attachment_count(plan.attachments);
-  written.set_attachment_table_pos(plan.attachments > 0 ? static_cast<uint32_t>(offsets.tables)
-                                                        : 0);
-  offsets.tables += uint64_t{plan.attachments} * kAttachmentRecordSize;
-  if (plan.summary) {
-    written.set_summary_pos(static_cast<uint32_t>(offsets.summary + 1));
-    offsets.summary += StoredSize(record, EntryPiece::kSummary);
-  } else {
-    written.set_summary_pos(0);
-    written.set_summary_length(0);
-  }
+  PiecePlace tables = record.piece(EntryPiece::kAttachments);
+  uint64_t& tables_offset = offsets[IndexOf(EntryPiece::kAttachments)];
+  tables.length = plan.attachments;
+  tables.pos = plan.attachments > 0 ? static_cast<uint32_t>(tables_offset) : 0;
+  tables_offset += uint64_t{plan.attachments} * kAttachmentRecordSize;
+  written.set_piece(EntryPiece::kAttachments, tables);
   return written;
 }
 
@@ -1031,7 +482,7 @@ EntryRecord BookWriter::WrittenRecord(const EntryRecord& record, const EntryPlan
 // blank after it (only the blank when the entry has no summary).
 Result<std::string> BookWriter::SummaryIndexLine(const EntryRecord& record) const {
   std::string line;
-  if (HasPiece(record, EntryPiece::kSummary)) {
+  if (record.has_piece(EntryPiece::kSummary)) {
     Result<std::string> summary = ReadEntryPiece(record, EntryPiece::kSummary, request_.sources);
     if (!summary.ok()) {
       return summary.status();
@@ -1050,7 +501,7 @@ Status BookWriter::WriteEntryTable() {
   pack_resource_ =
       browse_ && !request_.resource_folder.empty() &&
       (Exists(request_.resource_folder) || Exists(ResourceStemOf(request_.resource_folder)));
-  SectionOffsets offsets;
+  SectionOffsets offsets{};
   bool summaries_met = false;
   for (size_t i = 0; i < request_.entries.size(); ++i) {
     const EntryRecord& record = *request_.entries[i].record;
@@ -1060,7 +511,7 @@ Status BookWriter::WriteEntryTable() {
       return AtStep(status, kStepEntryTable);
     }
     if (pack_resource_) {
-      summaries_met = summaries_met || plans_.back().summary;
+      summaries_met = summaries_met || plans_.back().writes(EntryPiece::kSummary);
       if (summaries_met) {
         progress_.Entry("需要处理摘要搜索索引,需要花些时间", i);
       }
@@ -1071,9 +522,12 @@ Status BookWriter::WriteEntryTable() {
       summary_index_ += *line;
     }
   }
-  if (offsets.content > UINT32_MAX || offsets.link >= INT32_MAX || offsets.music > UINT32_MAX ||
-      offsets.tables > UINT32_MAX || offsets.summary > UINT32_MAX) {
-    return TooLarge(kStepEntryTable);
+  for (EntryPiece piece : kAllEntryPieces) {
+    // Link positions are signed: -1 is a mark.
+    const uint64_t limit = piece == EntryPiece::kLink ? INT32_MAX - 1 : UINT32_MAX;
+    if (offsets[IndexOf(piece)] > limit) {
+      return TooLarge(kStepEntryTable);
+    }
   }
   if (Status status = WriteSaveLog(); !status.ok()) {
     return AtStep(status, kStepSaveLog);
@@ -1144,12 +598,7 @@ Status BookWriter::WriteItems(EntryPiece piece, std::string_view text, uint64_t*
   std::optional<FileRegion> store;
   *total = 0;
   for (size_t i = 0; i < plans_.size(); ++i) {
-    const EntryPlan& plan = plans_[i];
-    const bool written = piece == EntryPiece::kContent ? plan.content
-                         : piece == EntryPiece::kLink  ? plan.link
-                         : piece == EntryPiece::kMusic ? plan.music
-                                                       : plan.summary;
-    if (!written) {
+    if (!plans_[i].writes(piece)) {
       continue;
     }
     if (!text.empty()) {
@@ -1167,14 +616,14 @@ Status BookWriter::WriteItems(EntryPiece piece, std::string_view text, uint64_t*
     if (!item.ok()) {
       return item.status();
     }
-    const StoredSpan span = SpanOf(*item);
+    const Extent stored = item->stored();
     if (piece == EntryPiece::kContent) {
-      CheckItemWord(*store, span.offset, i);
+      CheckItemWord(*store, stored.offset, i);
     }
-    if (Status status = CopyBytes(*store, span.offset, span.length, *book_); !status.ok()) {
+    if (Status status = CopyBytes(*store, stored.offset, stored.length, *book_); !status.ok()) {
       return status;
     }
-    *total += span.length;
+    *total += stored.length;
   }
   return Status::Ok();
 }
@@ -1183,21 +632,18 @@ Status BookWriter::WriteItems(EntryPiece piece, std::string_view text, uint64_t*
 // which the user is told of while the save goes on.
 void BookWriter::CheckItemWord(const FileRegion& store, uint64_t word_at, size_t index) {
   const CompressionState state = request_.entries[index].record->compression_state();
-  if (request_.prompts == nullptr || (state != CompressionState::kDocumentCompressed &&
-                                      state != CompressionState::kBothCompressed)) {
+  if (!request_.reports.damage || (state != CompressionState::kDocumentCompressed &&
+                                   state != CompressionState::kBothCompressed)) {
     return;
   }
   std::string word;
   if (!store.ReadAt(word_at, 4, &word).ok() || word == std::string(4, '\0')) {
     return;
   }
-  request_.prompts->Ask(Message{
+  request_.reports.Damage(
       "提示2：第" + std::to_string(index + 1) +
-          "个目录数据可能存在异常，请查看，如果有异常，则进行备份并打开备份文件！\n目录名：" +
-          gbk::ToUtf8Lossy(*request_.entries[index].name),
-      {},
-      MessageButtons::kOk,
-      MessageIcon::kWarning});
+      "个目录数据可能存在异常，请查看，如果有异常，则进行备份并打开备份文件！\n目录名：" +
+      gbk::ToUtf8Lossy(*request_.entries[index].name));
 }
 
 Status BookWriter::WriteContentAndLinks() {
@@ -1229,7 +675,7 @@ Status BookWriter::WriteHeader() {
   if (Status status = backup_->Patch(0, bytes); !status.ok()) {
     return AtStep(status, kStepWorkingBackup);
   }
-  if (Status status = backup_->Commit(); !status.ok()) {
+  if (Status status = backup_->file().Commit(); !status.ok()) {
     return AtStep(status, kStepWorkingBackup);
   }
   backup_.reset();
@@ -1238,7 +684,7 @@ Status BookWriter::WriteHeader() {
 
 Result<uint32_t> BookWriter::Position() const {
   if (book_->position() > UINT32_MAX) {
-    return Status::Error(std::string(kTooLargeMessage));
+    return Status::TooLarge(std::string(kTooLargeMessage));
   }
   return static_cast<uint32_t>(book_->position());
 }
@@ -1362,9 +808,9 @@ Status BookWriter::WriteResourcePack() {
 Result<std::string> BookWriter::ReadStoredTable(const FileRegion& store,
                                                 const EntryRecord& record) const {
   std::string table;
-  if (Status read =
-          store.ReadAt(record.attachment_table_pos(),
-                       uint64_t{record.attachment_count()} * kAttachmentRecordSize, &table);
+  const PiecePlace tables = record.piece(EntryPiece::kAttachments);
+  if (Status read = store.ReadAt(static_cast<uint64_t>(tables.pos),
+                                 StoredSize(record, EntryPiece::kAttachments), &table);
       !read.ok()) {
     return read;
   }
@@ -1451,8 +897,7 @@ Status BookWriter::WriteExternalLinks() {
   if (!size.ok()) {
     return size.status();
   }
-  settings_.set_external_link_pack_pos(*at);
-  settings_.set_external_link_pack_size(static_cast<uint32_t>(*size));
+  settings_.set_external_link_pack({*at, *size});
   return Status::Ok();
 }
 
@@ -1464,12 +909,11 @@ Status BookWriter::WriteTrailingPacks() {
   if (!summary_at.ok()) {
     return AtStep(summary_at.status(), kStepSummary);
   }
-  settings_.set_summary_section_pos(*summary_at);
-  uint64_t summary_length = 0;
-  if (Status status = WriteItems(EntryPiece::kSummary, "", &summary_length); !status.ok()) {
+  Extent summaries{*summary_at, 0};
+  if (Status status = WriteItems(EntryPiece::kSummary, "", &summaries.length); !status.ok()) {
     return AtStep(status, kStepSummary);
   }
-  settings_.set_summary_section_length(static_cast<uint32_t>(summary_length));
+  settings_.set_summary_section(summaries);
 
   if (!request_.external_links.empty()) {
     progress_.Report("正在写外部链接数据");
@@ -1483,7 +927,7 @@ Status BookWriter::WriteTrailingPacks() {
   if (!template_at.ok()) {
     return AtStep(template_at.status(), kStepWebTemplate);
   }
-  settings_.set_web_template_pack_pos(*template_at);
+  Extent web_template{*template_at, 0};
   const bool template_used =
       std::any_of(request_.entries.begin(), request_.entries.end(),
                   [](const WriterEntry& entry) { return entry.record->use_web_template(); });
@@ -1493,8 +937,9 @@ Status BookWriter::WriteTrailingPacks() {
     if (!size.ok()) {
       return AtStep(size.status(), kStepWebTemplate);
     }
-    settings_.set_web_template_pack_size(static_cast<uint32_t>(*size));
+    web_template.length = *size;
   }
+  settings_.set_web_template_pack(web_template);
   if (Exists(request_.configuration_file)) {
     progress_.Report("正在写文书配置文件");
     Result<uint64_t> size = WritePack(request_.configuration_file);
@@ -1521,18 +966,21 @@ Status BookWriter::Finish() {
     return AtStep(status, kStepTrailer);
   }
   progress_.Report("正在数据验证...");
-  if (Status status = book_->Flush(); !status.ok()) {
-    return AtStep(status, kStepFinish);
-  }
-  Result<uint32_t> checksum = FileChecksumOf(book_->path(), 0);
+  Result<uint32_t> checksum = PatchFileChecksum(book_->file(), 0);
   if (!checksum.ok()) {
     return AtStep(checksum.status(), kStepFinish);
   }
   header_.set_file_checksum(*checksum);
-  if (Status status = book_->Patch(kFileChecksumOffset, Fixed32(*checksum)); !status.ok()) {
+  struct stat info {};
+  if (Status status = book_->file().Commit(&info); !status.ok()) {
     return AtStep(status, kStepFinish);
   }
-  return AtStep(book_->Commit(&identity_), kStepFinish);
+  identity_.device = static_cast<uint64_t>(info.st_dev);
+  identity_.inode = static_cast<uint64_t>(info.st_ino);
+  identity_.size = static_cast<uint64_t>(info.st_size);
+  identity_.modified_ns =
+      static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return Status::Ok();
 }
 
 }  // namespace
@@ -1546,77 +994,9 @@ Status CheckFreeSpace(uint64_t free_bytes, uint64_t needed_bytes, const fs::path
   if (free_bytes >= kAmpleFreeSpace || free_bytes >= needed_bytes + kFreeSpaceMargin) {
     return Status::Ok();
   }
-  return Status::Error("系统盘" + folder.string() + ":空间:" + std::to_string(free_bytes / kMiB) +
-                       "M不足!" + std::to_string(needed_bytes / kMiB + kFreeSpaceMargin / kMiB) +
-                       "，请先清理系统盘!");
-}
-
-// The marks are written into a copy of the book that then replaces it, not into the
-// book in place: the marks and the file checksum lie apart, and a book whose marks
-// were written but whose checksum was not (a crash, a full disk) would be refused as
-// damaged when it is next opened, losing the whole book for a bookmark.
-Status WriteBookmarkMarks(const fs::path& book_file, uint64_t start,
-                          std::span<const uint8_t> marks) {
-  Result<FileRegion> file = FileRegion::Open(book_file);
-  if (!file.ok()) {
-    return file.status();
-  }
-  std::string bytes;
-  if (Status read = file->ReadAt(start, kBookHeaderSize, &bytes); !read.ok()) {
-    return read;
-  }
-  const BookHeader header = BookHeader::FromBytes(
-      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-  const SubSource book(*file, start, file->size() - std::min(file->size(), start));
-  Result<bool> checksum_matches = FileChecksumMatches(book);
-  if (!IsKnownBookMarker(header.book_marker()) || !HeaderChecksumMatches(header) ||
-      !checksum_matches.ok() || !*checksum_matches) {
-    return Status::Error("书签无法保存：文件校验出错 " + book_file.string());
-  }
-  const uint64_t record_size = EntryRecordSizeOf(header);
-  const uint64_t records = start + kBookHeaderSize + header.notice_length();
-  if (header.entry_count() != marks.size() || record_size <= kBookmarkMarkOffset ||
-      records + record_size * marks.size() > file->size()) {
-    return Status::Error("书签无法保存：目录与文件不符 " + book_file.string());
-  }
-  struct stat info {};
-  if (::stat(book_file.c_str(), &info) == 0 && IsReadOnlyFile(info, book_file)) {
-    return Status::Error(std::string(kReadOnlyTargetMessage));
-  }
-  Result<std::unique_ptr<OutputFile>> copy = OutputFile::CreateBeside(book_file);
-  if (!copy.ok()) {
-    return copy.status();
-  }
-  OutputFile& out = **copy;
-  if (Status status = out.KeepPermissionsOf(book_file); !status.ok()) {
-    return status;
-  }
-  size_t next = 0;  // the next mark to place
-  std::string slice;
-  for (uint64_t done = 0; done < file->size(); done += slice.size()) {
-    if (Status read = file->ReadAt(done, std::min(kCopySlice, file->size() - done), &slice);
-        !read.ok()) {
-      return read;
-    }
-    for (uint64_t at = records + next * record_size + kBookmarkMarkOffset;
-         next < marks.size() && at < done + slice.size(); ++next, at += record_size) {
-      slice[at - done] = static_cast<char>(marks[next]);
-    }
-    if (Status status = out.Write(slice); !status.ok()) {
-      return status;
-    }
-  }
-  if (Status status = out.Flush(); !status.ok()) {
-    return status;
-  }
-  Result<uint32_t> sum = FileChecksumOf(out.path(), start);
-  if (!sum.ok()) {
-    return sum.status();
-  }
-  if (Status status = out.Patch(start + kFileChecksumOffset, Fixed32(*sum)); !status.ok()) {
-    return status;
-  }
-  return out.Commit();
+  return Status::Refused("系统盘" + folder.string() + ":空间:" + std::to_string(free_bytes / kMiB) +
+                         "M不足!" + std::to_string(needed_bytes / kMiB + kFreeSpaceMargin / kMiB) +
+                         "，请先清理系统盘!");
 }
 
 }  // namespace mz

@@ -8,10 +8,10 @@
 // are copied as stored bytes, never decoded and encoded again, and in bounded slices,
 // so a large item is never held in memory whole.
 //
-// The old book is never written in place: the new book goes to a temporary file in the
-// target's folder, is flushed to disk and then renamed over the target, so a crash, a
-// full disk or any error leaves the old book as it was. The stores are only appended
-// to (organise), never changed; a failed save may have made them grow.
+// The old book is never written in place: the new book goes to a ReplacingFile (a
+// temporary file in the target's folder, flushed to disk and then renamed over the
+// target), so a crash, a full disk or any error leaves the old book as it was. The stores are only
+// appended to (organise), never changed; a failed save may have made them grow.
 //
 // Positions in the records held in memory: after a successful save they point into the
 // stores (every location flag 1), as the organise step left them; the records written
@@ -19,22 +19,25 @@
 //
 // Left to the caller (the workbench): refusing a save after a failed one, noticing that
 // the current file changed on disk, the recent-files list, the removable-drive notice
-// and the error report.
+// and the error report. The writer tells its caller what it does only through the
+// callbacks of WriteRequest::reports.
+//
+// The pieces: store_organiser.h (the organise step), entry_data.h (where a piece lies),
+// byte_io.h and base/atomic_file.h (the output file), bookmark_marks.h (writing only
+// the bookmarks back).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "base/clock.h"
 #include "base/random.h"
 #include "base/status.h"
-#include "platform/progress.h"
-#include "platform/prompts.h"
 #include "storage/book_data.h"
 #include "storage/entry_data.h"
+#include "storage/save_reports.h"
 #include "storage/working_folder.h"
 
 namespace mz {
@@ -84,8 +87,7 @@ struct WriteRequest {
   std::filesystem::path web_template_page;   // "htmlmodel.htm" with its folder
   std::filesystem::path configuration_file;  // "inipzs" with its folder
 
-  Progress* progress = nullptr;    // may be null
-  Prompts* prompts = nullptr;      // notices about damaged data met on the way; may be null
+  SaveReports reports;             // progress and damaged data met on the way
   RandomSource* random = nullptr;  // null: SystemRandom()
   LocalTime now;
 };
@@ -99,19 +101,14 @@ struct WrittenBook {
 // Writes the book. A failure carries the number of the writer step that failed in
 // Status::step (1 free space, 7 organise, 8 read-only target, 9 creating the file,
 // 10..30 the sections in file order, 31 checksum and replacing the target); the target
-// is then unchanged and no temporary file is left behind.
+// is then unchanged and no temporary file is left behind. Codes: Refused for a
+// read-only target, TooLarge past a 32-bit position or the store limit, IoError for the
+// system's failures, Damaged for stored data that cannot be read.
 Result<WrittenBook> WriteBook(WriteRequest& request);
 
 // The free-space rule of saving: with less than 600 MiB free in `folder`, a save that
 // needs `needed_bytes` is refused unless needed_bytes + 20 MiB are free.
 Status CheckFreeSpace(uint64_t free_bytes, uint64_t needed_bytes,
                       const std::filesystem::path& folder);
-
-// Writes the bookmark marks (entry record byte 12), one byte per entry in catalogue
-// order, into the entry table of the book starting at `start` of `book_file`, and
-// recomputes the file checksum; the header and every section stay as they are. Refused
-// when the book does not check out or its entry count differs from marks.size().
-Status WriteBookmarkMarks(const std::filesystem::path& book_file, uint64_t start,
-                          std::span<const uint8_t> marks);
 
 }  // namespace mz

@@ -1,94 +1,83 @@
 #include "storage/byte_io.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 namespace mz {
 namespace {
 
-Status IoError(std::string_view what, const std::string& name) {
-  return Status::Error(std::string(what) + " " + name + ": " + std::strerror(errno));
-}
-
-Status PastTheEnd() {
-  return Status::Error("数据超出文件末尾，文件可能已损坏");
-}
-
 constexpr uint64_t kCopySlice = 1 << 20;
+
+// Reads `size` bytes of `in` at `offset` into `slice`, which must hold them all.
+Status ReadSlice(const PosixFile& in, uint64_t offset, std::string& slice) {
+  Result<size_t> got = in.ReadAt(offset, slice.data(), slice.size());
+  if (!got.ok()) {
+    return got.status();
+  }
+  return *got == slice.size() ? Status::Ok() : PastTheEnd();
+}
+
+// Whether copy_file_range refused these two files as such (not a failure of the copy):
+// then the bytes go through a buffer.
+bool KernelCopyUnavailable(int error) {
+  return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
 
 }  // namespace
 
-Status ByteSink::WriteFromFile(int fd, uint64_t offset, uint64_t length) {
+Status PastTheEnd() {
+  return Status::Damaged("数据超出文件末尾，文件可能已损坏");
+}
+
+Status ByteSink::WriteFromFile(const PosixFile& in, uint64_t offset, uint64_t length) {
   std::string slice;
-  for (uint64_t done = 0; done < length;) {
+  for (uint64_t done = 0; done < length; done += slice.size()) {
     slice.resize(std::min(kCopySlice, length - done));
-    const ssize_t n = pread(fd, slice.data(), slice.size(), static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) {
-      continue;
+    if (Status status = ReadSlice(in, offset + done, slice); !status.ok()) {
+      return status;
     }
-    if (n <= 0) {
-      return n == 0 ? PastTheEnd()
-                    : Status::Error(std::string("读取文件出错: ") + std::strerror(errno));
-    }
-    slice.resize(static_cast<size_t>(n));
     if (Status status = Write(slice); !status.ok()) {
       return status;
     }
-    done += static_cast<uint64_t>(n);
   }
   return Status::Ok();
 }
 
-Status CopyFileBytes(int in, uint64_t in_offset, int out, uint64_t out_offset, uint64_t length) {
+Status CopyFileBytes(const PosixFile& in, uint64_t in_offset, PosixFile& out, uint64_t out_offset,
+                     uint64_t length) {
   auto in_at = static_cast<off_t>(in_offset);
   auto out_at = static_cast<off_t>(out_offset);
   uint64_t done = 0;
   while (done < length) {
-    const ssize_t n = copy_file_range(in, &in_at, out, &out_at, length - done, 0);
+    const ssize_t n = RetryOnInterrupt(
+        [&] { return copy_file_range(in.fd(), &in_at, out.fd(), &out_at, length - done, 0); });
     if (n > 0) {
       done += static_cast<uint64_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) {
       continue;
     }
     if (n == 0) {
       return PastTheEnd();
     }
-    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-      return Status::Error(std::string("复制文件数据出错: ") + std::strerror(errno));
+    if (!KernelCopyUnavailable(errno)) {
+      return SystemError("复制文件数据出错", out.path(), errno);
     }
-    // No kernel copy between these files: copy through a buffer.
-    std::string slice;
-    while (done < length) {
-      slice.resize(std::min(kCopySlice, length - done));
-      const ssize_t got = pread(in, slice.data(), slice.size(), in_at);
-      if (got < 0 && errno == EINTR) {
-        continue;
-      }
-      if (got <= 0) {
-        return got == 0 ? PastTheEnd()
-                        : Status::Error(std::string("读取文件出错: ") + std::strerror(errno));
-      }
-      for (ssize_t put = 0; put < got;) {
-        const ssize_t w = pwrite(out, slice.data() + put, static_cast<size_t>(got - put), out_at);
-        if (w < 0 && errno == EINTR) {
-          continue;
-        }
-        if (w <= 0) {
-          return Status::Error(std::string("写入文件出错: ") + std::strerror(errno));
-        }
-        put += w;
-        out_at += w;
-      }
-      in_at += got;
-      done += static_cast<uint64_t>(got);
+    break;
+  }
+  // No kernel copy between these files: the rest goes through a buffer.
+  std::string slice;
+  for (; done < length; done += slice.size()) {
+    slice.resize(std::min(kCopySlice, length - done));
+    if (Status status = ReadSlice(in, static_cast<uint64_t>(in_at), slice); !status.ok()) {
+      return status;
     }
+    if (Status status = out.WriteAt(static_cast<uint64_t>(out_at), slice); !status.ok()) {
+      return status;
+    }
+    in_at += static_cast<off_t>(slice.size());
+    out_at += static_cast<off_t>(slice.size());
   }
   return Status::Ok();
 }
@@ -111,90 +100,68 @@ Status CopyBytes(const ByteSource& source, uint64_t offset, uint64_t length, Byt
 }
 
 Result<FileSink> FileSink::Create(const std::filesystem::path& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    return IoError("无法创建文件", path.string());
+  Result<PosixFile> file =
+      PosixFile::Open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644, "无法创建文件");
+  if (!file.ok()) {
+    return file.status();
   }
-  return FileSink(path, fd);
+  return FileSink(std::move(*file));
 }
 
 FileSink::FileSink(FileSink&& other) noexcept
-    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)), written_(other.written_) {
+    : file_(std::move(other.file_)), written_(other.written_) {
 }
 
-FileSink::~FileSink() {
-  if (fd_ >= 0) {
-    close(fd_);
-  }
-}
+FileSink::~FileSink() = default;
 
 Status FileSink::Write(std::string_view bytes) {
-  if (fd_ < 0) {
-    return Status::Error("文件已关闭: " + path_.string());
+  if (!file_.is_open()) {
+    return Status::Error("文件已关闭: " + file_.path().string());
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return IoError("写入文件出错", path_.string());
-    }
-    done += static_cast<size_t>(n);
+  if (Status status = file_.Write(bytes); !status.ok()) {
+    return status;
   }
   written_ += bytes.size();
   return Status::Ok();
 }
 
-Status FileSink::WriteFromFile(int fd, uint64_t offset, uint64_t length) {
-  if (fd_ < 0) {
-    return Status::Error("文件已关闭: " + path_.string());
+Status FileSink::WriteFromFile(const PosixFile& in, uint64_t offset, uint64_t length) {
+  if (!file_.is_open()) {
+    return Status::Error("文件已关闭: " + file_.path().string());
   }
-  if (Status status = CopyFileBytes(fd, offset, fd_, written_, length); !status.ok()) {
+  if (Status status = CopyFileBytes(in, offset, file_, written_, length); !status.ok()) {
     return status;
   }
   written_ += length;
   // Later writes continue at the end of what was copied.
-  if (lseek(fd_, static_cast<off_t>(written_), SEEK_SET) < 0) {
-    return IoError("写入文件出错", path_.string());
-  }
-  return Status::Ok();
+  return file_.Seek(written_);
 }
 
 Status FileSink::Patch(uint64_t offset, std::string_view bytes) {
-  if (fd_ < 0 || offset > written_ || bytes.size() > written_ - offset) {
-    return Status::Error("文件写入位置无效: " + path_.string());
+  if (!file_.is_open() || offset > written_ || bytes.size() > written_ - offset) {
+    return Status::InvalidArgument("文件写入位置无效: " + file_.path().string());
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n =
-        pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return IoError("写入文件出错", path_.string());
-    }
-    done += static_cast<size_t>(n);
-  }
-  return Status::Ok();
+  return file_.WriteAt(offset, bytes);
 }
 
 Status FileSink::Close() {
-  if (fd_ < 0) {
-    return Status::Ok();
+  return file_.Close();
+}
+
+Status ReplacingSink::WriteFromFile(const PosixFile& in, uint64_t offset, uint64_t length) {
+  if (Status status = file_.Flush(); !status.ok()) {
+    return status;
   }
-  const int fd = std::exchange(fd_, -1);
-  if (close(fd) != 0) {
-    return IoError("写入文件出错", path_.string());
+  if (Status status = CopyFileBytes(in, offset, file_.file(), file_.position(), length);
+      !status.ok()) {
+    return status;
   }
-  return Status::Ok();
+  return file_.Skip(length);
 }
 
 Status StringSink::Patch(uint64_t offset, std::string_view bytes) {
   if (offset > data_.size() || bytes.size() > data_.size() - offset) {
-    return Status::Error("写入位置无效");
+    return Status::InvalidArgument("写入位置无效");
   }
   data_.replace(offset, bytes.size(), bytes);
   return Status::Ok();
@@ -210,43 +177,31 @@ Status StringSource::ReadAt(uint64_t offset, uint64_t length, std::string* out) 
 
 Result<FileRegion> FileRegion::Open(const std::filesystem::path& path, uint64_t begin,
                                     uint64_t length) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) {
-      return Status::Error(std::string(kDataFileDeletedMessage));
+  Result<PosixFile> file = PosixFile::Open(path, O_RDONLY);
+  if (!file.ok()) {
+    if (file.status().IsNotFound()) {
+      return Status::NotFound(std::string(kDataFileDeletedMessage));
     }
-    return IoError("无法打开文件", path.string());
+    return file.status();
   }
-  struct stat info {};
-  if (fstat(fd, &info) != 0) {
-    const Status error = IoError("无法读取文件", path.string());
-    close(fd);
-    return error;
+  Result<struct stat> info = file->Stat();
+  if (!info.ok()) {
+    return info.status();
   }
-  const auto file_size = static_cast<uint64_t>(info.st_size);
+  const auto file_size = static_cast<uint64_t>(info->st_size);
   const uint64_t available = begin < file_size ? file_size - begin : 0;
-  return FileRegion(fd, begin, std::min(length, available));
+  return FileRegion(std::move(*file), begin, std::min(length, available));
 }
 
 Result<FileRegion> FileRegion::Open(const std::filesystem::path& path) {
   return Open(path, 0, UINT64_MAX);
 }
 
-FileRegion::FileRegion(FileRegion&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), begin_(other.begin_), length_(other.length_) {
-}
-
-FileRegion::~FileRegion() {
-  if (fd_ >= 0) {
-    close(fd_);
-  }
-}
-
 Status FileRegion::CopyTo(uint64_t offset, uint64_t length, ByteSink& out) const {
   if (offset > length_ || length > length_ - offset) {
     return PastTheEnd();
   }
-  return out.WriteFromFile(fd_, begin_ + offset, length);
+  return out.WriteFromFile(file_, begin_ + offset, length);
 }
 
 Status FileRegion::ReadAt(uint64_t offset, uint64_t length, std::string* out) const {
@@ -254,22 +209,11 @@ Status FileRegion::ReadAt(uint64_t offset, uint64_t length, std::string* out) co
     return PastTheEnd();
   }
   out->resize(length);
-  uint64_t done = 0;
-  while (done < length) {
-    const ssize_t n =
-        pread(fd_, out->data() + done, length - done, static_cast<off_t>(begin_ + offset + done));
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      return IoError("读取文件出错", std::to_string(fd_));
-    }
-    if (n == 0) {
-      return PastTheEnd();  // the file shrank under us
-    }
-    done += static_cast<uint64_t>(n);
+  Result<size_t> got = file_.ReadAt(begin_ + offset, out->data(), length);
+  if (!got.ok()) {
+    return got.status();
   }
-  return Status::Ok();
+  return *got == length ? Status::Ok() : PastTheEnd();  // short: the file shrank under us
 }
 
 }  // namespace mz

@@ -11,21 +11,26 @@
 #include <string>
 #include <string_view>
 
+#include "base/atomic_file.h"
+#include "base/posix_file.h"
 #include "base/status.h"
 
 namespace mz {
 
-// The message when a file that holds a book's data has disappeared.
+// The message when a file that holds a book's data has disappeared (Status::NotFound).
 inline constexpr std::string_view kDataFileDeletedMessage = "数据文件已被删除！";
+
+// The failure when a range runs past the end of its file: the file is damaged.
+Status PastTheEnd();
 
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
   virtual Status Write(std::string_view bytes) = 0;
-  // Writes `length` bytes of the open file `fd` from `offset`, as Write would. Sinks
+  // Writes `length` bytes of the open file `in` from `offset`, as Write would. Sinks
   // that are files themselves let the kernel copy (copy_file_range); the default reads
   // slice by slice.
-  virtual Status WriteFromFile(int fd, uint64_t offset, uint64_t length);
+  virtual Status WriteFromFile(const PosixFile& in, uint64_t offset, uint64_t length);
   // Bytes written so far.
   virtual uint64_t position() const = 0;
   // Overwrites bytes written earlier, at `offset` (a length field that is only known
@@ -72,16 +77,34 @@ class FileSink final : public ByteSink {
   ~FileSink() override;
 
   Status Write(std::string_view bytes) override;
-  Status WriteFromFile(int fd, uint64_t offset, uint64_t length) override;
+  Status WriteFromFile(const PosixFile& in, uint64_t offset, uint64_t length) override;
   uint64_t position() const override { return written_; }
   Status Patch(uint64_t offset, std::string_view bytes) override;
   Status Close();
 
  private:
-  FileSink(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
-  std::filesystem::path path_;
-  int fd_ = -1;
+  explicit FileSink(PosixFile file) : file_(std::move(file)) {}
+  PosixFile file_;
   uint64_t written_ = 0;
+};
+
+// Writes a new file that replaces its target only when committed (ReplacingFile): the
+// new file of a save. Stored bytes copied from another file go through the kernel.
+class ReplacingSink final : public ByteSink {
+ public:
+  explicit ReplacingSink(ReplacingFile file) : file_(std::move(file)) {}
+
+  Status Write(std::string_view bytes) override { return file_.Write(bytes); }
+  Status WriteFromFile(const PosixFile& in, uint64_t offset, uint64_t length) override;
+  uint64_t position() const override { return file_.position(); }
+  Status Patch(uint64_t offset, std::string_view bytes) override {
+    return file_.Patch(offset, bytes);
+  }
+  // The file itself: flush, commit.
+  ReplacingFile& file() { return file_; }
+
+ private:
+  ReplacingFile file_;
 };
 
 // A readable range of bytes of known size.
@@ -114,7 +137,7 @@ class SubSource final : public ByteSource {
   uint64_t size() const override { return length_; }
   Status ReadAt(uint64_t offset, uint64_t length, std::string* out) const override {
     if (offset > length_ || length > length_ - offset) {
-      return Status::Error("数据超出文件末尾，文件可能已损坏");
+      return PastTheEnd();
     }
     return parent_.ReadAt(begin_ + offset, length, out);
   }
@@ -133,9 +156,8 @@ class FileRegion final : public ByteSource {
                                  uint64_t length);
   // The whole file.
   static Result<FileRegion> Open(const std::filesystem::path& path);
-  FileRegion(FileRegion&& other) noexcept;
+  FileRegion(FileRegion&& other) noexcept = default;
   FileRegion& operator=(FileRegion&&) = delete;
-  ~FileRegion() override;
 
   uint64_t size() const override { return length_; }
   Status ReadAt(uint64_t offset, uint64_t length, std::string* out) const override;
@@ -144,15 +166,17 @@ class FileRegion final : public ByteSource {
   Status CopyTo(uint64_t offset, uint64_t length, ByteSink& out) const;
 
  private:
-  FileRegion(int fd, uint64_t begin, uint64_t length) : fd_(fd), begin_(begin), length_(length) {}
-  int fd_ = -1;
+  FileRegion(PosixFile file, uint64_t begin, uint64_t length)
+      : file_(std::move(file)), begin_(begin), length_(length) {}
+  PosixFile file_;
   uint64_t begin_ = 0;
   uint64_t length_ = 0;
 };
 
 // Copies `length` bytes from `in` at `in_offset` to `out` at `out_offset` in the
 // kernel where it can (copy_file_range), else through a buffer.
-Status CopyFileBytes(int in, uint64_t in_offset, int out, uint64_t out_offset, uint64_t length);
+Status CopyFileBytes(const PosixFile& in, uint64_t in_offset, PosixFile& out, uint64_t out_offset,
+                     uint64_t length);
 
 // Writes `length` bytes of `source` from `offset` to `out`; straight from file to file
 // when both are files.

@@ -31,10 +31,10 @@ inline constexpr std::string_view kTooLargeMessage = "管理的文件不能超�
 
 // Appends items to the end of a store, each in as many writes as needed (a file
 // streamed chunk by chunk). Every write that would take the store past
-// kMaxManagedBytes is refused with kTooLargeMessage. An item is kept by Commit; the
-// destructor cuts the store back to the end of the last committed item, so a failure
-// anywhere in between leaves the store a sequence of whole items. After a Commit,
-// NextItem starts another item on the same open file.
+// kMaxManagedBytes is refused: Status::TooLarge with kTooLargeMessage. An item is kept by Commit;
+// the destructor cuts the store back to the end of the last committed item, so a failure anywhere
+// in between leaves the store a sequence of whole items. After a Commit, NextItem starts another
+// item on the same open file.
 class StoreItemWriter final : public ByteSink {
  public:
   static Result<StoreItemWriter> Open(const std::filesystem::path& store);
@@ -46,7 +46,7 @@ class StoreItemWriter final : public ByteSink {
   uint64_t offset() const { return start_; }
 
   Status Write(std::string_view bytes) override;
-  Status WriteFromFile(int fd, uint64_t offset, uint64_t length) override;
+  Status WriteFromFile(const PosixFile& in, uint64_t offset, uint64_t length) override;
   uint64_t position() const override { return written_; }
   Status Patch(uint64_t offset, std::string_view bytes) override;
 
@@ -56,12 +56,10 @@ class StoreItemWriter final : public ByteSink {
   void NextItem();
 
  private:
-  StoreItemWriter(std::filesystem::path path, int fd, uint64_t start)
-      : path_(std::move(path)), fd_(fd), start_(start) {}
-  Status WriteAt(uint64_t offset, std::string_view bytes);
+  StoreItemWriter(PosixFile file, uint64_t start) : file_(std::move(file)), start_(start) {}
+  Status Closed() const;
 
-  std::filesystem::path path_;
-  int fd_ = -1;
+  PosixFile file_;
   uint64_t start_ = 0;
   uint64_t written_ = 0;
   bool committed_ = false;
@@ -73,8 +71,8 @@ class DataStore {
 
   const std::filesystem::path& path() const { return path_; }
 
-  // Appends a store item (zero word + bytes) and returns where it lies. Refused with
-  // kTooLargeMessage, the store unchanged, when the store would pass kMaxManagedBytes.
+  // Appends a store item (zero word + bytes) and returns where it lies. Refused
+  // (TooLarge, kTooLargeMessage), the store unchanged, when the store would pass kMaxManagedBytes.
   Result<StoreItemRef> AppendItem(std::string_view bytes) const;
 
   // Appends bytes as they are (attachment heads and files, attachment tables) and

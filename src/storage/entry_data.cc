@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/coding.h"
+#include "storage/attachment_record.h"
 #include "storage/block_codec.h"
 #include "storage/folder_pack.h"
 
@@ -25,12 +26,6 @@ bool MusicIsPlain(const EntryRecord& record) {
   const CompressionState state = record.compression_state();
   return state == CompressionState::kNoneCompressed ||
          state == CompressionState::kDocumentCompressed;
-}
-
-bool HasNameHead(const EntryRecord& record) {
-  const DocumentKind kind = record.document_kind();
-  return kind == DocumentKind::kPdfDocument || kind == DocumentKind::kHelpFile ||
-         kind == DocumentKind::kProgram;
 }
 
 bool IsKeyedPosition(uint64_t position, uint64_t item_length, int32_t key) {
@@ -59,24 +54,21 @@ Status Unsupported(std::string_view what) {
   return Status::Error("暂不支持读取" + std::string(what));
 }
 
-// The file, base and position of a piece by its location flag.
-struct PieceSource {
-  const std::filesystem::path* file;
-  uint64_t base;
-};
-
-Result<PieceSource> SourceOf(uint8_t location, uint64_t book_base, Store store,
-                             const EntryDataSources& sources) {
-  if (location == 0) {
-    if (sources.book_file.empty()) {
-      return Status::Error(std::string(kDataFileDeletedMessage));
-    }
-    return PieceSource{&sources.book_file, book_base};
+// The start of a piece's section in the book file.
+uint64_t SectionBase(const BookLayout& layout, EntryPiece piece) {
+  switch (piece) {
+    case EntryPiece::kContent:
+      return layout.content_base;
+    case EntryPiece::kLink:
+      return layout.link_base;
+    case EntryPiece::kMusic:
+      return layout.music_base;
+    case EntryPiece::kAttachments:
+      return layout.attachment_tables;
+    case EntryPiece::kSummary:
+      return layout.summary_base;
   }
-  if (location == 1) {
-    return PieceSource{&sources.stores[static_cast<size_t>(store)], 0};
-  }
-  return Unsupported("升级文件中的数据");
+  return 0;
 }
 
 Result<int32_t> ReadWord(const ByteSource& file, uint64_t offset) {
@@ -110,6 +102,12 @@ uint64_t DocumentLength(const EntryRecord& record, uint64_t content_length) {
   return copy > 0 && copy + 4 <= content_length ? content_length - copy - 4 : content_length;
 }
 
+// A piece located and its file opened.
+struct OpenedPiece {
+  ItemLocation item;
+  FileRegion file;
+};
+
 }  // namespace
 
 void UnkeyDocumentBytes(std::string& bytes, uint64_t offset, uint64_t item_length, int32_t key) {
@@ -136,56 +134,78 @@ void UnkeyNameHead(std::string& bytes, int32_t key) {
   }
 }
 
-Result<ItemLocation> LocateEntryPiece(const EntryRecord& record, EntryPiece piece,
-                                      const EntryDataSources& sources) {
-  // An entry whose content comes from an additional source takes its content, link
-  // data and music from there, whatever their own flags say.
-  const bool additional = record.content_location() >= 2;
-  uint8_t location = 0;
-  uint64_t book_base = 0;
-  Store store = Store::kContent;
-  int64_t pos = 0;
-  uint64_t length = 0;
+bool HasNameHead(DocumentKind kind) {
+  return kind == DocumentKind::kPdfDocument || kind == DocumentKind::kHelpFile ||
+         kind == DocumentKind::kProgram;
+}
+
+bool KeepsLinkData(const EntryRecord& record) {
+  const ContentForm form = record.content_form();
+  const DocumentKind kind = record.document_kind();
+  return kind == DocumentKind::kRichText || form == ContentForm::kOutsideFile ||
+         form == ContentForm::kWebAddress ||
+         (kind == DocumentKind::kWebPageFolder && form == ContentForm::kStored);
+}
+
+Store StoreOf(EntryPiece piece) {
   switch (piece) {
     case EntryPiece::kContent:
-      location = record.content_location();
-      book_base = sources.layout.content_base;
-      pos = record.content_pos();
-      length = record.content_length();
-      break;
+      return Store::kContent;
     case EntryPiece::kLink:
-      location = additional ? record.content_location() : record.link_location();
-      book_base = sources.layout.link_base;
-      store = Store::kLink;
-      pos = record.link_pos();
-      length = record.link_length();
-      break;
+      return Store::kLink;
     case EntryPiece::kMusic:
-      location = additional ? record.content_location() : record.music_location();
-      book_base = sources.layout.music_base;
-      store = Store::kMusic;
-      pos = record.music_pos();
-      length = record.music_length();
-      break;
+      return Store::kMusic;
+    case EntryPiece::kAttachments:
+      return Store::kAttachment;
     case EntryPiece::kSummary:
-      location = record.summary_location();
-      book_base = sources.layout.summary_base;
-      store = Store::kSummary;
-      pos = record.summary_pos();
-      length = record.summary_length();
-      break;
+      return Store::kSummary;
   }
-  if (pos <= 0 || length == 0) {
-    return Status::Error("该目录没有这项数据");
+  return Store::kContent;
+}
+
+uint64_t StoredSize(const EntryRecord& record, EntryPiece piece) {
+  const uint64_t length = record.piece(piece).length;
+  switch (piece) {
+    case EntryPiece::kContent:
+      return 4 + (HasNameHead(record.document_kind()) ? kNameHeadSize : 0) + length;
+    case EntryPiece::kLink:
+    case EntryPiece::kSummary:
+      return 4 + length;
+    case EntryPiece::kMusic:
+      return length;
+    case EntryPiece::kAttachments:
+      return length * kAttachmentRecordSize;
   }
-  Result<PieceSource> source = SourceOf(location, book_base, store, sources);
-  if (!source.ok()) {
-    return source.status();
+  return 0;
+}
+
+Result<ItemLocation> LocateEntryPiece(const EntryRecord& record, EntryPiece piece,
+                                      const EntryDataSources& sources) {
+  if (!record.has_piece(piece)) {
+    return Status::NotFound("该目录没有这项数据");
   }
+  const PiecePlace place = record.piece(piece);
+  const uint8_t location = record.piece_source(piece);
   ItemLocation item;
-  item.file = *source->file;
-  item.length = length;
-  const uint64_t at = source->base + static_cast<uint64_t>(pos) - 1;
+  uint64_t base = 0;
+  if (location == kInBookFile) {
+    if (sources.book_file.empty()) {
+      return Status::NotFound(std::string(kDataFileDeletedMessage));
+    }
+    item.file = sources.book_file;
+    base = SectionBase(sources.layout, piece);
+  } else if (location == kInStore) {
+    item.file = sources.stores[static_cast<size_t>(StoreOf(piece))];
+  } else {
+    return Unsupported("升级文件中的数据");
+  }
+  if (piece == EntryPiece::kAttachments) {
+    item.data_offset = base + static_cast<uint64_t>(place.pos);
+    item.length = StoredSize(record, piece);
+    return item;
+  }
+  item.length = place.length;
+  const uint64_t at = base + static_cast<uint64_t>(place.pos) - 1;
   if (piece == EntryPiece::kMusic) {
     item.data_offset = at;
     return item;
@@ -193,7 +213,7 @@ Result<ItemLocation> LocateEntryPiece(const EntryRecord& record, EntryPiece piec
   item.has_word = true;
   item.word_offset = at;
   item.data_offset = at + 4;
-  if (piece == EntryPiece::kContent && HasNameHead(record)) {
+  if (piece == EntryPiece::kContent && HasNameHead(record.document_kind())) {
     item.has_name_head = true;
     item.name_head_offset = item.data_offset;
     item.data_offset += kNameHeadSize;
@@ -201,8 +221,10 @@ Result<ItemLocation> LocateEntryPiece(const EntryRecord& record, EntryPiece piec
   return item;
 }
 
-Status DecodeEntryPiece(const EntryRecord& record, EntryPiece piece,
-                        const EntryDataSources& sources, ByteSink& out) {
+namespace {
+
+Result<OpenedPiece> OpenEntryPiece(const EntryRecord& record, EntryPiece piece,
+                                   const EntryDataSources& sources) {
   Result<ItemLocation> item = LocateEntryPiece(record, piece, sources);
   if (!item.ok()) {
     return item.status();
@@ -211,6 +233,37 @@ Status DecodeEntryPiece(const EntryRecord& record, EntryPiece piece,
   if (!file.ok()) {
     return file.status();
   }
+  return OpenedPiece{std::move(*item), std::move(*file)};
+}
+
+}  // namespace
+
+Result<std::string> ReadStoredPiece(const EntryRecord& record, EntryPiece piece,
+                                    const EntryDataSources& sources) {
+  Result<OpenedPiece> opened = OpenEntryPiece(record, piece, sources);
+  if (!opened.ok()) {
+    return opened.status();
+  }
+  const ItemLocation* item = &opened->item;
+  const FileRegion* file = &opened->file;
+  std::string bytes;
+  if (Status read = file->ReadAt(item->data_offset, item->length, &bytes); !read.ok()) {
+    return read;
+  }
+  return bytes;
+}
+
+Status DecodeEntryPiece(const EntryRecord& record, EntryPiece piece,
+                        const EntryDataSources& sources, ByteSink& out) {
+  if (piece == EntryPiece::kAttachments) {
+    return Status::InvalidArgument("附件表不是单项数据");
+  }
+  Result<OpenedPiece> opened = OpenEntryPiece(record, piece, sources);
+  if (!opened.ok()) {
+    return opened.status();
+  }
+  const ItemLocation* item = &opened->item;
+  const FileRegion* file = &opened->file;
   uint64_t length = item->length;
   if (piece == EntryPiece::kContent) {
     length = DocumentLength(record, length);
@@ -255,14 +308,12 @@ Result<std::string> ReadEntryPiece(const EntryRecord& record, EntryPiece piece,
 Result<std::filesystem::path> UnpackEntryPiece(const EntryRecord& record, EntryPiece piece,
                                                const EntryDataSources& sources,
                                                const std::filesystem::path& destination) {
-  Result<ItemLocation> item = LocateEntryPiece(record, piece, sources);
-  if (!item.ok()) {
-    return item.status();
+  Result<OpenedPiece> opened = OpenEntryPiece(record, piece, sources);
+  if (!opened.ok()) {
+    return opened.status();
   }
-  Result<FileRegion> file = FileRegion::Open(item->file);
-  if (!file.ok()) {
-    return file.status();
-  }
+  const ItemLocation* item = &opened->item;
+  const FileRegion* file = &opened->file;
   uint64_t length = item->length;
   if (piece == EntryPiece::kContent) {
     length = DocumentLength(record, length);

@@ -1,10 +1,12 @@
 // Reading an entry's data: every reader of stored data (display, attachments, music,
 // search, export, saving) finds an entry's pieces the same way.
 //
-// Each piece has a location flag in the entry record: 0 = the book file, at the
-// section base of the piece; 1 = the piece's data store, base 0. Content, link data
-// and summaries are items with a 4-byte word in front (base + pos - 1), their bytes
-// start at base + pos + 3; music starts at base + pos - 1 with no word. Content of
+// Each piece has a location flag in the entry record (EntryRecord::piece_source says
+// which flag rules): kInBookFile = the book file, at the section base of the piece;
+// kInStore = the piece's data store, base 0. Content, link data and summaries are items
+// with a 4-byte word in front (base + pos - 1), their bytes start at base + pos + 3;
+// music starts at base + pos - 1 with no word; an attachment table starts at base + pos
+// (0-based) and holds 120 bytes per attachment. Content of
 // PDF, CHM and program entries starts with a 30-byte name head that the content
 // length does not count. An entry with a plain-text copy holds, inside its content
 // length, the document, a 4-byte word and the copy.
@@ -23,13 +25,28 @@
 #include "storage/book_format.h"
 #include "storage/byte_io.h"
 #include "storage/entry_record.h"
+#include "storage/extent.h"
 #include "storage/working_folder.h"
 
 namespace mz {
 
-enum class EntryPiece { kContent, kLink, kMusic, kSummary };
-
 inline constexpr size_t kNameHeadSize = 30;
+
+// Whether the content of an entry of this kind starts with a 30-byte name head (PDF,
+// CHM and program entries).
+bool HasNameHead(DocumentKind kind);
+
+// Link data belongs to rich text, to entries whose document is an outside file or a
+// web address (the link data names it), and to web pages with their folder (their page
+// picture). Any other kind has none.
+bool KeepsLinkData(const EntryRecord& record);
+
+// The data store that holds a piece once it is edited.
+Store StoreOf(EntryPiece piece);
+
+// The bytes a piece takes in its section and in its store: item word, name head and
+// data (music: the data alone; attachments: the table).
+uint64_t StoredSize(const EntryRecord& record, EntryPiece piece);
 
 // Where an entry's data can be.
 struct EntryDataSources {
@@ -47,12 +64,22 @@ struct ItemLocation {
   uint64_t name_head_offset = 0;  // valid when has_name_head
   uint64_t data_offset = 0;       // the piece's own bytes
   uint64_t length = 0;            // their count (name head not counted)
+
+  // The piece's stored bytes as a whole: item word, name head and data.
+  Extent stored() const {
+    const uint64_t begin = has_word ? word_offset : data_offset;
+    return {begin, data_offset + length - begin};
+  }
 };
 
 // Where the piece lies, or an error when the entry has none (position 0, or the link
 // mark -1) or the location flag names a source this reader does not have.
 Result<ItemLocation> LocateEntryPiece(const EntryRecord& record, EntryPiece piece,
                                       const EntryDataSources& sources);
+
+// The piece's own bytes as stored, undecoded (an attachment table, for instance).
+Result<std::string> ReadStoredPiece(const EntryRecord& record, EntryPiece piece,
+                                    const EntryDataSources& sources);
 
 // Decodes a piece into `out`: document, link data (not packs), music or summary. With
 // a plain-text copy only the document part is decoded.

@@ -128,6 +128,70 @@ void EntryRecord::MarkMusicStoredCompressed() {
   }
 }
 
+PiecePlace EntryRecord::piece(EntryPiece piece) const {
+  switch (piece) {
+    case EntryPiece::kContent:
+      return {content_pos(), content_length(), content_location()};
+    case EntryPiece::kLink:
+      return {link_pos(), link_length(), link_location()};
+    case EntryPiece::kMusic:
+      return {music_pos(), music_length(), music_location()};
+    case EntryPiece::kAttachments:
+      return {attachment_table_pos(), attachment_count(), attachment_location()};
+    case EntryPiece::kSummary:
+      return {summary_pos(), summary_length(), summary_location()};
+  }
+  return {};
+}
+
+void EntryRecord::set_piece(EntryPiece piece, const PiecePlace& place) {
+  const auto pos = static_cast<uint32_t>(place.pos);
+  switch (piece) {
+    case EntryPiece::kContent:
+      set_content_pos(pos);
+      set_content_length(place.length);
+      set_content_location(place.location);
+      break;
+    case EntryPiece::kLink:
+      set_link_pos(static_cast<int32_t>(place.pos));
+      set_link_length(place.length);
+      set_link_location(place.location);
+      break;
+    case EntryPiece::kMusic:
+      set_music_pos(pos);
+      set_music_length(place.length);
+      set_music_location(place.location);
+      break;
+    case EntryPiece::kAttachments:
+      set_attachment_table_pos(pos);
+      set_attachment_count(place.length);
+      set_attachment_location(place.location);
+      break;
+    case EntryPiece::kSummary:
+      set_summary_pos(pos);
+      set_summary_length(place.length);
+      set_summary_location(place.location);
+      break;
+  }
+}
+
+bool EntryRecord::has_piece(EntryPiece piece) const {
+  const PiecePlace place = this->piece(piece);
+  if (piece == EntryPiece::kAttachments) {
+    return place.length >= 1;
+  }
+  return place.pos >= 1 && place.length >= 1;
+}
+
+uint8_t EntryRecord::piece_source(EntryPiece piece) const {
+  const bool served_by_added_source =
+      piece == EntryPiece::kContent || piece == EntryPiece::kLink || piece == EntryPiece::kMusic;
+  if (served_by_added_source && content_location() >= kInAddedSource) {
+    return content_location();
+  }
+  return this->piece(piece).location;
+}
+
 void EntryRecord::ClearLocationFlags() {
   set_link_location(0);
   set_content_location(0);

@@ -132,6 +132,33 @@ enum class PdfPageLayout : uint8_t {
   kPageFlip = 3,
 };
 
+// The pieces of an entry's data. Each lies in one place, which the record names by a
+// position, a length and a location flag (see PiecePlace).
+enum class EntryPiece { kContent, kLink, kMusic, kAttachments, kSummary };
+inline constexpr std::array<EntryPiece, 5> kAllEntryPieces = {
+    EntryPiece::kContent, EntryPiece::kLink, EntryPiece::kMusic, EntryPiece::kAttachments,
+    EntryPiece::kSummary};
+
+// Location flags: where a piece lives.
+inline constexpr uint8_t kInBookFile = 0;     // the book file, in the piece's section
+inline constexpr uint8_t kInStore = 1;        // the piece's data store
+inline constexpr uint8_t kInAddedSource = 2;  // this and above: an added source file
+
+// One piece as the record holds it.
+struct PiecePlace {
+  // Content, link data, music, summary: the 1-based position of the item, 0 for none
+  // (link data may hold EntryRecord::kLinkPosMark instead). Attachments: the 0-based
+  // position of the entry's attachment table.
+  int64_t pos = 0;
+  // Content, link data, summary: the bytes after the item word; music: all its bytes;
+  // attachments: the number of 120-byte records in the table.
+  uint32_t length = 0;
+  // The piece's own location flag.
+  uint8_t location = kInBookFile;
+
+  friend bool operator==(const PiecePlace&, const PiecePlace&) = default;
+};
+
 class EntryRecord {
  public:
   using Bytes = std::array<uint8_t, kEntryRecordSize>;
@@ -244,6 +271,19 @@ class EntryRecord {
   void set_summary_length(uint32_t value) { PutU32(bytes_, kSummaryLength, value); }
   uint8_t summary_location() const { return bytes_[kSummaryLocation]; }
   void set_summary_location(uint8_t value) { bytes_[kSummaryLocation] = value; }
+
+  // Every piece through one pair of calls (the named accessors below are the same
+  // bytes). set_piece writes the position, length and flag of the piece; a music
+  // location keeps the word-wrap digit it shares a byte with.
+  PiecePlace piece(EntryPiece piece) const;
+  void set_piece(EntryPiece piece, const PiecePlace& place);
+  // Whether the entry has the piece at all: a position (not the link mark) and a
+  // length; attachments: at least one record.
+  bool has_piece(EntryPiece piece) const;
+  // The one rule for where a piece is read from: an added source named by the content
+  // location (kInAddedSource and above) also serves the entry's link data and music;
+  // every other piece follows its own flag.
+  uint8_t piece_source(EntryPiece piece) const;
 
   // The location flags (link, content, attachment, summary and the music digit of
   // byte 33). After a normal open every entry's data is read from the book file until

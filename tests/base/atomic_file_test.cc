@@ -110,5 +110,97 @@ TEST(AtomicFileTest, ReadTellsMissingFileFromReadError) {
   EXPECT_EQ(*ReadFile(dir / "a"), "abc");
 }
 
+TEST(AtomicFileTest, MissingFileIsNotFoundAndAFailedWriteIsAnIoError) {
+  TempDir dir;
+  EXPECT_TRUE(ReadFile(dir / "nothing").status().IsNotFound());
+  Status status;
+  {
+    FileSizeLimit limit(16);
+    status = WriteFileAtomically(dir / "a.ini", std::string(4096, 'n'));
+  }
+  EXPECT_TRUE(status.IsIoError()) << status.message();
+}
+
+TEST(ReplacingFileTest, StreamedFileTakesTheTargetsPlaceOnlyOnCommit) {
+  TempDir dir;
+  WriteFileBytes(dir / "book", "old book");
+  fs::permissions(dir / "book", fs::perms(0604));
+  Result<ReplacingFile> file = ReplacingFile::Create(dir / "book");
+  ASSERT_TRUE(file.ok()) << file.status().message();
+  // More than the buffer holds, a patch into what was written out, bytes added past
+  // the buffer through the open file, and a buffered tail.
+  const std::string body(600 * 1024, 'b');
+  ASSERT_TRUE(file->Write(body).ok());
+  ASSERT_TRUE(file->Patch(2, "PATCH").ok());
+  ASSERT_TRUE(file->Flush().ok());
+  ASSERT_TRUE(file->file().WriteAt(file->position(), "direct").ok());
+  ASSERT_TRUE(file->Skip(6).ok());
+  ASSERT_TRUE(file->Write("tail").ok());
+  EXPECT_EQ(file->position(), body.size() + 10);
+
+  EXPECT_EQ(ReadFileBytes(dir / "book"), "old book");
+  EXPECT_EQ(Names(dir.path()).size(), 2u);  // the target and the temporary file
+  struct stat identity {};
+  ASSERT_TRUE(file->Commit(&identity).ok());
+
+  std::string expected = body;
+  expected.replace(2, 5, "PATCH");
+  EXPECT_TRUE(ReadFileBytes(dir / "book") == expected + "directtail");
+  EXPECT_EQ(fs::status(dir / "book").permissions(), fs::perms(0604));
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"book"});
+  struct stat now {};
+  ASSERT_EQ(::stat((dir / "book").c_str(), &now), 0);
+  EXPECT_EQ(identity.st_ino, now.st_ino);
+  EXPECT_EQ(identity.st_size, now.st_size);
+}
+
+TEST(ReplacingFileTest, FileNotCommittedLeavesTheTargetAndNothingElse) {
+  enum class End { kAbandon, kDestroy, kFullDisk };
+  for (End end : {End::kAbandon, End::kDestroy, End::kFullDisk}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    TempDir dir;
+    WriteFileBytes(dir / "book", "old book");
+    {
+      Result<ReplacingFile> file = ReplacingFile::Create(dir / "book");
+      ASSERT_TRUE(file.ok());
+      ASSERT_TRUE(file->Write("new book").ok());
+      if (end == End::kAbandon) {
+        file->Abandon();
+        EXPECT_EQ(Names(dir.path()), std::set<std::string>{"book"});
+      }
+      if (end == End::kFullDisk) {
+        FileSizeLimit limit(16);
+        ASSERT_TRUE(file->Write(std::string(4096, 'n')).ok());  // still in the buffer
+        const Status status = file->Commit();
+        EXPECT_TRUE(status.IsIoError()) << status.message();
+      }
+    }
+    EXPECT_EQ(ReadFileBytes(dir / "book"), "old book");
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"book"});
+  }
+}
+
+TEST(ReplacingFileTest, RefusesAPatchOutsideWhatWasWritten) {
+  TempDir dir;
+  Result<ReplacingFile> file = ReplacingFile::Create(dir / "new");
+  ASSERT_TRUE(file.ok());
+  ASSERT_TRUE(file->Write("0123456789").ok());
+  EXPECT_TRUE(file->Patch(8, "abc").IsInvalidArgument());
+  EXPECT_TRUE(file->Patch(11, "").IsInvalidArgument());
+  EXPECT_TRUE(file->Patch(7, "abc").ok());
+  ASSERT_TRUE(file->Commit().ok());
+  EXPECT_EQ(ReadFileBytes(dir / "new"), "0123456abc");
+}
+
+TEST(ReplacingFileTest, ReadOnlyFileIsToldApart) {
+  TempDir dir;
+  WriteFileBytes(dir / "ro", "x");
+  WriteFileBytes(dir / "rw", "x");
+  fs::permissions(dir / "ro", fs::perms(0444));
+  EXPECT_TRUE(IsReadOnlyFile(dir / "ro"));
+  EXPECT_FALSE(IsReadOnlyFile(dir / "rw"));
+  EXPECT_FALSE(IsReadOnlyFile(dir / "missing"));
+}
+
 }  // namespace
 }  // namespace mz

@@ -192,9 +192,9 @@ TEST(BookLayoutTest, FindsEverySectionFromTheLengthsBeforeIt) {
   ASSERT_TRUE(layout.text_format.has_value());
   EXPECT_EQ(*layout.text_format, layout.book_picture + 70);
   ASSERT_TRUE(layout.resource_pack.has_value());
-  EXPECT_EQ(*layout.resource_pack, *layout.text_format + 396);
+  EXPECT_EQ(layout.resource_pack->offset, *layout.text_format + 396);
   EXPECT_EQ(layout.attachment_tables, 90000u);
-  EXPECT_EQ(layout.configuration_pack, 95044u);
+  EXPECT_EQ(layout.configuration_pack.offset, 95044u);
 }
 
 TEST(BookLayoutTest, OlderBooksHaveShorterRecordsAndFewerBlocks) {

@@ -18,6 +18,7 @@
 #include "base/line_file.h"
 #include "storage/attachment_record.h"
 #include "storage/block_codec.h"
+#include "storage/bookmark_marks.h"
 #include "storage/data_store.h"
 #include "storage/folder_pack.h"
 #include "support/bytes.h"
@@ -65,6 +66,18 @@ std::string AttachmentHead(uint32_t position, uint32_t length) {
 }
 
 // Writes a fixture file, creating its folders.
+// The writer's reports shown as a progress panel and message boxes would show them.
+SaveReports ReportsTo(RecordingProgress& progress, ScriptedPrompts& prompts) {
+  SaveReports reports;
+  reports.step = [&progress](std::string_view text) { progress.Report(text); };
+  reports.advance = [&progress](uint64_t done, uint64_t total) { progress.Advance(done, total); };
+  reports.finished = [&progress] { progress.Finish(); };
+  reports.damage = [&prompts](const std::string& notice) {
+    prompts.Ask(Message{notice, {}, MessageButtons::kOk, MessageIcon::kWarning});
+  };
+  return reports;
+}
+
 void WriteFile(const fs::path& path, std::string_view bytes) {
   fs::create_directories(path.parent_path());
   WriteFileBytes(path, bytes);
@@ -241,8 +254,7 @@ class BookWriterTest : public ::testing::Test {
       request.sources.stores[static_cast<size_t>(store)] = working_->StorePath(store);
     }
     request.working = &*working_;
-    request.progress = &progress_;
-    request.prompts = &prompts_;
+    request.reports = ReportsTo(progress_, prompts_);
     request.random = &random_;
     request.now = kNow;
     return request;
@@ -359,13 +371,13 @@ TEST_F(BookWriterTest, WritesTheBookLevelBlocks) {
             request.blocks.text_format);
 
   const StringSource file(book.bytes);
-  const SubSource links(file, book.layout.external_link_pack,
-                        book.layout.external_link_pack_length);
+  const SubSource links(file, book.layout.external_link_pack.offset,
+                        book.layout.external_link_pack.length);
   ASSERT_TRUE(DecodePack(links, dir_ / "links").ok());
   EXPECT_EQ(ReadFileBytes(dir_ / "links" / "outfile"), Gbk("外部链接"));
   EXPECT_FALSE(fs::exists(working_->FilePath("outfile")));
-  const SubSource configuration(file, book.layout.configuration_pack,
-                                book.layout.configuration_pack_length);
+  const SubSource configuration(file, book.layout.configuration_pack.offset,
+                                book.layout.configuration_pack.length);
   ASSERT_TRUE(DecodePack(configuration, dir_ / "configuration").ok());
   EXPECT_EQ(ReadFileBytes(dir_ / "configuration" / "inipzs"), "[bookset]\r\n");
 
@@ -375,8 +387,7 @@ TEST_F(BookWriterTest, WritesTheBookLevelBlocks) {
   trailer.replace(228, 4, 4, '\0');
   header.replace(228, 4, 4, '\0');
   EXPECT_EQ(trailer, header);
-  EXPECT_EQ(book.layout.configuration_pack + book.layout.configuration_pack_length,
-            book.bytes.size() - kBookHeaderSize);
+  EXPECT_EQ(book.layout.configuration_pack.end(), book.bytes.size() - kBookHeaderSize);
 }
 
 TEST_F(BookWriterTest, LeavesWorkingBackupSaveLogAndEveryFlagInTheStores) {
@@ -581,7 +592,7 @@ TEST_F(BookWriterTest, WriterModesChooseOpeningModeMarkerAndTrailer) {
     EXPECT_EQ(DecodeOpeningMode(book.header), c.written);
     EXPECT_EQ(book.settings.opening_mode(), c.written);
     EXPECT_EQ(book.settings.book_picture_length() > 0, c.book_picture);
-    const uint64_t end = book.layout.configuration_pack + book.layout.configuration_pack_length;
+    const uint64_t end = book.layout.configuration_pack.end();
     EXPECT_EQ(book.bytes.size(), end + (c.trailer ? kBookHeaderSize : 0));
   }
 }
@@ -604,7 +615,8 @@ TEST_F(BookWriterTest, BrowseModeBookCarriesItsResourceFolderWithTheSummaryIndex
   ASSERT_TRUE(book.layout.resource_pack.has_value());
   const StringSource file(book.bytes);
   Result<fs::path> stem = DecodePack(
-      SubSource(file, *book.layout.resource_pack, book.layout.resource_pack_length), dir_ / "out");
+      SubSource(file, book.layout.resource_pack->offset, book.layout.resource_pack->length),
+      dir_ / "out");
   ASSERT_TRUE(stem.ok()) << stem.status().message();
   EXPECT_EQ(stem->filename(), "mzsinid");
   EXPECT_EQ(ReadFileBytes(dir_ / "out" / "mzsinid.files" / "zydata"), index);
@@ -620,24 +632,25 @@ TEST_F(BookWriterTest, FailedSaveLeavesTheOldBookAndNoTemporaryFile) {
     std::function<void(WriteRequest&)> prepare;
     int step;                  // 0: any
     std::string_view message;  // empty: any
+    StatusCode code;
   };
   const Case cases[] = {
       {"read-only target",
        [this](WriteRequest&) { fs::permissions(dir_ / "books" / "book.mzs", fs::perms(0444)); }, 8,
-       kReadOnlyTargetMessage},
+       kReadOnlyTargetMessage, StatusCode::kRefused},
       {"read-only folder",
        [this](WriteRequest&) { fs::permissions(dir_ / "books", fs::perms(0555)); }, 9,
-       kTargetOpenErrorMessage},
+       kTargetOpenErrorMessage, StatusCode::kIoError},
       {"target is a folder",
        [this](WriteRequest& request) {
          fs::create_directories(dir_ / "books" / "folder.mzs");
          request.target = dir_ / "books" / "folder.mzs";
        },
-       9, kTargetOpenErrorMessage},
+       9, kTargetOpenErrorMessage, StatusCode::kIoError},
       {"content store deleted",
        [this](WriteRequest&) { fs::remove(working_->StorePath(Store::kContent)); }, 15,
-       kDataFileDeletedMessage},
-      {"disk full", nullptr, 0, ""},
+       kDataFileDeletedMessage, StatusCode::kNotFound},
+      {"disk full", nullptr, 0, "", StatusCode::kIoError},
   };
   StoreContent(AddEntry(0, "a", DocumentKind::kRichText), document_);
   for (const Case& c : cases) {
@@ -668,6 +681,7 @@ TEST_F(BookWriterTest, FailedSaveLeavesTheOldBookAndNoTemporaryFile) {
     if (!c.message.empty()) {
       EXPECT_EQ(written.status().message(), c.message);
     }
+    EXPECT_EQ(written.status().code(), c.code) << written.status().message();
     EXPECT_EQ(ReadFileBytes(dir_ / "books" / "book.mzs"), "old book");
     std::set<std::string> books = Names(dir_ / "books");
     books.erase("folder.mzs");
@@ -726,6 +740,7 @@ TEST_F(BookWriterTest, ExecutablesAreRefusedForNow) {
   WriteRequest request = Request(dir_ / "book.exe", WriterMode::kExecutable);
   Result<WrittenBook> written = WriteBook(request);
   ASSERT_FALSE(written.ok());
+  EXPECT_TRUE(written.status().IsRefused());
   EXPECT_FALSE(fs::exists(dir_ / "book.exe"));
 }
 

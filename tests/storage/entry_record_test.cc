@@ -282,6 +282,83 @@ TEST(EntryRecordTest, EachAccessorWritesOnlyItsFieldAndReadsItBack) {
   }
 }
 
+TEST(EntryRecordTest, EachPieceIsItsPositionLengthAndLocationFields) {
+  struct Case {
+    EntryPiece piece;
+    size_t pos_at;
+    size_t length_at;
+    size_t location_at;
+    uint8_t location_byte;  // as stored: music keeps the word-wrap tens digit of 0xA5
+  };
+  const Case cases[] = {
+      {EntryPiece::kContent, 0, 16, 15, 1},  {EntryPiece::kLink, 4, 8, 13, 1},
+      {EntryPiece::kMusic, 24, 28, 33, 161}, {EntryPiece::kAttachments, 48, 44, 52, 1},
+      {EntryPiece::kSummary, 56, 60, 64, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.piece));
+    EntryRecord record = FilledRecord<EntryRecord>();
+    const PiecePlace place{0x01020304, 0x0A0B0C0D, kInStore};
+    record.set_piece(c.piece, place);
+    EXPECT_EQ(record.piece(c.piece), place);
+    const auto bytes = record.bytes();
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      uint8_t expected = testing::kFillByte;
+      if (i >= c.pos_at && i < c.pos_at + 4) {
+        expected = static_cast<uint8_t>(4 - (i - c.pos_at));
+      } else if (i >= c.length_at && i < c.length_at + 4) {
+        expected = static_cast<uint8_t>(0x0D - (i - c.length_at));
+      } else if (i == c.location_at) {
+        expected = c.location_byte;
+      }
+      EXPECT_EQ(bytes[i], expected) << "byte " << i;
+    }
+  }
+}
+
+TEST(EntryRecordTest, PiecesFollowTheirOwnFlagUnlessAnAddedSourceServesThem) {
+  struct Case {
+    uint8_t content_location;
+    uint8_t own_flag;
+    EntryPiece piece;
+    uint8_t source;
+  };
+  const Case cases[] = {
+      {0, 1, EntryPiece::kLink, 1},        {1, 0, EntryPiece::kMusic, 0},
+      {3, 1, EntryPiece::kLink, 3},        {3, 0, EntryPiece::kMusic, 3},
+      {2, 1, EntryPiece::kContent, 2},     {3, 1, EntryPiece::kSummary, 1},
+      {3, 0, EntryPiece::kAttachments, 0},
+  };
+  for (const Case& c : cases) {
+    EntryRecord record;
+    record.set_piece(c.piece, {1, 1, c.own_flag});
+    record.set_content_location(c.content_location);
+    EXPECT_EQ(record.piece_source(c.piece), c.source)
+        << static_cast<int>(c.piece) << " in " << int{c.content_location};
+  }
+}
+
+TEST(EntryRecordTest, APieceNeedsAPositionAndALength) {
+  struct Case {
+    EntryPiece piece;
+    PiecePlace place;
+    bool present;
+  };
+  const Case cases[] = {
+      {EntryPiece::kContent, {1, 1, 0}, true},
+      {EntryPiece::kContent, {0, 9, 0}, false},
+      {EntryPiece::kSummary, {5, 0, 1}, false},
+      {EntryPiece::kLink, {EntryRecord::kLinkPosMark, 9, 0}, false},
+      {EntryPiece::kAttachments, {0, 1, 1}, true},  // a table at offset 0
+      {EntryPiece::kAttachments, {7, 0, 1}, false},
+  };
+  for (const Case& c : cases) {
+    EntryRecord record;
+    record.set_piece(c.piece, c.place);
+    EXPECT_EQ(record.has_piece(c.piece), c.present) << static_cast<int>(c.piece);
+  }
+}
+
 // Plays back a script and remembers the bound of every draw.
 class RecordingRandom final : public RandomSource {
  public:
