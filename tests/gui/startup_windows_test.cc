@@ -208,6 +208,11 @@ TEST_F(StartupWindowsTest, ThreeWrongOpenPasswordsShowTheMessageAndTheEmptyBook)
 
 TEST_F(StartupWindowsTest, F1OpensTheUserGuide) {
   std::unique_ptr<MainWindow> window = RealWindow();
+  // The welcome text points to F1 and names no menu the program does not have.
+  const QString welcome = window->rich_text_page()->editor()->toPlainText();
+  EXPECT_TRUE(welcome.contains(QStringLiteral("F1"))) << welcome.toStdString();
+  EXPECT_FALSE(welcome.contains(QStringLiteral("文件助手"))) << welcome.toStdString();
+
   window->activateWindow();
   ASSERT_TRUE(WaitFor([&] { return window->isActiveWindow(); }, 5000));
   QTest::keyClick(window.get(), Qt::Key_F1);
