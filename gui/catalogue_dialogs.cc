@@ -6,6 +6,7 @@
 
 #include "base/gbk.h"
 #include "catalogue/catalogue_commands.h"
+#include "dialog_frame.h"
 #include "qt_text.h"
 
 namespace mz::gui {
@@ -44,6 +45,7 @@ BatchRenameDialog::BatchRenameDialog(QWidget* parent, Workbench& workbench, Prom
     }
   });
   connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+  UsePlainFrame(*this, DialogSize::kFitsContents);
 }
 
 bool BatchRenameDialog::Run(QWidget* parent, Workbench& workbench, Prompts& prompts) {
@@ -88,6 +90,10 @@ JumpPanel::JumpPanel(QWidget* parent, Workbench& workbench, Prompts& prompts)
     hide();
     emit Closed();
   });
+  // The panel is shown inside a dialog of its own, which gets the small dialog's frame.
+  if (auto* host = qobject_cast<QDialog*>(parent)) {
+    UsePlainFrame(*host, DialogSize::kFitsContents);
+  }
 }
 
 bool JumpPanel::Jump() {

@@ -11,6 +11,7 @@
 #include "app/catalogue_editor.h"
 #include "base/gbk.h"
 #include "catalogue/icons.h"
+#include "dialog_frame.h"
 #include "node_icons.h"
 #include "qt_platform.h"
 #include "qt_text.h"
@@ -75,16 +76,16 @@ IconsPage::IconsPage(QWidget* parent) : QWidget(parent) {
   selected_icon_ = IconBox(this);
   display_default_ = Button("设为默认", this);
   selected_default_ = Button("设为默认", this);
-  grid->addWidget(new QLabel(QStringLiteral("3.显示图标"), this), 0, 0);
+  grid->addWidget(new QLabel(QStringLiteral("显示图标"), this), 0, 0);
   grid->addWidget(display_icon_, 0, 1);
   grid->addWidget(display_default_, 0, 2);
-  grid->addWidget(new QLabel(QStringLiteral("4.选中时图标"), this), 1, 0);
+  grid->addWidget(new QLabel(QStringLiteral("选中时图标"), this), 1, 0);
   grid->addWidget(selected_icon_, 1, 1);
   grid->addWidget(selected_default_, 1, 2);
   grid->setColumnStretch(3, 1);
   layout->addLayout(grid);
-  same_as_display_ = CheckBox("5.与显示图标一样", this);
-  include_descendants_ = CheckBox("2.包括子目录图标", this);
+  same_as_display_ = CheckBox("与显示图标一样", this);
+  include_descendants_ = CheckBox("包括子目录图标", this);
   layout->addWidget(same_as_display_);
   layout->addWidget(include_descendants_);
   auto* icon_row = new QHBoxLayout;
@@ -114,8 +115,8 @@ IconSettings IconsPage::Settings() const {
 
 PermissionsPage::PermissionsPage(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
-  reading_password_ = CheckBox("14.设置选中目录需要阅读密码", this);
-  include_descendants_ = CheckBox("15.包括子目录的阅读权限设置", this);
+  reading_password_ = CheckBox("设置选中目录需要阅读密码", this);
+  include_descendants_ = CheckBox("包括子目录的阅读权限设置", this);
   following_siblings_ = CheckBox("同级目录进行相同设置", this);
   for (QCheckBox* box : {reading_password_, include_descendants_, following_siblings_}) {
     layout->addWidget(box);
@@ -143,7 +144,7 @@ PermissionSettings PermissionsPage::Settings() const {
 
 MusicPage::MusicPage(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
-  has_music_ = CheckBox("20.当前目录视频、音乐", this);
+  has_music_ = CheckBox("当前目录视频、音乐", this);
   layout->addWidget(has_music_);
   auto* path_row = new QHBoxLayout;
   path_ = new QLineEdit(this);
@@ -151,10 +152,10 @@ MusicPage::MusicPage(QWidget* parent) : QWidget(parent) {
   path_row->addWidget(path_, 1);
   path_row->addWidget(choose_);
   layout->addLayout(path_row);
-  external_link_ = CheckBox("21.文件为外部链接", this);
-  play_after_storing_ = CheckBox("22.导入后进行播放", this);
-  inherit_music_ = CheckBox("23.调用前面目录的音乐", this);
-  inherit_for_descendants_ = CheckBox("24.包括子目录设置", this);
+  external_link_ = CheckBox("文件为外部链接", this);
+  play_after_storing_ = CheckBox("导入后进行播放", this);
+  inherit_music_ = CheckBox("调用前面目录的音乐", this);
+  inherit_for_descendants_ = CheckBox("包括子目录设置", this);
   for (QCheckBox* box :
        {external_link_, play_after_storing_, inherit_music_, inherit_for_descendants_}) {
     layout->addWidget(box);
@@ -196,9 +197,9 @@ PageFlipPage::PageFlipPage(QWidget* parent) : QWidget(parent) {
   const struct {
     const char* caption;
     PageFlipMode mode;
-  } kModes[] = {{"41.默认方式", PageFlipMode::kDefault},
-                {"42.强制半页显示", PageFlipMode::kHalfPage},
-                {"43.强制全页显示", PageFlipMode::kFullPage}};
+  } kModes[] = {{"默认方式", PageFlipMode::kDefault},
+                {"强制半页显示", PageFlipMode::kHalfPage},
+                {"强制全页显示", PageFlipMode::kFullPage}};
   auto* mode_row = new QHBoxLayout;
   for (const auto& mode : kModes) {
     auto* button = new QRadioButton(QString::fromUtf8(mode.caption), this);
@@ -207,11 +208,11 @@ PageFlipPage::PageFlipPage(QWidget* parent) : QWidget(parent) {
   }
   mode_row->addStretch(1);
   layout->addLayout(mode_row);
-  mode_for_descendants_ = CheckBox("44.子目录进行相同的设置", this);
-  name_on_picture_ = CheckBox("46.翻页图片上显示目录名", this);
-  name_for_descendants_ = CheckBox("47.子目录进行相同的设置", this);
-  text_paging_ = CheckBox("48.文本自动分页显示", this);
-  paging_for_descendants_ = CheckBox("49.子目录进行相同的设置", this);
+  mode_for_descendants_ = CheckBox("子目录进行相同的设置", this);
+  name_on_picture_ = CheckBox("翻页图片上显示目录名", this);
+  name_for_descendants_ = CheckBox("子目录进行相同的设置", this);
+  text_paging_ = CheckBox("文本自动分页显示", this);
+  paging_for_descendants_ = CheckBox("子目录进行相同的设置", this);
   for (QCheckBox* box : {mode_for_descendants_, name_on_picture_, name_for_descendants_,
                          text_paging_, paging_for_descendants_}) {
     layout->addWidget(box);
@@ -249,8 +250,8 @@ PdfPage::PdfPage(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   auto* zoom = new QGroupBox(this);
   auto* zoom_row = new QHBoxLayout(zoom);
-  fit_width_ = new QRadioButton(QStringLiteral("701.适合宽度显示"), zoom);
-  actual_size_ = new QRadioButton(QStringLiteral("702.原大小显示"), zoom);
+  fit_width_ = new QRadioButton(QStringLiteral("适合宽度显示"), zoom);
+  actual_size_ = new QRadioButton(QStringLiteral("原大小显示"), zoom);
   zoom_row->addWidget(fit_width_);
   zoom_row->addWidget(actual_size_);
   zoom_row->addStretch(1);
@@ -262,9 +263,9 @@ PdfPage::PdfPage(QWidget* parent) : QWidget(parent) {
   const struct {
     const char* caption;
     PdfPageLayout layout;
-  } kLayouts[] = {{"711.连续页显示", PdfPageLayout::kContinuous},
-                  {"712.单页显示", PdfPageLayout::kSinglePage},
-                  {"713.翻页显示", PdfPageLayout::kPageFlip}};
+  } kLayouts[] = {{"连续页显示", PdfPageLayout::kContinuous},
+                  {"单页显示", PdfPageLayout::kSinglePage},
+                  {"翻页显示", PdfPageLayout::kPageFlip}};
   for (const auto& entry : kLayouts) {
     auto* button = new QRadioButton(QString::fromUtf8(entry.caption), pages);
     layouts_->addButton(button, static_cast<int>(entry.layout));
@@ -273,9 +274,9 @@ PdfPage::PdfPage(QWidget* parent) : QWidget(parent) {
   page_row->addStretch(1);
   layout->addWidget(pages);
 
-  show_outline_ = CheckBox("721.打开时显示目录", this);
+  show_outline_ = CheckBox("打开时显示目录", this);
   open_from_memory_ =
-      CheckBox("751.内存方式打开（勾上该选项，具有更高的安全性能，但有的pdf不支持）", this);
+      CheckBox("内存方式打开（勾上该选项，具有更高的安全性能，但有的pdf不支持）", this);
   layout->addWidget(show_outline_);
   layout->addWidget(open_from_memory_);
   ok_ = AddOkButton(layout, this);
@@ -311,23 +312,23 @@ PdfSettings PdfPage::Settings() const {
 
 OtherPage::OtherPage(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
-  expand_on_open_ = CheckBox("30.打开电子书时，选中目录自动展开", this);
-  picture_in_new_window_ = CheckBox("31.在新窗口中打开图片", this);
+  expand_on_open_ = CheckBox("打开电子书时，选中目录自动展开", this);
+  picture_in_new_window_ = CheckBox("在新窗口中打开图片", this);
   layout->addWidget(expand_on_open_);
   layout->addWidget(picture_in_new_window_);
   auto* hide_row = new QHBoxLayout;
-  hidden_ = CheckBox("32.隐藏选中目录(浏览模式下有效)", this);
+  hidden_ = CheckBox("隐藏选中目录(浏览模式下有效)", this);
   hidden_in_new_window_ = CheckBox("在新窗口中打开", this);
   hide_row->addWidget(hidden_);
   hide_row->addWidget(hidden_in_new_window_);
   hide_row->addStretch(1);
   layout->addLayout(hide_row);
-  internal_files_link_ = CheckBox("33.选中目录内部文件有进行链接(设置后本目录加密功能减弱)", this);
+  internal_files_link_ = CheckBox("选中目录内部文件有进行链接(设置后本目录加密功能减弱)", this);
   layout->addWidget(internal_files_link_);
-  use_web_template_ = CheckBox("34.选中目录调用网页模板显示", this);
-  web_template_for_descendants_ = CheckBox("35.子目录进行相同的设置", this);
-  pictures_as_web_page_ = CheckBox("38.网页方式显示图片(效果有效)", this);
-  pictures_for_descendants_ = CheckBox("39.子目录进行相同的设置", this);
+  use_web_template_ = CheckBox("选中目录调用网页模板显示", this);
+  web_template_for_descendants_ = CheckBox("子目录进行相同的设置", this);
+  pictures_as_web_page_ = CheckBox("网页方式显示图片(效果有效)", this);
+  pictures_for_descendants_ = CheckBox("子目录进行相同的设置", this);
   for (auto [option, spread] : {std::pair{use_web_template_, web_template_for_descendants_},
                                 std::pair{pictures_as_web_page_, pictures_for_descendants_}}) {
     auto* row = new QHBoxLayout;
@@ -343,11 +344,11 @@ OtherPage::OtherPage(QWidget* parent) : QWidget(parent) {
   choose_runnable_ = Button("选择", this);
   runnable_row->addWidget(runnable_file_, 1);
   runnable_row->addWidget(choose_runnable_);
-  links->addRow(QStringLiteral("60.链接外部文件"), runnable_row);
+  links->addRow(QStringLiteral("链接外部文件"), runnable_row);
   outside_file_ = new QLineEdit(this);
-  links->addRow(QStringLiteral("61.目录文件路径"), outside_file_);
+  links->addRow(QStringLiteral("目录文件路径"), outside_file_);
   web_address_ = new QLineEdit(this);
-  links->addRow(QStringLiteral("62.直接链接网址"), web_address_);
+  links->addRow(QStringLiteral("直接链接网址"), web_address_);
   layout->addLayout(links);
   ok_ = AddOkButton(layout, this);
   hidden_in_new_window_->setEnabled(false);
@@ -456,6 +457,8 @@ EntryPropertiesDialog::EntryPropertiesDialog(QWidget* parent, Workbench& workben
   // Wide enough for every page caption to show without scrolling the tab bar.
   adjustSize();
   resize(std::max(width(), tabs_->tabBar()->sizeHint().width() + 40), height());
+
+  UsePlainFrame(*this, DialogSize::kResizable);
 
   connect(close_, &QPushButton::clicked, this, &QDialog::reject);
   connect(icons_->ok_button(), &QPushButton::clicked, this, [this] { ApplyIcons(); });

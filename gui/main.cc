@@ -1,10 +1,17 @@
 // mzbook: the desktop program. Start-up: the settings folder, the working folder, the
 // hand-off to an instance that already shows the same book, then the main window with
 // the book the command line names.
+#include <unistd.h>
+
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +20,10 @@
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "base/clock.h"
+#include "display_hold.h"
 #include "main_window.h"
 #include "qt_text.h"
+#include "qt_translations.h"
 #include "storage/working_folder.h"
 
 namespace {
@@ -28,12 +37,74 @@ int Refuse(const std::string& text) {
   return 1;
 }
 
+constexpr const char* kUsage =
+    "用法: mzbook [图书.mzs [目录标题]]\n"
+    "mzbook - 电子书制作与阅读 (authoring tool and reader for .mzs books)\n"
+    "\n"
+    "  图书.mzs     打开这本图书；没有参数时显示一本新的空图书\n"
+    "  目录标题     打开后显示标题为此的目录\n"
+    "  -h, --help   显示本说明后退出\n"
+    "  --version    显示版本后退出\n"
+    "\n"
+    "按F1或选择\"帮助\"菜单阅读用户指南。命令行工具见 mzs --help。\n";
+
+// --help and --version answer on standard output before any window or display is
+// touched. nullopt: the arguments are for the program.
+std::optional<int> AnswerInformationRequest(int argc, char** argv) {
+  if (argc != 2) {
+    return std::nullopt;
+  }
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("mzbook %s\n", MZ_VERSION);
+    return 0;
+  }
+  return std::nullopt;
+}
+
+// The web view's engine reports its graphics set-up on every start; that is noise for a
+// user. These rules rank below QT_LOGGING_RULES, so a user who asks for it still sees it.
+void QuietEngineReports() {
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+}
+
+// The web engine refuses to start its sandbox for the superuser and ends the program
+// with it. Run as root, the pages are shown without that sandbox; a user who set the
+// engine's own switch keeps it.
+void AllowEngineAsRoot() {
+  if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::optional<int> answered = AnswerInformationRequest(argc, argv)) {
+    return *answered;
+  }
+  AllowEngineAsRoot();
+  std::optional<mz::gui::DisplayHold> display;
+  if (mz::gui::UsesXDisplay()) {
+    display.emplace(std::string(), std::chrono::seconds(3));
+    if (!display->reached()) {
+      std::fprintf(
+          stderr, "mzbook: 无法连接到图形显示 (DISPLAY=%s)\n",
+          qEnvironmentVariableIsSet("DISPLAY") ? qgetenv("DISPLAY").constData() : "未设置");
+      return 1;
+    }
+  }
   QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
+  if (display) {
+    display->Release();  // Qt holds its own connection now
+  }
   QApplication::setApplicationName(QStringLiteral("mzbook"));
+  QuietEngineReports();
+  mz::gui::InstallQtChineseTexts(application);
 
   std::vector<std::string> arguments;
   for (const QString& argument : QApplication::arguments().mid(1)) {
@@ -61,8 +132,8 @@ int main(int argc, char** argv) {
     return Refuse(lock.status().message());
   }
 
-  const mz::OpenDecision decision = mz::DecideWhatToOpen(
-      command_line, mz::CarriedBooks{}, [](const fs::path& path) {
+  const mz::OpenDecision decision =
+      mz::DecideWhatToOpen(command_line, mz::CarriedBooks{}, [](const fs::path& path) {
         std::error_code ignored;
         return fs::exists(path, ignored);
       });
@@ -75,10 +146,9 @@ int main(int argc, char** argv) {
     return Refuse(root.status().message());
   }
   const mz::LocalTime now = mz::LocalTime::Now();
-  mz::SweepStaleWorkingFolders(settings.WorkingFolderJournal(), *root, now,
-                               [&](std::string_view id) {
-                                 return mz::IsInstanceAlive(*instances, id);
-                               });
+  mz::SweepStaleWorkingFolders(
+      settings.WorkingFolderJournal(), *root, now,
+      [&](std::string_view id) { return mz::IsInstanceAlive(*instances, id); });
   mz::Result<mz::WorkingFolder> working = mz::WorkingFolder::Create(*root, now);
   if (!working.ok()) {
     return Refuse(working.status().message());

@@ -34,6 +34,7 @@
 #include "documents/rich_text_rules.h"
 #include "documents/tidy_text.h"
 #include "entry_properties_dialog.h"
+#include "help_window.h"
 #include "node_icons.h"
 #include "qt_text.h"
 
@@ -181,6 +182,12 @@ void MainWindow::BuildMenus() {
   remember(ModeCommand::kPrintMenu, print->menuAction());
   print->addAction(QStringLiteral("打印(&P)"), QKeySequence::Print, this, [this] { PrintToPdf(); });
 
+  // F1 works in every mode: the action belongs to the window as well as to the menu.
+  addAction(menuBar()
+                ->addMenu(QStringLiteral("帮助(&H)"))
+                ->addAction(QStringLiteral("用户指南(&G)"), QKeySequence::HelpContents, this,
+                            [this] { ShowUserGuide(this); }));
+
   QMenu* info = menuBar()->addMenu(QStringLiteral("软件信息(&I)"));
   remember(ModeCommand::kInformationMenu, info->menuAction());
   info->addAction(QStringLiteral("关于(&A)"), this, [this] {
@@ -237,7 +244,7 @@ void MainWindow::BuildToolbar() {
       {"查找", QStyle::SP_FileDialogContentsView, [this] { FindInDocument(); }, {}},
       {"打印", QStyle::SP_ComputerIcon, [this] { PrintToPdf(); }, {}},
       {"帮助", QStyle::SP_DialogHelpButton,
-       [this] { prompts_.Tell("选择左边的目录即可阅读；文件菜单可新建、打开和保存电子书。"); },
+       [this] { ShowUserGuide(this); },
        ModeCommand::kToolbarHelp},
       {"关于", QStyle::SP_MessageBoxInformation,
        [this] { action(QStringLiteral("关于(&A)"))->trigger(); }, ModeCommand::kToolbarAbout},
@@ -475,8 +482,9 @@ void MainWindow::AfterBookChanged() {
   if (workbench_->catalogue().visible_count() == 0) {
     rich::RichText welcome;
     for (const char* line :
-         {"欢迎使用mzbook软件", "第一次使用请看帮助(按F1键)", "文件菜单可新建、打开和保存电子书",
-          "可到菜单->文件助手中添加桌面快捷方式，更方便启动"}) {
+         {"欢迎使用mzbook软件", "第一次使用请看用户指南(按F1键，或菜单->帮助)",
+          "文件菜单可新建、打开和保存电子书", "目录栏的按钮添加目录，右键目录有更多操作",
+          "文件可用命令行工具 mzs 加入图书(mzs add)"}) {
       welcome.paragraphs.push_back(rich::Paragraph{{}, {rich::Run{line, {}, {}, {}}}});
     }
     rich_text_->Load(welcome, false, true);

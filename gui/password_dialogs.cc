@@ -9,6 +9,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "dialog_frame.h"
 #include "qt_text.h"
 
 namespace mz::gui {
@@ -45,6 +46,11 @@ std::optional<PasswordAnswer> AskPasswordDialog(QWidget* parent, const PasswordR
     notice->setMinimumSize(420, 160);
     layout->addWidget(notice, 1);
   }
+  if (!request.retry_note.empty()) {
+    auto* note = new QLabel(ToQString(request.retry_note), &dialog);
+    note->setObjectName(QStringLiteral("retryNote"));
+    layout->addWidget(note);
+  }
   auto* form = new QFormLayout;
   QLineEdit* password = PasswordField(&dialog);
   password->setMaxLength(64);  // a book's own password may be longer than a new one
@@ -56,6 +62,7 @@ std::optional<PasswordAnswer> AskPasswordDialog(QWidget* parent, const PasswordR
     layout->addWidget(remember);
   }
   layout->addWidget(OkCancel(&dialog));
+  UsePlainFrame(dialog, DialogSize::kFitsContents);
   password->setFocus();
   if (dialog.exec() != QDialog::Accepted) {
     return std::nullopt;
@@ -87,6 +94,7 @@ std::optional<PasswordChange> AskPasswordChange(QWidget* parent, const QString& 
     layout->addWidget(new QLabel(QString::fromUtf8(note), &dialog));
   }
   layout->addWidget(OkCancel(&dialog));
+  UsePlainFrame(dialog, DialogSize::kFitsContents);
   // Enter in the confirm field presses OK.
   QObject::connect(confirm_field, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
   if (dialog.exec() != QDialog::Accepted) {

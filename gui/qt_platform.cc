@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QStringList>
 
 #include "password_dialogs.h"
@@ -11,8 +13,31 @@
 
 namespace mz::gui {
 
+int CaptionWidth(const QString& caption, const QFontMetrics& metrics) {
+  // The title bar's icon and close button, and the frame's margins.
+  constexpr int kFrameRoom = 120;
+  return metrics.horizontalAdvance(caption) + kFrameRoom;
+}
+
+namespace {
+
+// A message box sizes itself to its text; a short text under a long caption would cut
+// the caption. A spacer across the box's grid keeps it wide enough.
+void KeepCaptionWhole(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) {
+    return;
+  }
+  const int width = CaptionWidth(box.windowTitle(), box.fontMetrics());
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+}  // namespace
+
 MessageAnswer QtPrompts::Ask(const Message& message) {
   QMessageBox box(parent_);
+  box.setObjectName(QStringLiteral("messageBox"));
   box.setWindowTitle(ToQString(message.caption.empty() ? caption_() : message.caption));
   box.setText(ToQString(message.text));
   switch (message.icon) {
@@ -54,6 +79,7 @@ MessageAnswer QtPrompts::Ask(const Message& message) {
       break;
   }
   box.setEscapeButton(cancel != nullptr ? cancel : (no != nullptr ? no : ok));
+  KeepCaptionWhole(box);
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
   if (clicked == ok && ok != nullptr) {
@@ -130,8 +156,8 @@ QString StartPath(const FileDialogRequest& request) {
 }  // namespace
 
 std::optional<std::filesystem::path> QtFileDialogs::AskOpenPath(const FileDialogRequest& request) {
-  const QString path = QFileDialog::getOpenFileName(parent_, ToQString(request.title),
-                                                    StartPath(request), QtNameFilter(request.filter));
+  const QString path = QFileDialog::getOpenFileName(
+      parent_, ToQString(request.title), StartPath(request), QtNameFilter(request.filter));
   if (path.isEmpty()) {
     return std::nullopt;
   }
@@ -141,8 +167,8 @@ std::optional<std::filesystem::path> QtFileDialogs::AskOpenPath(const FileDialog
 std::optional<std::filesystem::path> QtFileDialogs::AskSavePath(const FileDialogRequest& request) {
   // Replacing an existing file is the caller's question, not the dialog's.
   const QString path = QFileDialog::getSaveFileName(
-      parent_, ToQString(request.title), StartPath(request), QtNameFilter(request.filter),
-      nullptr, QFileDialog::DontConfirmOverwrite);
+      parent_, ToQString(request.title), StartPath(request), QtNameFilter(request.filter), nullptr,
+      QFileDialog::DontConfirmOverwrite);
   if (path.isEmpty()) {
     return std::nullopt;
   }

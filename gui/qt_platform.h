@@ -2,6 +2,7 @@
 // and the progress panel.
 #pragma once
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QWidget>
@@ -14,8 +15,13 @@
 
 namespace mz::gui {
 
+// The width a message box needs so that the window manager can show `caption` whole in
+// its title bar: the caption's text in `metrics` and room for the frame's icon and
+// buttons.
+int CaptionWidth(const QString& caption, const QFontMetrics& metrics);
+
 // Message boxes with Chinese button texts, over `parent`, captioned with `caption()`
-// unless the message names its own.
+// unless the message names its own, and at least CaptionWidth wide.
 class QtPrompts final : public Prompts {
  public:
   QtPrompts(QWidget* parent, std::function<std::string()> caption)

@@ -6,6 +6,7 @@
 
 #include "catalogue/icons.h"
 #include "catalogue_dialogs.h"
+#include "dialog_frame.h"
 #include "node_icons.h"
 #include "qt_text.h"
 
@@ -46,6 +47,10 @@ RecycleBinPanel::RecycleBinPanel(QWidget* parent, Workbench& workbench, Prompts&
     hide();
     emit Closed();
   });
+  // The panel is shown inside a dialog of its own; the list may be resized with it.
+  if (auto* host = qobject_cast<QDialog*>(parent)) {
+    UsePlainFrame(*host, DialogSize::kResizable);
+  }
   Refresh();
 }
 

@@ -93,8 +93,12 @@ std::span<uint8_t> MutableBookPasswordBlock(BookHeader& header, BookPassword whi
   return header.mutable_bytes().subspan(block.data() - header.bytes().data(), block.size());
 }
 
+std::string RetryNote(int tries_left) {
+  return "密码错误，请重新输入（还可以输入" + std::to_string(tries_left) + "次）";
+}
+
 Status CheckOpenPassword(Prompts& prompts, const BookHeader& header, std::string_view notice_rtf,
-                         std::string_view title, const PasswordHashing& hashing) {
+                         std::string_view title, const PasswordHashing& hashing, int tries) {
   // A damaged block could hide any password: such a book is not opened at all.
   for (BookPassword which : kAllBookPasswords) {
     if (InspectPasswordBlock(BookPasswordBlock(header, which)) == PasswordBlockState::kDamaged) {
@@ -111,20 +115,26 @@ Status CheckOpenPassword(Prompts& prompts, const BookHeader& header, std::string
   if (!notice_rtf.empty()) {
     request.notice = PlainTextOfRichTextUtf8(rich::ReadRtf(notice_rtf));
   }
-  std::optional<PasswordAnswer> answer = prompts.AskPassword(request);
-  if (!answer) {
-    return Status::Cancelled();
+  for (int tried = 1;; ++tried) {
+    std::optional<PasswordAnswer> answer = prompts.AskPassword(request);
+    if (!answer) {
+      return Status::Cancelled();
+    }
+    if (Matches(block, AsGbk(answer->password), hashing)) {
+      return Status::Ok();
+    }
+    if (tried >= tries) {
+      prompts.Tell(kWrongPasswordMessage);
+      return Status::Refused(std::string(kWrongPasswordMessage)).Shown();
+    }
+    request.retry_note = RetryNote(tries - tried);
   }
-  if (!Matches(block, AsGbk(answer->password), hashing)) {
-    return Refuse(prompts, kWrongPasswordMessage);
-  }
-  return Status::Ok();
 }
 
 Status BookAccess::CheckOpenPassword(const BookHeader& header, std::string_view notice_rtf,
                                      std::string_view title) const {
   return mz::CheckOpenPassword(prompts_, header, notice_rtf, std::string(title) + "-" + words_[2],
-                               hashing_);
+                               hashing_, kOpenPasswordTries);
 }
 
 std::optional<std::string> BookAccess::AskPassword(const PasswordRequest& request,

@@ -40,14 +40,23 @@ std::span<uint8_t> MutableBookPasswordBlock(BookHeader& header, BookPassword whi
 // The free-reading count while the reading password has been given.
 inline constexpr uint32_t kAllEntriesReadable = 99999;
 
+// How often the desktop program asks for the open password before it gives up.
+inline constexpr int kOpenPasswordTries = 3;
+
+// The note in a prompt asked again after a wrong answer, with the tries left.
+std::string RetryNote(int tries_left);
+
 // The open-password check before a book is loaded: with an open password the prompt
 // (captioned title + "-" + the open-password word, showing the opening notice as plain
-// text) must be answered with it. A book with a damaged password block is refused.
-// Every refusal is shown and returned marked shown() (IsRefused(), or IsDamaged() for a
-// damaged block); a cancelled prompt returns IsCancelled(), told to nobody. A book
-// without passwords passes silently.
+// text) must be answered with it. A wrong answer is asked again, with RetryNote in the
+// request, until `tries` answers were wrong; only then kWrongPasswordMessage is shown and
+// the check refuses (IsRefused()). Cancelling any prompt cancels the check (IsCancelled(),
+// told to nobody). A book with a damaged password block is refused (IsDamaged()). Every
+// refusal is shown and returned marked shown(); a book without passwords passes silently.
+// REQUIRES: tries >= 1.
 Status CheckOpenPassword(Prompts& prompts, const BookHeader& header, std::string_view notice_rtf,
-                         std::string_view title, const PasswordHashing& hashing = {});
+                         std::string_view title, const PasswordHashing& hashing = {},
+                         int tries = 1);
 
 class BookAccess {
  public:
@@ -66,7 +75,7 @@ class BookAccess {
   // Forgets everything unlocked: a new or another book.
   void Reset() { reading_unlocked_ = false; }
 
-  // See the free function; `title` is the caption prefix.
+  // See the free function, with kOpenPasswordTries tries; `title` is the caption prefix.
   Status CheckOpenPassword(const BookHeader& header, std::string_view notice_rtf,
                            std::string_view title) const;
 

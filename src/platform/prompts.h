@@ -24,6 +24,7 @@ struct PasswordRequest {
   std::string title;            // UTF-8 caption, e.g. the book title + "-打开图书密码"
   std::string notice;           // UTF-8 plain text shown above the field (the opening notice)
   bool offer_remember = false;  // show "保存密码" (remember the password)
+  std::string retry_note = {};  // UTF-8; set when asked again after a wrong answer
 };
 
 struct PasswordAnswer {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -91,14 +92,62 @@ TEST_F(BookAccessTest, TheOpenPasswordPromptShowsTheNoticeAndGuardsTheBook) {
   EXPECT_NE(prompts_.password_requests()[0].notice.find("请联系作者"), std::string::npos);
   EXPECT_EQ(workbench_.catalogue().visible_count(), 5u);
 
-  // Wrong password and a cancelled prompt: refused, nothing loaded.
+  // Wrong passwords and a cancelled prompt: refused, nothing loaded.
   ASSERT_TRUE(workbench_.NewBook().ok());
-  prompts_.ScriptPassword("K3Y");
+  for (const char* wrong : {"K3Y", "k3", "k3y "}) {
+    prompts_.ScriptPassword(wrong);
+  }
   EXPECT_FALSE(workbench_.OpenBook(path).ok());
   EXPECT_EQ(prompts_.texts().back(), kWrongPasswordMessage);
   EXPECT_FALSE(workbench_.OpenBook(path).ok());  // no answer scripted: cancelled
   EXPECT_EQ(workbench_.catalogue().visible_count(), 0u);
   EXPECT_TRUE(workbench_.book_path().empty());
+}
+
+// A mistyped open password is asked again: up to three answers, the message only after
+// the last wrong one, and the book opens on any right answer among them.
+TEST_F(BookAccessTest, TheOpenPasswordIsAskedThreeTimesBeforeTheBookIsRefused) {
+  const fs::path path = SavedBook();
+  ASSERT_TRUE(workbench_.ChangeBookPassword(BookPassword::kOpen, "", "k3y", "k3y").ok());
+  struct Case {
+    std::vector<std::string> answers;  // scripted; running out means Cancel
+    bool opens;
+    size_t asked;
+    bool told_wrong;  // kWrongPasswordMessage shown
+    bool cancelled;
+  } cases[] = {
+      {{"k3y"}, true, 1, false, false},
+      {{"bad", "k3y"}, true, 2, false, false},
+      {{"bad", "bad", "k3y"}, true, 3, false, false},
+      {{"bad", "bad", "bad", "k3y"}, false, 3, true, false},
+      {{"bad"}, false, 2, false, true},
+      {{}, false, 1, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.answers));
+    ASSERT_TRUE(workbench_.NewBook().ok());
+    prompts_ = testing::ScriptedPrompts();
+    for (const std::string& answer : c.answers) {
+      prompts_.ScriptPassword(answer);
+    }
+    const Status opened = workbench_.OpenBook(path);
+    EXPECT_EQ(opened.ok(), c.opens);
+    EXPECT_EQ(opened.IsCancelled(), c.cancelled);
+    EXPECT_EQ(workbench_.catalogue().visible_count(), c.opens ? 5u : 0u);
+    ASSERT_EQ(prompts_.password_requests().size(), c.asked);
+    const std::vector<std::string> texts = prompts_.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), kWrongPasswordMessage), c.told_wrong ? 1 : 0);
+    if (c.told_wrong) {
+      EXPECT_TRUE(opened.IsRefused());
+      EXPECT_TRUE(opened.shown());
+    }
+    // The first prompt carries no note; each repeated one says how many tries are left.
+    EXPECT_TRUE(prompts_.password_requests()[0].retry_note.empty());
+    for (size_t i = 1; i < c.asked; ++i) {
+      EXPECT_EQ(prompts_.password_requests()[i].retry_note, RetryNote(static_cast<int>(3 - i)));
+      EXPECT_EQ(prompts_.password_requests()[i].title, "book-打开图书密码");
+    }
+  }
 }
 
 TEST_F(BookAccessTest, ADamagedPasswordBlockRefusesTheBookWithoutAsking) {
