@@ -368,9 +368,11 @@ TEST_F(BookAccessTest, PasswordFailuresCarryTheirCodeAndWhetherTheyWereShown) {
   const testing::FailureCase cases[] = {
       {"open, prompt cancelled", [&] { return workbench_.OpenBook(path); }, StatusCode::kCancelled,
        false},
-      {"open, wrong password",
+      {"open, wrong password at every try",
        [&] {
-         prompts_.ScriptPassword("PW");
+         for (int tried = 0; tried < kOpenPasswordTries; ++tried) {
+           prompts_.ScriptPassword("PW");
+         }
          return workbench_.OpenBook(path);
        },
        StatusCode::kRefused, true},
