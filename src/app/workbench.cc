@@ -22,7 +22,6 @@ constexpr std::string_view kLastSaveFailed = "数据出错不能进行保存，�
 constexpr std::string_view kLastSaveFailedSameTarget =
     "数据出错不能进行保存，请另存为一不同名的文件!\n另存的文件只有正确的数据才能打开!";
 constexpr std::string_view kFileExists = "文件已存在，请另存一个不同名的文件!";
-constexpr std::string_view kSaveChangesQuestion = "文件已修改，是否保存?";
 constexpr std::string_view kKeepBrowseModeQuestion =
     "您另存的文件为浏览模式,打开后是不可编辑的，确定要浏览模式吗？";
 
@@ -67,9 +66,17 @@ Workbench::Workbench(WorkingFolder working, Prompts& prompts, Progress& progress
 
 void Workbench::MarkChanged() {
   if (change_state_ == ChangeState::kSaved) {
-    change_state_ = ChangeState::kSavedChanged;
+    SetChangeState(ChangeState::kSavedChanged);
   } else if (change_state_ == ChangeState::kNew) {
-    change_state_ = ChangeState::kNewChanged;
+    SetChangeState(ChangeState::kNewChanged);
+  }
+}
+
+void Workbench::SetChangeState(ChangeState state) {
+  const ChangeState was = change_state_;
+  change_state_ = state;
+  if (change_listener_ && state != was) {
+    change_listener_();
   }
 }
 
@@ -138,7 +145,7 @@ void Workbench::ResetBook() {
   book_start_ = 0;
   book_identity_.reset();
   mode_ = OpeningMode::kNormal;
-  change_state_ = ChangeState::kNew;
+  SetChangeState(ChangeState::kNew);
   last_save_failed_ = false;
   data_in_doubt_ = false;
   bookmarks_changed_ = false;
@@ -220,7 +227,7 @@ Status Workbench::LoadBook(const fs::path& path, uint64_t start, bool browse) {
   book_identity_ = loaded->identity;
   sources_.book_file = path;
   sources_.layout = loaded->layout;
-  change_state_ = ChangeState::kSaved;
+  SetChangeState(ChangeState::kSaved);
   entry_limit_.NoteBookFileOpened();
   if (loaded->settings_reset) {
     prompts_.Tell(kSettingsIncompleteMessage);
@@ -228,20 +235,30 @@ Status Workbench::LoadBook(const fs::path& path, uint64_t start, bool browse) {
   return Status::Ok();
 }
 
+SaveAnswer Workbench::MaybeSave(const SaveQuestion& question) {
+  const bool document_pending = question.document.modified && question.document.store;
+  if (read_only() || (!changed() && !document_pending)) {
+    return SaveAnswer::kSave;
+  }
+  const std::string text =
+      question.text.empty() ? std::string(kSaveChangesQuestion) : question.text;
+  const MessageAnswer answer = prompts_.Ask(
+      Message{text, {}, MessageButtons::kYesNoCancel, MessageIcon::kQuestion});
+  if (answer == MessageAnswer::kCancel) {
+    return SaveAnswer::kCancel;
+  }
+  if (answer != MessageAnswer::kYes) {
+    return SaveAnswer::kDiscard;
+  }
+  if (document_pending && !question.document.store().ok()) {
+    return SaveAnswer::kCancel;  // the edit is still only in the editor
+  }
+  return SaveCommand().ok() ? SaveAnswer::kSave : SaveAnswer::kCancel;
+}
+
 Status Workbench::OpenCommand() {
-  if (changed()) {
-    const MessageAnswer answer = prompts_.Ask(Message{std::string(kSaveChangesQuestion),
-                                                      {},
-                                                      MessageButtons::kYesNoCancel,
-                                                      MessageIcon::kQuestion});
-    if (answer == MessageAnswer::kCancel) {
-      return Status::Error("cancelled");
-    }
-    if (answer == MessageAnswer::kYes) {
-      if (Status saved = SaveCommand(); !saved.ok()) {
-        return saved;
-      }
-    }
+  if (MaybeSave() == SaveAnswer::kCancel) {
+    return Status::Cancelled();
   }
   std::optional<fs::path> chosen = dialogs_.AskOpenPath(
       FileDialogRequest{"打开文件", std::string(kBookFilter) + "|备份文件(*.bak1)|*.bak1", {}, {}});
@@ -396,7 +413,7 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
       mode_ = OpeningMode::kNormal;
     }
   }
-  change_state_ = ChangeState::kSaved;
+  SetChangeState(ChangeState::kSaved);
   bookmarks_changed_ = false;
   entry_limit_.NoteBookFileOpened();
   progress_.Report("数据保存成功");
@@ -424,20 +441,11 @@ bool Workbench::CloseRequest(const CloseOptions& options) {
     }
   }
   if (changed() && !read_only()) {
+    // A save that fails or whose file dialog is cancelled keeps the program running:
+    // ending now would lose the book.
     const std::string name = book_path_.empty() ? "无标题" : book_path_.string();
-    const MessageAnswer answer = prompts_.Ask(Message{"文件\"" + name + "\"已修改，是否保存?",
-                                                      {},
-                                                      MessageButtons::kYesNoCancel,
-                                                      MessageIcon::kQuestion});
-    if (answer == MessageAnswer::kCancel) {
-      return false;
-    }
-    if (answer == MessageAnswer::kYes) {
-      // A save that fails or whose file dialog is cancelled keeps the program running:
-      // ending now would lose the book.
-      return SaveCommand().ok();
-    }
-    return true;
+    return MaybeSave(SaveQuestion{"文件\"" + name + "\"已修改，是否保存?", {}}) !=
+           SaveAnswer::kCancel;
   }
   if (bookmarks_changed_ && change_state_ == ChangeState::kSaved && !book_path_.empty()) {
     std::vector<uint8_t> marks;
