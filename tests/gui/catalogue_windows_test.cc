@@ -24,6 +24,7 @@
 #include "catalogue_dialogs.h"
 #include "entry_properties_dialog.h"
 #include "recycle_bin_panel.h"
+#include "summary_box.h"
 #include "storage/book_format.h"
 #include "support/book_file_edit.h"
 #include "support/scripted_platform.h"
