@@ -117,7 +117,9 @@ Pane DocumentPane::front() const {
   return Pane::kRichText;
 }
 
-QString DocumentPane::notice_text() const { return notice_label_->text(); }
+QString DocumentPane::notice_text() const {
+  return notice_label_->text();
+}
 
 void DocumentPane::Show(NodeHandle node, const EntryDisplay& display, bool editable) {
   shown_ = node;
@@ -218,11 +220,11 @@ void DocumentPane::ShowOffice(const fs::path& file) {
       OpenOutside(file, false);
     }
   });
-  process->start(converter, {QStringLiteral("-env:UserInstallation=") +
-                                 QUrl::fromLocalFile(PathText(profile)).toString(),
-                             QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                             QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                             PathText(out_folder), PathText(file)});
+  process->start(
+      converter,
+      {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(PathText(profile)).toString(),
+       QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+       QStringLiteral("--outdir"), PathText(out_folder), PathText(file)});
 }
 
 void DocumentPane::OpenOutside(const fs::path& file, bool is_program) {
@@ -248,7 +250,9 @@ void DocumentPane::ExportShownEntry() {
   const EntryRecord& record = catalogue.record(shown_);
   const std::string name = gbk::ToUtf8Lossy(catalogue.name(shown_));
   const std::optional<fs::path> target = dialogs_.AskSavePath(
-      FileDialogRequest{"导出文件", "所有文件(*.*)|*.*", {},
+      FileDialogRequest{"导出文件",
+                        "所有文件(*.*)|*.*",
+                        {},
                         name + std::string(FileExtensionOfKind(record.document_kind()))});
   if (!target) {
     return;

@@ -61,8 +61,7 @@ class DocumentPane : public QStackedWidget {
   void BuildNoticePage();
   // The PDF view: the file with the page layout and zoom given (continuous pages and
   // fit-to-width when not told otherwise).
-  void ShowPdf(const std::filesystem::path& file, bool continuous = true,
-               bool actual_size = false);
+  void ShowPdf(const std::filesystem::path& file, bool continuous = true, bool actual_size = false);
   void ShowOffice(const std::filesystem::path& file);
   void OpenOutside(const std::filesystem::path& file, bool is_program);
   void ExportShownEntry();

@@ -113,7 +113,8 @@ void MainWindow::BuildActions() {
     return [this, command] { RunCatalogueCommand(command); };
   };
   const auto mover = [this](MoveDirection direction) {
-    return [this, direction] { RunCatalogueCommand([=, this] { return editor_->Move(direction); }); };
+    return
+        [this, direction] { RunCatalogueCommand([=, this] { return editor_->Move(direction); }); };
   };
   const std::vector<Spec> specs = {
       {Command::kNewBook, "新建(&N)", [this] { NewBookCommand(); }, QKeySequence::New},
@@ -492,8 +493,7 @@ void MainWindow::AfterBookChanged() {
 // --- Window placement ---
 
 void MainWindow::RestorePlacement() {
-  Result<std::optional<std::string>> stored =
-      ReadFileIfExists(setup_.settings.WindowPlacement());
+  Result<std::optional<std::string>> stored = ReadFileIfExists(setup_.settings.WindowPlacement());
   if (stored.ok() && stored->has_value()) {
     restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(**stored).trimmed()));
   }
@@ -551,8 +551,7 @@ bool MainWindow::SaveCommand() {
   if (saved) {
     recent_.Add(gbk::FromUtf8Lossy(workbench_->book_path().string()));
     RebuildRecentMenu();
-    statusBar()->showMessage(QStringLiteral("已保存 ") +
-                             QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")));
+    ShowSaved();
   }
   UpdateTitle();
   return saved;
@@ -563,10 +562,14 @@ void MainWindow::SaveAsCommand() {
     return;
   }
   if (workbench_->SaveAsCommand().ok()) {
-    statusBar()->showMessage(QStringLiteral("已保存 ") +
-                             QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")));
+    ShowSaved();
   }
   UpdateTitle();
+}
+
+void MainWindow::ShowSaved() {
+  statusBar()->showMessage(QStringLiteral("已保存 ") +
+                           QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")));
 }
 
 // --- Showing entries ---
@@ -801,7 +804,7 @@ void MainWindow::TidyShownDocument() {
     return;
   }
   rich_text_page()->Load(TidyDocument(rich_text_page()->Document()), rich_text_page()->plain_text(),
-                   rich_text_page()->editor()->lineWrapMode() != QTextEdit::NoWrap);
+                         rich_text_page()->editor()->lineWrapMode() != QTextEdit::NoWrap);
   rich_text_page()->editor()->document()->setModified(true);
 }
 
@@ -852,8 +855,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     options.document.modified = true;
     options.document.entry_name = gbk::ToUtf8Lossy(workbench_->catalogue().name(current_));
     options.document.store = [this] {
-      const Status stored = workbench_->StoreRichText(
-          current_, rich_text_page()->Document(), rich_text_page()->plain_text());
+      const Status stored = workbench_->StoreRichText(current_, rich_text_page()->Document(),
+                                                      rich_text_page()->plain_text());
       if (stored.ok()) {
         rich_text_page()->MarkStored();
       }

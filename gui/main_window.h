@@ -30,15 +30,56 @@ class SummaryBox;
 // The window's commands. Each has one QAction, shared by every menu, toolbar and context
 // menu that offers it.
 enum class Command {
-  kNewBook, kOpenBook, kSaveBook, kSaveBookAs, kExit,
-  kStoreDocument, kTidyDocument, kTidyAllEntries, kTidyBranch, kFind, kSelectAll,
-  kUnlockEditing, kOpenPassword, kEditPassword, kReadingPassword, kPrint, kAbout, kHelp,
-  kHideCatalogue, kBack, kForward, kFirstEntry, kPreviousEntry, kNextEntry,
-  kAddEntry, kAddChildEntry, kInsertEntry, kDeleteEntry,
-  kMoveUp, kMoveDown, kMoveLeft, kMoveRight, kMoveToTop, kMoveToBottom,
-  kSortAscending, kSortDescending, kRenameEntry, kShowAllHidden, kClearBranch, kClearAll,
-  kDeleteEmptyEntries, kDeleteRepeatedNames, kEntryPassword, kBatchRename, kJump,
-  kProperties, kRecycleBin, kCountEntries, kExpandAll, kCollapseAll,
+  kNewBook,
+  kOpenBook,
+  kSaveBook,
+  kSaveBookAs,
+  kExit,
+  kStoreDocument,
+  kTidyDocument,
+  kTidyAllEntries,
+  kTidyBranch,
+  kFind,
+  kSelectAll,
+  kUnlockEditing,
+  kOpenPassword,
+  kEditPassword,
+  kReadingPassword,
+  kPrint,
+  kAbout,
+  kHelp,
+  kHideCatalogue,
+  kBack,
+  kForward,
+  kFirstEntry,
+  kPreviousEntry,
+  kNextEntry,
+  kAddEntry,
+  kAddChildEntry,
+  kInsertEntry,
+  kDeleteEntry,
+  kMoveUp,
+  kMoveDown,
+  kMoveLeft,
+  kMoveRight,
+  kMoveToTop,
+  kMoveToBottom,
+  kSortAscending,
+  kSortDescending,
+  kRenameEntry,
+  kShowAllHidden,
+  kClearBranch,
+  kClearAll,
+  kDeleteEmptyEntries,
+  kDeleteRepeatedNames,
+  kEntryPassword,
+  kBatchRename,
+  kJump,
+  kProperties,
+  kRecycleBin,
+  kCountEntries,
+  kExpandAll,
+  kCollapseAll,
 };
 
 struct WindowSetup {
@@ -101,6 +142,8 @@ class MainWindow : public QMainWindow {
   void RebuildRecentMenu();
   void ApplyOpeningMode();
   void UpdateTitle();
+  // The status bar's word after a save: "已保存" and the time.
+  void ShowSaved();
   void AfterBookChanged();
   void RestorePlacement();
   void SavePlacement() const;

@@ -67,11 +67,10 @@ void MainWindow::BuildCatalogueMenu() {
   add(sort, Command::kSortAscending);
   add(sort, Command::kSortDescending);
   QMenu* more = menu->addMenu(QStringLiteral("更多目录操作"));
-  for (Command each :
-       {Command::kRenameEntry, Command::kDeleteEntry, Command::kShowAllHidden,
-        Command::kClearBranch, Command::kClearAll, Command::kDeleteEmptyEntries,
-        Command::kDeleteRepeatedNames, Command::kEntryPassword, Command::kBatchRename,
-        Command::kJump}) {
+  for (Command each : {Command::kRenameEntry, Command::kDeleteEntry, Command::kShowAllHidden,
+                       Command::kClearBranch, Command::kClearAll, Command::kDeleteEmptyEntries,
+                       Command::kDeleteRepeatedNames, Command::kEntryPassword,
+                       Command::kBatchRename, Command::kJump}) {
     add(more, each);
   }
   add(menu, Command::kProperties);
@@ -228,7 +227,9 @@ void MainWindow::ChangePassword(BookPassword which) {
   if (!workbench_->book_path().empty() && (workbench_->changed() || DocumentPending())) {
     SaveQuestion question{std::string(kPasswordNeedsSaveQuestion), {}};
     question.document.modified = DocumentPending();
-    question.document.store = [this] { return StoreShownDocument() ? Status::Ok() : Status::Error("sd"); };
+    question.document.store = [this] {
+      return StoreShownDocument() ? Status::Ok() : Status::Error("sd");
+    };
     if (workbench_->MaybeSave(question) != SaveAnswer::kSave) {
       return;
     }

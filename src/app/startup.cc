@@ -4,12 +4,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <array>
 #include <charconv>
 #include <chrono>
 #include <system_error>
 
-#include "app/settings_record.h"
 #include "base/ascii.h"
 #include "base/line_file.h"
 #include "storage/working_folder.h"
@@ -24,7 +22,6 @@ constexpr std::string_view kHelpBookName = "mzbook帮助.mzs";
 constexpr std::string_view kHelpDamaged = "帮助文件已损坏!";
 constexpr int kMaxJournalLines = 200;
 constexpr int kKeepCrashedDays = 10;
-
 
 std::string_view Trim(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t\r\n");

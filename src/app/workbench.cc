@@ -242,8 +242,8 @@ SaveAnswer Workbench::MaybeSave(const SaveQuestion& question) {
   }
   const std::string text =
       question.text.empty() ? std::string(kSaveChangesQuestion) : question.text;
-  const MessageAnswer answer = prompts_.Ask(
-      Message{text, {}, MessageButtons::kYesNoCancel, MessageIcon::kQuestion});
+  const MessageAnswer answer =
+      prompts_.Ask(Message{text, {}, MessageButtons::kYesNoCancel, MessageIcon::kQuestion});
   if (answer == MessageAnswer::kCancel) {
     return SaveAnswer::kCancel;
   }

@@ -10,7 +10,9 @@
 namespace mz {
 namespace {
 
-NodeHandle N(uint32_t value) { return NodeHandle{value}; }
+NodeHandle N(uint32_t value) {
+  return NodeHandle{value};
+}
 
 // Takes one step (back when `back`), as the window does once the entry could be shown;
 // the step's entry, or nullopt when there was nowhere to go.
@@ -37,10 +39,14 @@ TEST(HistoryRingTest, BackAndForwardWalkTheRecordedEntriesAndWrap) {
     NodeHandle expected;  // invalid: slot 0, never written, names no entry
     int position;
   } steps[] = {
-      {true, b, 2},           {true, a, 1},       {true, NodeHandle{}, 0},
-      {true, c, 3},           // back from slot 0 wraps to the newest slot
+      {true, b, 2},
+      {true, a, 1},
+      {true, NodeHandle{}, 0},
+      {true, c, 3},              // back from slot 0 wraps to the newest slot
       {false, NodeHandle{}, 0},  // forward from the newest slot continues at slot 0
-      {false, a, 1},          {false, b, 2},      {false, c, 3},
+      {false, a, 1},
+      {false, b, 2},
+      {false, c, 3},
   };
   for (size_t i = 0; i < std::size(steps); ++i) {
     EXPECT_EQ(Step(ring, steps[i].back), std::optional(steps[i].expected)) << "step " << i;

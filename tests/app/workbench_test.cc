@@ -208,12 +208,12 @@ TEST_F(WorkbenchTest, MaybeSaveAsksOnceAndSavesOnlyOnYes) {
   const fs::path path = SavedBook();
   struct Case {
     const char* name;
-    bool change;            // the book has unsaved changes
-    bool document;          // an edit is pending in the editor
+    bool change;                          // the book has unsaved changes
+    bool document;                        // an edit is pending in the editor
     std::optional<MessageAnswer> answer;  // none: no question expected
     bool store_fails;
     SaveAnswer expected;
-    bool saved;             // the book file was written
+    bool saved;  // the book file was written
   };
   const Case cases[] = {
       {"nothing to save", false, false, std::nullopt, false, SaveAnswer::kSave, false},

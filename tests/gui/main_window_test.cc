@@ -7,24 +7,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QSet>
-#include <QDialog>
-#include <QLabel>
-#include <QDropEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSet>
 #include <QStatusBar>
 #include <QStyleHints>
+#include <QTextCursor>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
-#include <QTextCursor>
-#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -428,6 +428,7 @@ TEST_F(MainWindowTest, ChangingAPasswordAsksBeforeSavingOtherChanges) {
   for (MessageAnswer answer : {MessageAnswer::kNo, MessageAnswer::kCancel}) {
     prompts_.Script(answer);
     window_->command(Command::kOpenPassword)->trigger();
+    ASSERT_FALSE(prompts_.texts().empty());
     EXPECT_EQ(prompts_.texts().back(), kPasswordNeedsSaveQuestion);
     EXPECT_EQ(dialogs, 0) << "no password is asked";
     EXPECT_EQ(*ReadFile(book_), before) << "nothing saved";
@@ -457,6 +458,7 @@ TEST_F(MainWindowTest, ARecentFileAsksToSaveChangesFirst) {
   ASSERT_FALSE(recent->actions().isEmpty());
   prompts_.Script(MessageAnswer::kCancel);
   recent->actions().first()->trigger();
+  ASSERT_FALSE(prompts_.texts().empty());
   EXPECT_EQ(prompts_.texts().back(), kSaveChangesQuestion);
   EXPECT_TRUE(window_->workbench().changed()) << "Cancel keeps the book as it is";
 }
@@ -477,8 +479,8 @@ TEST_F(MainWindowTest, EveryMenuHasItsOwnAcceleratorLetter) {
 
 TEST_F(MainWindowTest, OneActionServesMenuToolbarAndContextMenu) {
   QAction* save = window_->command(Command::kSaveBook);
-  auto* place = qobject_cast<QWidgetAction*>(
-      window_->findChild<QAction*>(QStringLiteral("toolbar:保存")));
+  auto* place =
+      qobject_cast<QWidgetAction*>(window_->findChild<QAction*>(QStringLiteral("toolbar:保存")));
   ASSERT_NE(place, nullptr);
   auto* button = qobject_cast<QToolButton*>(place->defaultWidget());
   ASSERT_NE(button, nullptr);
@@ -505,8 +507,13 @@ TEST_F(MainWindowTest, BackAndForwardWalkTheHistoryRing) {
   const struct {
     QAction* step;
     size_t shown;
-  } steps[] = {{back, 1}, {back, 0}, {back, 0} /* slot 0 names no entry */, {back, 3},
-               {forward, 3} /* slot 0 again */, {forward, 0}, {forward, 1}};
+  } steps[] = {{back, 1},
+               {back, 0},
+               {back, 0} /* slot 0 names no entry */,
+               {back, 3},
+               {forward, 3} /* slot 0 again */,
+               {forward, 0},
+               {forward, 1}};
   for (size_t i = 0; i < std::size(steps); ++i) {
     steps[i].step->trigger();
     EXPECT_EQ(window_->current_index(), steps[i].shown) << "step " << i;
@@ -531,10 +538,12 @@ TEST_F(MainWindowTest, ASlowSecondClickRenamesWithTheNameFilledIn) {
     QApplication::sendEvent(tree->viewport(), &click);
   }
   QLineEdit* editor = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
-    editor = tree->viewport()->findChild<QLineEdit*>();
-    return editor != nullptr && editor->isVisible();
-  }, 3000 + QApplication::styleHints()->mouseDoubleClickInterval()));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        editor = tree->viewport()->findChild<QLineEdit*>();
+        return editor != nullptr && editor->isVisible();
+      },
+      3000 + QApplication::styleHints()->mouseDoubleClickInterval()));
   EXPECT_EQ(editor->text(), item->text(0));
   EXPECT_EQ(editor->selectedText(), item->text(0));
   EXPECT_GE(editor->height(), editor->sizeHint().height()) << "tall enough to show the name";
