@@ -1,8 +1,40 @@
 #include "catalogue_view.h"
 
 #include <QDropEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 
 namespace mz::gui {
+namespace {
+
+// The in-place name editor: it starts with the entry's whole name selected, and it is
+// never lower than a line edit needs to show its text (the rows are only 20 pixels
+// high, which would clip the text of a framed editor to nothing).
+class NameDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    QStyledItemDelegate::setEditorData(editor, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+      line->selectAll();
+    }
+  }
+
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const override {
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    QRect place = editor->geometry();
+    const int needed = editor->sizeHint().height();
+    if (place.height() < needed) {
+      place.adjust(0, -(needed - place.height()) / 2, 0, 0);
+      place.setHeight(needed);
+      editor->setGeometry(place);
+    }
+  }
+};
+
+}  // namespace
 
 CatalogueView::CatalogueView(QWidget* parent) : QTreeWidget(parent) {
   setHeaderHidden(true);
@@ -15,7 +47,10 @@ CatalogueView::CatalogueView(QWidget* parent) : QTreeWidget(parent) {
   // Drags carry the tree's own item data; the drop is handled in dropEvent.
   setDragDropMode(QAbstractItemView::DragDrop);
   setDefaultDropAction(Qt::MoveAction);
+  // Renaming in place: F2, the rename command, or a slow second click on the selected
+  // entry; the editor opens with the name in it.
   setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+  setItemDelegate(new NameDelegate(this));
   connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
     emit RenameRequested(HandleOf(item), item->text(0));
   });

@@ -57,15 +57,13 @@ QPushButton* AddOkButton(QVBoxLayout* layout, QWidget* page) {
   return ok;
 }
 
-// The editor tells most failures itself; the refusals it returns untold (the book
-// cannot be changed, or there is no entry) are told here.
+}  // namespace
+
 void TellUnlessShown(Prompts& prompts, const Status& status) {
   if (!status.ok() && !status.shown()) {
     prompts.Tell(status.message());
   }
 }
-
-}  // namespace
 
 // --- 目录图标 ---
 
@@ -582,47 +580,6 @@ void EntryPropertiesDialog::StoreDefaultIcon(bool selected) {
       !saved.ok()) {
     prompts_.Tell(saved.message());
   }
-}
-
-// --- The summary box ---
-
-SummaryBox::SummaryBox(QWidget* parent, Workbench& workbench, Prompts& prompts)
-    : QWidget(parent), prompts_(prompts), editor_(workbench) {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  text_ = new QPlainTextEdit(this);
-  layout->addWidget(text_, 1);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  ok_ = Button("确定", this);
-  row->addWidget(ok_);
-  layout->addLayout(row);
-  connect(ok_, &QPushButton::clicked, this, [this] { Store(); });
-}
-
-void SummaryBox::Load() {
-  Result<std::string> summary = editor_.Summary();
-  text_->setPlainText(summary.ok() ? FromGbk(*summary) : QString());
-  text_->document()->setModified(false);
-}
-
-void SummaryBox::SetReadOnly(bool read_only) {
-  text_->setReadOnly(read_only);
-  ok_->setVisible(!read_only);
-}
-
-bool SummaryBox::Store() {
-  if (!text_->document()->isModified() || text_->isReadOnly()) {
-    return false;
-  }
-  const Status stored = editor_.StoreSummary(gbk::FromUtf8Lossy(ToUtf8(text_->toPlainText())));
-  if (!stored.ok()) {
-    TellUnlessShown(prompts_, stored);
-    return false;
-  }
-  text_->document()->setModified(false);
-  emit Stored();
-  return true;
 }
 
 }  // namespace mz::gui

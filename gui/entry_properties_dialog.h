@@ -309,31 +309,8 @@ class EntryPropertiesDialog : public QDialog {
   QPushButton* close_;
 };
 
-// The summary box under the catalogue: the current entry's summary with its "确定".
-class SummaryBox : public QWidget {
-  Q_OBJECT
-
- public:
-  SummaryBox(QWidget* parent, Workbench& workbench, Prompts& prompts);
-
-  // Shows the current entry's summary; the box counts as unedited afterwards.
-  void Load();
-  // Read-only exactly when the rich-text editor is; "确定" is offered only when not.
-  void SetReadOnly(bool read_only);
-  // "确定": stores the summary when the text was edited. True when it was stored.
-  bool Store();
-
-  QPlainTextEdit* text_box() { return text_; }
-  QPushButton* ok_button() { return ok_; }
-
- signals:
-  void Stored();
-
- private:
-  Prompts& prompts_;
-  EntryPropertyEditor editor_;
-  QPlainTextEdit* text_;
-  QPushButton* ok_;
-};
+// Tells a failure the property editor returned without showing it itself (the book
+// cannot be changed, or there is no entry); a failure already shown is not told again.
+void TellUnlessShown(Prompts& prompts, const Status& status);
 
 }  // namespace mz::gui

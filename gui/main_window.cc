@@ -2,41 +2,32 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileDialog>
+#include <QDateTime>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QInputDialog>
 #include <QMenuBar>
 #include <QPrinter>
-#include <QProcess>
 #include <QSignalBlocker>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
 #include <algorithm>
 
-#include "base/gbk.h"
 #include "app/settings_record.h"
 #include "app/tidy_entries.h"
+#include "base/atomic_file.h"
+#include "base/gbk.h"
 #include "catalogue/icons.h"
-#include "documents/document_kind.h"
-#include "documents/extract_document.h"
+#include "catalogue_dialogs.h"
 #include "documents/rich_text_rules.h"
 #include "documents/tidy_text.h"
-#include "entry_properties_dialog.h"
 #include "help_window.h"
 #include "node_icons.h"
 #include "qt_text.h"
+#include "summary_box.h"
 
 namespace mz::gui {
 namespace {
@@ -45,31 +36,12 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kSoftwareName = "mzbook";
 constexpr std::string_view kNotFound = "查找结束!";
-constexpr std::string_view kRunProgramQuestion =
-    "该目录的文档是一个程序，运行来历不明的程序可能损害您的计算机。确定要运行吗？";
-constexpr std::string_view kCannotOpen = "可执行文件出现错误，不能打开!";
-constexpr std::string_view kConverting = "正在转换文档，请稍候……";
 constexpr std::string_view kPictureFilter =
     "All (*.bmp,*.jpg,*.gif)|*.bmp;*.jpg;*.gif|BMP位图 (*.bmp)|*.BMP|JPEG图 (*.jpg)|*.jpg|GIF图 "
     "(*.gif)|*.gif";
 constexpr std::string_view kLargePictureNotice =
     "在文本格式里导入图片，会导致打开的速度变慢及文件变大\n因此有图片的文档，强烈建议使用网页格式，"
     "点下最后一个HTM图标，再新建目录!";
-
-// A web page of a book: only pages and addresses a book may open are followed; other
-// schemes (the book's own link addresses among them) are left to the window.
-class BookPage : public QWebEnginePage {
- public:
-  using QWebEnginePage::QWebEnginePage;
-
- protected:
-  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-    const QString scheme = url.scheme();
-    return scheme == QLatin1String("file") || scheme == QLatin1String("http") ||
-           scheme == QLatin1String("https") || scheme == QLatin1String("about") ||
-           scheme == QLatin1String("data");
-  }
-};
 
 size_t GbkBytes(const QString& text) { return gbk::FromUtf8Lossy(ToUtf8(text)).size(); }
 
@@ -101,22 +73,20 @@ MainWindow::MainWindow(WorkingFolder working, WindowSetup setup)
   workbench_ = std::make_unique<Workbench>(std::move(working), prompts_, *progress_, dialogs_);
   workbench_->set_error_log(setup_.settings.ErrorLog());
   workbench_->access().set_remembered_file(setup_.settings.RememberedReadingPasswords());
+  workbench_->set_change_listener([this] { UpdateTitle(); });
   displayer_ = std::make_unique<EntryDisplayer>(*workbench_);
   editor_ = std::make_unique<CatalogueEditor>(*workbench_);
 
+  BuildActions();
   BuildMenus();
   BuildToolbar();
   BuildPanes();
   resize(1100, 720);
+  RestorePlacement();
   AfterBookChanged();
 }
 
-MainWindow::~MainWindow() {
-  // The view does not own its page: the view goes first, then the page it showed.
-  QWebEnginePage* page = web_->page();
-  delete web_;
-  delete page;
-}
+MainWindow::~MainWindow() = default;
 
 std::string MainWindow::MessageCaption() const {
   return MessageBoxCaption(workbench_ ? workbench_->opening_mode() : OpeningMode::kNormal);
@@ -133,67 +103,155 @@ QAction* MainWindow::action(const QString& caption) const {
 
 // --- Building the window ---
 
-void MainWindow::BuildMenus() {
-  auto remember = [this](ModeCommand command, QAction* action) {
-    mode_actions_[command].push_back(action);
+void MainWindow::BuildActions() {
+  struct Spec {
+    Command command;
+    const char* caption;
+    std::function<void()> run;
+    QKeySequence keys = {};
   };
-  QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
-  remember(ModeCommand::kFileMenu, file->menuAction());
-  file->addAction(QStringLiteral("新建(&N)"), QKeySequence::New, this, [this] { NewBookCommand(); });
-  file->addAction(QStringLiteral("打开(&O)"), QKeySequence::Open, this, [this] { OpenCommand(); });
-  recent_menu_ = file->addMenu(QStringLiteral("重新打开(&R)"));
-  remember(ModeCommand::kFileSave, file->addAction(QStringLiteral("保存(&S)"), QKeySequence::Save,
-                                                   this, [this] { SaveCommand(); }));
-  remember(ModeCommand::kFileSaveAs,
-           file->addAction(QStringLiteral("另存(&A)"), this, [this] { SaveAsCommand(); }));
-  file->addSeparator();
-  file->addAction(QStringLiteral("退出(&X)"), this, [this] { close(); });
-
-  QMenu* document = menuBar()->addMenu(QStringLiteral("文档"));
-  remember(ModeCommand::kFormattingToolbar,
-           document->addAction(QStringLiteral("确认修改文档(&W)"), this,
-                               [this] { StoreShownDocument(); }));
-  for (auto [caption, run] : std::initializer_list<std::pair<const char*, std::function<void()>>>{
-           {"文档整理(&Z)", [this] { TidyShownDocument(); }},
-           {"整理全部文档(&Q)", [this] { TidyEntriesCommand(true); }},
-           {"整理当前目录下文档(&P)", [this] { TidyEntriesCommand(false); }}}) {
-    remember(ModeCommand::kFormattingToolbar,
-             document->addAction(QString::fromUtf8(caption), this, run));
+  const auto catalogue = [this](std::function<Status()> command) {
+    return [this, command] { RunCatalogueCommand(command); };
+  };
+  const auto mover = [this](MoveDirection direction) {
+    return
+        [this, direction] { RunCatalogueCommand([=, this] { return editor_->Move(direction); }); };
+  };
+  const std::vector<Spec> specs = {
+      {Command::kNewBook, "新建(&N)", [this] { NewBookCommand(); }, QKeySequence::New},
+      {Command::kOpenBook, "打开(&O)", [this] { OpenCommand(); }, QKeySequence::Open},
+      {Command::kSaveBook, "保存(&S)", [this] { SaveCommand(); }, QKeySequence::Save},
+      {Command::kSaveBookAs, "另存(&A)", [this] { SaveAsCommand(); }},
+      {Command::kExit, "退出(&X)", [this] { close(); }},
+      {Command::kStoreDocument, "确认修改文档(&W)", [this] { StoreShownDocument(); }},
+      {Command::kTidyDocument, "文档整理(&Z)", [this] { TidyShownDocument(); }},
+      {Command::kTidyAllEntries, "整理全部文档(&Q)", [this] { TidyEntriesCommand(true); }},
+      {Command::kTidyBranch, "整理当前目录下文档(&P)", [this] { TidyEntriesCommand(false); }},
+      {Command::kFind, "查找(&F)", [this] { FindInDocument(); }, QKeySequence::Find},
+      {Command::kSelectAll, "全选(&A)",
+       [this] {
+         rich_text_page()->editor()->setFocus();
+         rich_text_page()->editor()->selectAll();
+       }},
+      {Command::kUnlockEditing, "输入修改密码(&I)", [this] { UnlockEditing(); }},
+      {Command::kOpenPassword, "打开文件密码(&O)", [this] { ChangePassword(BookPassword::kOpen); }},
+      {Command::kEditPassword, "编辑文书密码(&M)", [this] { ChangePassword(BookPassword::kEdit); }},
+      {Command::kReadingPassword, "设置阅读密码(&S)",
+       [this] { ChangePassword(BookPassword::kReading); }},
+      {Command::kPrint, "打印(&P)", [this] { PrintToPdf(); }, QKeySequence::Print},
+      {Command::kAbout, "关于(&A)",
+       [this] {
+         prompts_.Tell(std::string(kSoftwareName) + " " + std::string(kProgramVersion) +
+                       "\n电子书制作与阅读");
+       }},
+      {Command::kHelp, "用户指南(&G)", [this] { ShowUserGuide(this); }, QKeySequence::HelpContents},
+      {Command::kHideCatalogue, "隐藏",
+       [this] {
+         QWidget* left = tree_->parentWidget()->parentWidget();
+         left->setVisible(!left->isVisible());
+       }},
+      {Command::kBack, "后退", [this] { StepHistory(true); }},
+      {Command::kForward, "前进", [this] { StepHistory(false); }},
+      {Command::kFirstEntry, "首页", [this] { SelectEntry(0); }},
+      {Command::kPreviousEntry, "上页", [this] { StepEntry(-1); }},
+      {Command::kNextEntry, "下页", [this] { StepEntry(1); }},
+      {Command::kAddEntry, "添加新目录(&N)", [this] { AddEntry(AddPosition::kSameLevel); }},
+      {Command::kAddChildEntry, "添加子目录(&Z)", [this] { AddEntry(AddPosition::kChild); }},
+      {Command::kInsertEntry, "插入目录(前)(&I)", [this] { AddEntry(AddPosition::kBefore); }},
+      {Command::kDeleteEntry, "删除目录(&D)",
+       [this] {
+         if (!tree_->editing()) {
+           RunCatalogueCommand([this] { return editor_->Delete(); });
+         }
+       }},
+      {Command::kMoveUp, "上移目录", mover(MoveDirection::kUp)},
+      {Command::kMoveDown, "下移目录", mover(MoveDirection::kDown)},
+      {Command::kMoveLeft, "左移目录", mover(MoveDirection::kLeft)},
+      {Command::kMoveRight, "右移目录", mover(MoveDirection::kRight)},
+      {Command::kMoveToTop, "移到顶部", mover(MoveDirection::kTop)},
+      {Command::kMoveToBottom, "移到底部", mover(MoveDirection::kBottom)},
+      {Command::kSortAscending, "升序",
+       catalogue([this] { return editor_->Sort(SortOrder::kAscending); })},
+      {Command::kSortDescending, "降序",
+       catalogue([this] { return editor_->Sort(SortOrder::kDescending); })},
+      {Command::kRenameEntry, "重命名目录(&F)",
+       [this] {
+         if (QTreeWidgetItem* item = tree_->currentItem(); item != nullptr && !tree_->editing()) {
+           tree_->editItem(item);
+         }
+       }},
+      {Command::kShowAllHidden, "恢复全部目录为不隐藏",
+       catalogue([this] { return editor_->ShowAllHidden(); })},
+      {Command::kClearBranch, "清空当前目录及子目录内容",
+       catalogue([this] { return editor_->ClearContents(ClearScope::kCurrentBranch); })},
+      {Command::kClearAll, "清空所有目录内容",
+       catalogue([this] { return editor_->ClearContents(ClearScope::kAll); })},
+      {Command::kDeleteEmptyEntries, "删除空文档的目录",
+       catalogue([this] { return editor_->DeleteEntriesWithoutData(); })},
+      {Command::kDeleteRepeatedNames, "删除相同目录名的目录",
+       catalogue([this] { return editor_->DeleteRepeatedNames(); })},
+      {Command::kEntryPassword, "设置目录密码", [this] { SetEntryPassword(); }},
+      {Command::kBatchRename, "批量修改目录名",
+       [this] {
+         if (StoreShownDocument() && BatchRenameDialog::Run(this, *workbench_, prompts_)) {
+           AfterCatalogueCommand();
+         }
+       }},
+      {Command::kJump, "目录跳转", [this] { ShowJumpPanel(); }},
+      {Command::kProperties, "目录属性设置", [this] { ShowProperties(); }},
+      {Command::kRecycleBin, "回收站", [this] { ShowRecycleBin(); }},
+      {Command::kCountEntries, "目录数统计", [this] { editor_->ShowCounts(); }},
+      {Command::kExpandAll, "展开全部目录(&O)", [this] { tree_->expandAll(); }},
+      {Command::kCollapseAll, "关闭全部目录(&C)", [this] { tree_->collapseAll(); }},
+  };
+  for (const Spec& spec : specs) {
+    auto* added = new QAction(QString::fromUtf8(spec.caption), this);
+    added->setShortcut(spec.keys);
+    connect(added, &QAction::triggered, this, spec.run);
+    actions_[spec.command] = added;
   }
-  document->addAction(QStringLiteral("查找(&F)"), QKeySequence::Find, this,
-                      [this] { FindInDocument(); });
-  document->addAction(QStringLiteral("全选(&A)"), this, [this] {
-    rich_text_->editor()->setFocus();
-    rich_text_->editor()->selectAll();
-  });
+}
 
-  document->addAction(QStringLiteral("输入修改密码(&I)"), this, [this] { UnlockEditing(); });
+void MainWindow::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+  Govern(ModeCommand::kFileMenu, file->menuAction());
+  file->addAction(command(Command::kNewBook));
+  file->addAction(command(Command::kOpenBook));
+  recent_menu_ = file->addMenu(QStringLiteral("重新打开(&R)"));
+  file->addAction(command(Command::kSaveBook));
+  Govern(ModeCommand::kFileSave, command(Command::kSaveBook));
+  file->addAction(command(Command::kSaveBookAs));
+  Govern(ModeCommand::kFileSaveAs, command(Command::kSaveBookAs));
+  file->addSeparator();
+  file->addAction(command(Command::kExit));
+
+  QMenu* document = menuBar()->addMenu(QStringLiteral("文档(&D)"));
+  for (Command each : {Command::kStoreDocument, Command::kTidyDocument, Command::kTidyAllEntries,
+                       Command::kTidyBranch}) {
+    document->addAction(command(each));
+    Govern(ModeCommand::kFormattingToolbar, command(each));
+  }
+  document->addAction(command(Command::kFind));
+  document->addAction(command(Command::kSelectAll));
+  document->addAction(command(Command::kUnlockEditing));
 
   QMenu* passwords = menuBar()->addMenu(QStringLiteral("密码修改(&M)"));
-  remember(ModeCommand::kPasswordMenu, passwords->menuAction());
-  passwords->addAction(QStringLiteral("打开文件密码(&O)"), this,
-                       [this] { ChangePassword(BookPassword::kOpen); });
-  passwords->addAction(QStringLiteral("编辑文书密码(&M)"), this,
-                       [this] { ChangePassword(BookPassword::kEdit); });
-  passwords->addAction(QStringLiteral("设置阅读密码(&S)"), this,
-                       [this] { ChangePassword(BookPassword::kReading); });
+  Govern(ModeCommand::kPasswordMenu, passwords->menuAction());
+  for (Command each : {Command::kOpenPassword, Command::kEditPassword, Command::kReadingPassword}) {
+    passwords->addAction(command(each));
+  }
 
   QMenu* print = menuBar()->addMenu(QStringLiteral("打印(&P)"));
-  remember(ModeCommand::kPrintMenu, print->menuAction());
-  print->addAction(QStringLiteral("打印(&P)"), QKeySequence::Print, this, [this] { PrintToPdf(); });
+  Govern(ModeCommand::kPrintMenu, print->menuAction());
+  print->addAction(command(Command::kPrint));
 
   // F1 works in every mode: the action belongs to the window as well as to the menu.
-  addAction(menuBar()
-                ->addMenu(QStringLiteral("帮助(&H)"))
-                ->addAction(QStringLiteral("用户指南(&G)"), QKeySequence::HelpContents, this,
-                            [this] { ShowUserGuide(this); }));
+  menuBar()->addMenu(QStringLiteral("帮助(&H)"))->addAction(command(Command::kHelp));
+  addAction(command(Command::kHelp));
 
   QMenu* info = menuBar()->addMenu(QStringLiteral("软件信息(&I)"));
-  remember(ModeCommand::kInformationMenu, info->menuAction());
-  info->addAction(QStringLiteral("关于(&A)"), this, [this] {
-    prompts_.Tell(std::string(kSoftwareName) + " " + std::string(kProgramVersion) +
-                  "\n电子书制作与阅读");
-  });
+  Govern(ModeCommand::kInformationMenu, info->menuAction());
+  info->addAction(command(Command::kAbout));
 }
 
 void MainWindow::BuildToolbar() {
@@ -202,67 +260,49 @@ void MainWindow::BuildToolbar() {
   toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   toolbar_->setFixedHeight(55);
   struct Button {
-    const char* caption;
+    Command command;
+    const char* caption;  // the button's own, shorter than the menu's
     QStyle::StandardPixmap icon;
-    std::function<void()> run;
-    std::optional<ModeCommand> mode;
+    std::optional<ModeCommand> rule;  // the toolbar's own opening-mode rule
   };
-  const std::vector<Button> buttons = {
-      {"隐藏", QStyle::SP_TitleBarShadeButton,
-       [this] {
-         QWidget* left = tree_->parentWidget()->parentWidget();
-         left->setVisible(!left->isVisible());
-       },
-       {}},
-      {"后退", QStyle::SP_ArrowBack,
-       [this] {
-         if (history_pos_ > 0) {
-           --history_pos_;
-           if (auto index = workbench_->catalogue().IndexOf(history_[history_pos_])) {
-             SelectEntry(*index);
-           }
-         }
-       },
-       ModeCommand::kToolbarBack},
-      {"前进", QStyle::SP_ArrowForward,
-       [this] {
-         if (history_pos_ + 1 < history_.size()) {
-           ++history_pos_;
-           if (auto index = workbench_->catalogue().IndexOf(history_[history_pos_])) {
-             SelectEntry(*index);
-           }
-         }
-       },
-       ModeCommand::kToolbarForward},
-      {"首页", QStyle::SP_MediaSkipBackward, [this] { SelectEntry(0); }, {}},
-      {"上页", QStyle::SP_ArrowUp, [this] { StepEntry(-1); }, {}},
-      {"下页", QStyle::SP_ArrowDown, [this] { StepEntry(1); }, {}},
-      {"新建", QStyle::SP_FileIcon, [this] { NewBookCommand(); }, ModeCommand::kToolbarNew},
-      {"打开", QStyle::SP_DialogOpenButton, [this] { OpenCommand(); }, ModeCommand::kToolbarOpen},
-      {"保存", QStyle::SP_DialogSaveButton, [this] { SaveCommand(); }, ModeCommand::kToolbarSave},
-      {"另存", QStyle::SP_DriveFDIcon, [this] { SaveAsCommand(); }, ModeCommand::kToolbarSaveAs},
-      {"查找", QStyle::SP_FileDialogContentsView, [this] { FindInDocument(); }, {}},
-      {"打印", QStyle::SP_ComputerIcon, [this] { PrintToPdf(); }, {}},
-      {"帮助", QStyle::SP_DialogHelpButton,
-       [this] { ShowUserGuide(this); },
-       ModeCommand::kToolbarHelp},
-      {"关于", QStyle::SP_MessageBoxInformation,
-       [this] { action(QStringLiteral("关于(&A)"))->trigger(); }, ModeCommand::kToolbarAbout},
+  const Button buttons[] = {
+      {Command::kHideCatalogue, "隐藏", QStyle::SP_TitleBarShadeButton, {}},
+      {Command::kBack, "后退", QStyle::SP_ArrowBack, ModeCommand::kToolbarBack},
+      {Command::kForward, "前进", QStyle::SP_ArrowForward, ModeCommand::kToolbarForward},
+      {Command::kFirstEntry, "首页", QStyle::SP_MediaSkipBackward, {}},
+      {Command::kPreviousEntry, "上页", QStyle::SP_ArrowUp, {}},
+      {Command::kNextEntry, "下页", QStyle::SP_ArrowDown, {}},
+      {Command::kNewBook, "新建", QStyle::SP_FileIcon, ModeCommand::kToolbarNew},
+      {Command::kOpenBook, "打开", QStyle::SP_DialogOpenButton, ModeCommand::kToolbarOpen},
+      {Command::kSaveBook, "保存", QStyle::SP_DialogSaveButton, ModeCommand::kToolbarSave},
+      {Command::kSaveBookAs, "另存", QStyle::SP_DriveFDIcon, ModeCommand::kToolbarSaveAs},
+      {Command::kFind, "查找", QStyle::SP_FileDialogContentsView, {}},
+      {Command::kPrint, "打印", QStyle::SP_ComputerIcon, {}},
+      {Command::kHelp, "帮助", QStyle::SP_DialogHelpButton, ModeCommand::kToolbarHelp},
+      {Command::kAbout, "关于", QStyle::SP_MessageBoxInformation, ModeCommand::kToolbarAbout},
   };
   const int icon_width = toolbar_->iconSize().width();
   const int hide_width = ToolbarButtonWidth(GbkBytes(QStringLiteral("隐藏")), 0, icon_width);
   for (const Button& button : buttons) {
-    const QString caption = QString::fromUtf8(button.caption);
-    QAction* added = toolbar_->addAction(style()->standardIcon(button.icon), caption);
-    added->setObjectName(QStringLiteral("toolbar:") + caption);
-    connect(added, &QAction::triggered, this, button.run);
-    if (auto* widget = toolbar_->widgetForAction(added)) {
-      widget->setFixedWidth(
-          std::max(ToolbarButtonWidth(GbkBytes(caption), hide_width, icon_width),
-                   widget->fontMetrics().horizontalAdvance(caption) + 8));
-    }
-    if (button.mode) {
-      mode_actions_[*button.mode].push_back(added);
+    // The command's own action drives the button; the button's place in the toolbar is
+    // an action of its own, so that the opening mode can hide the button while the menu
+    // keeps the command (and the other way round).
+    QAction* shared = command(button.command);
+    shared->setIcon(style()->standardIcon(button.icon));
+    shared->setIconVisibleInMenu(false);
+    shared->setIconText(QString::fromUtf8(button.caption));
+    auto* widget = new QToolButton(toolbar_);
+    widget->setDefaultAction(shared);
+    widget->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    widget->setIconSize(toolbar_->iconSize());
+    widget->setAutoRaise(true);
+    const QString caption = shared->iconText();
+    widget->setFixedWidth(std::max(ToolbarButtonWidth(GbkBytes(caption), hide_width, icon_width),
+                                   widget->fontMetrics().horizontalAdvance(caption) + 8));
+    QAction* place = toolbar_->addWidget(widget);
+    place->setObjectName(QStringLiteral("toolbar:") + caption);
+    if (button.rule) {
+      Govern(*button.rule, place);
     }
   }
 }
@@ -337,59 +377,17 @@ void MainWindow::BuildPanes() {
   position->addWidget(entry_number_);
   right_layout->addLayout(position);
 
-  stack_ = new QStackedWidget(right);
-  right_layout->addWidget(stack_, 1);
-  rich_text_ = new RichTextPage(stack_);
-  connect(rich_text_, &RichTextPage::WordWrapRequested, this, [this] { ToggleWordWrap(); });
-  connect(rich_text_, &RichTextPage::InsertPictureRequested, this, [this] { InsertPicture(); });
-  web_ = new QWebEngineView(stack_);
-  auto* page = new BookPage(this);
-  // Pages come from books other people made: their scripts may not reach the network
-  // from a local page, open windows or read the clipboard.
-  page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-  page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-  page->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-  web_->setPage(page);
-  picture_ = new PictureView(stack_);
-  pdf_ = new PdfPane(stack_);
-  notice_page_ = new QWidget(stack_);
-  auto* notice_layout = new QVBoxLayout(notice_page_);
-  notice_label_ = new QLabel(notice_page_);
-  notice_label_->setWordWrap(true);
-  notice_label_->setAlignment(Qt::AlignCenter);
-  notice_export_ = new QPushButton(QStringLiteral("导出文件"), notice_page_);
-  connect(notice_export_, &QPushButton::clicked, this, [this] { ExportShownEntry(); });
-  notice_layout->addStretch();
-  notice_layout->addWidget(notice_label_);
-  notice_layout->addWidget(notice_export_, 0, Qt::AlignCenter);
-  notice_layout->addStretch();
-  for (QWidget* pane : {static_cast<QWidget*>(rich_text_), static_cast<QWidget*>(web_),
-                        static_cast<QWidget*>(picture_), static_cast<QWidget*>(pdf_),
-                        notice_page_}) {
-    stack_->addWidget(pane);
-  }
+  pane_ = new DocumentPane(right, *workbench_, prompts_, dialogs_, setup_.office_converter);
+  right_layout->addWidget(pane_, 1);
+  connect(rich_text_page(), &RichTextPage::WordWrapRequested, this, [this] { ToggleWordWrap(); });
+  connect(rich_text_page(), &RichTextPage::InsertPictureRequested, this,
+          [this] { InsertPicture(); });
+  // An edit in the editor is unsaved work too: the title shows it at once.
+  connect(rich_text_page()->editor()->document(), &QTextDocument::modificationChanged, this,
+          [this] { UpdateTitle(); });
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({260, 840});
 }
-
-Pane MainWindow::pane() const {
-  QWidget* front = stack_->currentWidget();
-  if (front == web_) {
-    return Pane::kWeb;
-  }
-  if (front == picture_) {
-    return Pane::kPicture;
-  }
-  if (front == pdf_) {
-    return Pane::kPdf;
-  }
-  if (front == notice_page_) {
-    return Pane::kNotice;
-  }
-  return Pane::kRichText;
-}
-
-QString MainWindow::notice_text() const { return notice_label_->text(); }
 
 std::optional<size_t> MainWindow::current_index() const {
   if (!current_.valid() || !workbench_->catalogue().Contains(current_)) {
@@ -442,7 +440,7 @@ void MainWindow::RebuildRecentMenu() {
   for (size_t i = 0; i < captions.size() && i < recent_.entries().size(); ++i) {
     const fs::path path = gbk::ToUtf8Lossy(recent_.entries()[i]);
     recent_menu_->addAction(FromGbk(captions[i]), this, [this, path] {
-      if (LeaveDocument()) {
+      if (MaybeSave()) {
         OpenBookFile(path);
       }
     });
@@ -450,31 +448,31 @@ void MainWindow::RebuildRecentMenu() {
 }
 
 void MainWindow::UpdateTitle() {
+  // "[*]" is where Qt shows the modified mark while the window is modified.
   QString title = ToQString(kSoftwareName);
   if (workbench_->book_path().empty()) {
     title += QStringLiteral("-无标题");
   } else {
     title += QLatin1Char('-') + ToQString(workbench_->book_path().stem().string());
   }
-  setWindowTitle(title);
+  setWindowTitle(title + QStringLiteral("[*]"));
+  setWindowModified(!workbench_->read_only() && (workbench_->changed() || DocumentPending()));
 }
 
 void MainWindow::ApplyOpeningMode() {
   const OpeningMode mode = workbench_->opening_mode();
-  for (const auto& [command, actions] : mode_actions_) {
-    const CommandState state = CommandStateIn(mode, command);
-    for (QAction* each : actions) {
+  for (const auto& [rule, places] : mode_actions_) {
+    const CommandState state = CommandStateIn(mode, rule);
+    for (QAction* each : places) {
       each->setVisible(state.visible);
       each->setEnabled(state.enabled);
     }
   }
-  rich_text_->SetEditable(CommandStateIn(mode, ModeCommand::kFormattingToolbar).enabled);
+  rich_text_page()->SetEditable(CommandStateIn(mode, ModeCommand::kFormattingToolbar).enabled);
 }
 
 void MainWindow::AfterBookChanged() {
   current_ = NodeHandle{};
-  history_.clear();
-  history_pos_ = 0;
   RebuildCatalogue();
   RebuildRecentMenu();
   ApplyOpeningMode();
@@ -487,14 +485,29 @@ void MainWindow::AfterBookChanged() {
           "文件可用命令行工具 mzs 加入图书(mzs add)"}) {
       welcome.paragraphs.push_back(rich::Paragraph{{}, {rich::Run{line, {}, {}, {}}}});
     }
-    rich_text_->Load(welcome, false, true);
-    stack_->setCurrentWidget(rich_text_);
+    pane_->ShowText(welcome);
     summary_->Load();
     location_->clear();
     entry_number_->setText(ToQString(EntryNumberText(std::nullopt)));
+    UpdateTitle();
     return;
   }
   SelectEntry(0);
+}
+
+// --- Window placement ---
+
+void MainWindow::RestorePlacement() {
+  Result<std::optional<std::string>> stored = ReadFileIfExists(setup_.settings.WindowPlacement());
+  if (stored.ok() && stored->has_value()) {
+    restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(**stored).trimmed()));
+  }
+}
+
+void MainWindow::SavePlacement() const {
+  // A lost placement only means the default size next time.
+  (void)WriteFileAtomically(setup_.settings.WindowPlacement(),
+                            saveGeometry().toBase64().toStdString() + "\n");
 }
 
 // --- File commands ---
@@ -508,21 +521,16 @@ bool MainWindow::OpenBookFile(const fs::path& path) {
   return opened.ok();
 }
 
+bool MainWindow::MaybeSave() {
+  return LeaveDocument() && workbench_->MaybeSave() != SaveAnswer::kCancel;
+}
+
 void MainWindow::NewBookCommand() {
   if (workbench_->read_only() && workbench_->opening_mode() == OpeningMode::kBrowse) {
     return;
   }
-  if (!LeaveDocument()) {
+  if (!MaybeSave()) {
     return;
-  }
-  if (workbench_->changed() && !workbench_->read_only()) {
-    const MessageAnswer answer =
-        prompts_.Ask(Message{"文件已修改，是否保存?", {}, MessageButtons::kYesNoCancel,
-                             MessageIcon::kQuestion});
-    if (answer == MessageAnswer::kCancel ||
-        (answer == MessageAnswer::kYes && !workbench_->SaveCommand().ok())) {
-      return;
-    }
   }
   workbench_->NewBook();
   AfterBookChanged();
@@ -532,7 +540,7 @@ void MainWindow::OpenCommand() {
   if (!LeaveDocument()) {
     return;
   }
-  if (workbench_->OpenCommand().ok()) {
+  if (workbench_->OpenCommand().ok()) {  // asks the same question before the file dialog
     if (!workbench_->book_path().empty()) {
       recent_.Add(gbk::FromUtf8Lossy(workbench_->book_path().string()));
     }
@@ -548,6 +556,7 @@ bool MainWindow::SaveCommand() {
   if (saved) {
     recent_.Add(gbk::FromUtf8Lossy(workbench_->book_path().string()));
     RebuildRecentMenu();
+    ShowSaved();
   }
   UpdateTitle();
   return saved;
@@ -557,8 +566,15 @@ void MainWindow::SaveAsCommand() {
   if (!LeaveDocument()) {
     return;
   }
-  workbench_->SaveAsCommand();
+  if (workbench_->SaveAsCommand().ok()) {
+    ShowSaved();
+  }
   UpdateTitle();
+}
+
+void MainWindow::ShowSaved() {
+  statusBar()->showMessage(QStringLiteral("已保存 ") +
+                           QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")));
 }
 
 // --- Showing entries ---
@@ -572,21 +588,26 @@ void MainWindow::SelectShownInTree() {
   }
 }
 
+bool MainWindow::DocumentPending() const {
+  return current_.valid() && !workbench_->read_only() && pane_->front() == Pane::kRichText &&
+         pane_->shown() == current_ && pane_->rich_text_page()->text_changed() &&
+         workbench_->catalogue().Contains(current_);
+}
+
 bool MainWindow::StoreShownDocument() {
-  if (!current_.valid() || workbench_->read_only() || pane() != Pane::kRichText ||
-      !rich_text_->text_changed() || !workbench_->catalogue().Contains(current_)) {
+  if (!DocumentPending()) {
     return true;
   }
-  if (!workbench_->StoreRichText(current_, rich_text_->Document(), rich_text_->plain_text()).ok()) {
+  RichTextPage* page = rich_text_page();
+  if (!workbench_->StoreRichText(current_, page->Document(), page->plain_text()).ok()) {
     return false;  // the flag stays set: leaving asks again
   }
-  rich_text_->MarkStored();
+  page->MarkStored();
   return true;
 }
 
 bool MainWindow::LeaveDocument() {
-  if (!current_.valid() || workbench_->read_only() || pane() != Pane::kRichText ||
-      !rich_text_->text_changed() || !workbench_->catalogue().Contains(current_)) {
+  if (!DocumentPending()) {
     return true;
   }
   const std::string name = gbk::ToUtf8Lossy(workbench_->catalogue().name(current_));
@@ -597,32 +618,50 @@ bool MainWindow::LeaveDocument() {
     return false;
   }
   if (answer == MessageAnswer::kNo) {
-    rich_text_->MarkStored();
+    rich_text_page()->MarkStored();
     return true;
   }
   return StoreShownDocument();
+}
+
+bool MainWindow::LeaveAndShow(NodeHandle node) {
+  // A protected entry asks its password first; a refusal, or Cancel when leaving a
+  // changed document, keeps the previous entry shown.
+  const std::optional<size_t> index = workbench_->catalogue().IndexOf(node);
+  if (!index || !workbench_->MayShowEntry(node).ok() || !LeaveDocument()) {
+    return false;
+  }
+  summary_->Store();  // an edited summary belongs to the entry being left
+  return ShowEntry(*index);
 }
 
 void MainWindow::ChangeEntry(NodeHandle node) {
   if (node == current_) {
     return;
   }
-  // A protected entry asks its password first; a refusal, or Cancel when leaving a
-  // changed document, keeps the previous entry selected and shown.
-  const std::optional<size_t> index = workbench_->catalogue().IndexOf(node);
-  if (!index || !workbench_->MayShowEntry(node).ok() || !LeaveDocument()) {
+  if (!LeaveAndShow(node)) {
     SelectShownInTree();
     return;
   }
-  summary_->Store();  // an edited summary belongs to the entry being left
-  ShowEntry(*index);
-  if (history_.empty() || history_[history_pos_] != node) {
-    if (!history_.empty()) {
-      history_.resize(history_pos_ + 1);
-    }
-    history_.push_back(node);
-    history_pos_ = history_.size() - 1;
+  workbench_->marks().history().Record(node);
+}
+
+void MainWindow::StepHistory(bool back) {
+  HistoryRing& history = workbench_->marks().history();
+  const std::optional<HistoryRing::Step> step = back ? history.PeekBack() : history.PeekForward();
+  if (!step) {
+    return;
   }
+  // A slot that names no entry (never written, or its entry deleted) shows nothing; the
+  // position still moves past it.
+  if (!EntryMarks::IndexOf(workbench_->catalogue(), step->entry) || step->entry == current_) {
+    history.MoveTo(*step);
+    return;
+  }
+  if (LeaveAndShow(step->entry)) {
+    history.MoveTo(*step);
+  }
+  SelectShownInTree();
 }
 
 void MainWindow::SelectEntry(size_t index) {
@@ -666,7 +705,7 @@ void MainWindow::StepEntry(int delta) {
   }
 }
 
-void MainWindow::ShowEntry(size_t index) {
+bool MainWindow::ShowEntry(size_t index) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Result<EntryDisplay> display = displayer_->Prepare(index);
   if (display.ok() && display->viewer == Viewer::kNothing && display->file.empty()) {
@@ -684,139 +723,23 @@ void MainWindow::ShowEntry(size_t index) {
     prompts_.Tell("取目录：" + std::to_string(index + 1) + "　数据出错\n" +
                   display.status().message());
     SelectShownInTree();
-    return;
+    return false;
   }
   if (display->viewer == Viewer::kMessage) {
     prompts_.Tell(display->message);
     SelectShownInTree();  // nothing else changes
-    return;
+    return false;
   }
   current_ = workbench_->catalogue().NodeAtIndex(index);
   workbench_->marks().set_current(current_);
   summary_->Load();
   summary_->SetReadOnly(workbench_->read_only());
-  Present(index, *display);
+  const bool editable = !workbench_->read_only() && index < workbench_->entry_limit().limit();
+  pane_->Show(current_, *display, editable);
   UpdateLocationBar(current_);
+  UpdateTitle();
   displayer_->RemoveEarlierFiles();
-}
-
-void MainWindow::Present(size_t index, const EntryDisplay& display) {
-  switch (display.viewer) {
-    case Viewer::kRichText: {
-      rich_text_->Load(display.text.value_or(rich::RichText{}), display.plain_text,
-                       display.word_wrap);
-      const bool editable = !workbench_->read_only() && index < workbench_->entry_limit().limit();
-      rich_text_->SetEditable(editable);
-      stack_->setCurrentWidget(rich_text_);
-      break;
-    }
-    case Viewer::kWebPage:
-      web_->setUrl(display.address.empty() ? QUrl::fromLocalFile(PathText(display.file))
-                                           : QUrl(ToQString(display.address)));
-      stack_->setCurrentWidget(web_);
-      break;
-    case Viewer::kBlankPage:
-      web_->setHtml(QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body></body></html>"));
-      stack_->setCurrentWidget(web_);
-      break;
-    case Viewer::kPicture:
-      picture_->Load(PathText(display.file));
-      stack_->setCurrentWidget(picture_);
-      break;
-    case Viewer::kPdf:
-      // Shown with the entry's own PDF display settings: page layout and zoom.
-      stack_->setCurrentWidget(pdf_);
-      pdf_->Load(PathText(display.file),
-                 ReadPdfSettings(*workbench_->catalogue().RecordAtIndex(index)));
-      break;
-    case Viewer::kOfficeDocument:
-      ShowOffice(display.file);
-      break;
-    case Viewer::kOutside:
-      OpenOutside(display.file, display.is_program);
-      break;
-    case Viewer::kNotice:
-      ShowNotice(ToQString(display.message), true);
-      break;
-    case Viewer::kNothing:
-    case Viewer::kMessage:
-      break;
-  }
-}
-
-void MainWindow::ShowNotice(const QString& text, bool offer_export) {
-  notice_label_->setText(text);
-  notice_export_->setVisible(offer_export);
-  stack_->setCurrentWidget(notice_page_);
-}
-
-void MainWindow::ShowOffice(const fs::path& file) {
-  const QString converter = QStandardPaths::findExecutable(setup_.office_converter);
-  if (converter.isEmpty()) {
-    OpenOutside(file, false);
-    return;
-  }
-  // Converted to PDF for reading, with a profile folder of its own inside the working
-  // folder so that a running office program of the user is not disturbed.
-  ShowNotice(ToQString(kConverting), false);
-  const fs::path out_folder = file.parent_path() / (file.stem().string() + ".pdfout");
-  const fs::path profile = workbench_->working_folder().path() / "office-profile";
-  auto* process = new QProcess(this);
-  const NodeHandle shown = current_;
-  connect(process, &QProcess::finished, this, [=, this](int code, QProcess::ExitStatus) {
-    process->deleteLater();
-    const fs::path pdf = out_folder / (file.stem().string() + ".pdf");
-    std::error_code ignored;
-    if (current_ != shown) {
-      return;  // another entry is shown meanwhile
-    }
-    if (code == 0 && fs::exists(pdf, ignored)) {
-      stack_->setCurrentWidget(pdf_);
-      pdf_->Load(PathText(pdf), PdfSettings{});
-    } else {
-      OpenOutside(file, false);
-    }
-  });
-  process->start(converter, {QStringLiteral("-env:UserInstallation=") +
-                                 QUrl::fromLocalFile(PathText(profile)).toString(),
-                             QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                             QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                             PathText(out_folder), PathText(file)});
-}
-
-void MainWindow::OpenOutside(const fs::path& file, bool is_program) {
-  if (is_program) {
-    const MessageAnswer answer = prompts_.Ask(
-        Message{std::string(kRunProgramQuestion), {}, MessageButtons::kYesNo, MessageIcon::kWarning});
-    if (answer != MessageAnswer::kYes) {
-      return;
-    }
-  }
-  ShowNotice(QStringLiteral("该文档已用其他程序打开：") + PathText(file.filename()), true);
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(PathText(file)))) {
-    prompts_.Tell(kCannotOpen);
-  }
-}
-
-void MainWindow::ExportShownEntry() {
-  const std::optional<size_t> index = current_index();
-  if (!index) {
-    return;
-  }
-  const EntryRecord& record = *workbench_->catalogue().RecordAtIndex(*index);
-  const std::string name = gbk::ToUtf8Lossy(workbench_->catalogue().name(current_));
-  const std::optional<fs::path> target = dialogs_.AskSavePath(
-      FileDialogRequest{"导出文件", "所有文件(*.*)|*.*", {},
-                        name + std::string(FileExtensionOfKind(record.document_kind()))});
-  if (!target) {
-    return;
-  }
-  Result<std::optional<fs::path>> written =
-      ExtractEntryDocument(record, workbench_->data_sources(), *target);
-  if (!written.ok()) {
-    prompts_.Tell("取目录：" + std::to_string(*index + 1) + "　数据出错\n" +
-                  written.status().message());
-  }
+  return true;
 }
 
 void MainWindow::UpdateLocationBar(NodeHandle node) {
@@ -844,7 +767,7 @@ void MainWindow::ToggleWordWrap() {
   }
   const bool wrap = mz::ToggleWordWrap(&workbench_->catalogue().mutable_record(current_));
   workbench_->MarkChanged();
-  rich_text_->SetWordWrap(wrap);
+  rich_text_page()->SetWordWrap(wrap);
 }
 
 void MainWindow::InsertPicture() {
@@ -860,7 +783,7 @@ void MainWindow::InsertPicture() {
   if (fs::file_size(*file, error) > 2048 && !error) {
     prompts_.Tell(kLargePictureNotice);
   }
-  rich_text_->InsertPicture(PathText(*file));  // a picture that cannot be read is ignored
+  rich_text_page()->InsertPicture(PathText(*file));  // a picture that cannot be read is ignored
 }
 
 void MainWindow::FindInDocument() {
@@ -872,22 +795,22 @@ void MainWindow::FindInDocument() {
   const QString text = QInputDialog::getText(this, QStringLiteral("查找"),
                                              QStringLiteral("查找内容："), QLineEdit::Normal,
                                              QString(), &ok);
-  if (ok && !text.isEmpty() && !rich_text_->FindNext(text)) {
+  if (ok && !text.isEmpty() && !rich_text_page()->FindNext(text)) {
     prompts_.Tell(kNotFound);
   }
 }
 
 void MainWindow::TidyShownDocument() {
-  if (workbench_->read_only() || pane() != Pane::kRichText || !rich_text_->editable()) {
+  if (workbench_->read_only() || pane() != Pane::kRichText || !rich_text_page()->editable()) {
     return;
   }
   if (prompts_.Ask(Message{"是否删除文档硬回车和空格？", {}, MessageButtons::kYesNo,
                            MessageIcon::kQuestion}) != MessageAnswer::kYes) {
     return;
   }
-  rich_text_->Load(TidyDocument(rich_text_->Document()), rich_text_->plain_text(),
-                   rich_text_->editor()->lineWrapMode() != QTextEdit::NoWrap);
-  rich_text_->editor()->document()->setModified(true);
+  rich_text_page()->Load(TidyDocument(rich_text_page()->Document()), rich_text_page()->plain_text(),
+                         rich_text_page()->editor()->lineWrapMode() != QTextEdit::NoWrap);
+  rich_text_page()->editor()->document()->setModified(true);
 }
 
 void MainWindow::TidyEntriesCommand(bool all) {
@@ -926,22 +849,21 @@ void MainWindow::PrintToPdf() {
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(PathText(*target));
   printer.setDocName(ToQString(kSoftwareName));
-  rich_text_->editor()->document()->print(&printer);
+  rich_text_page()->editor()->document()->print(&printer);
 }
 
 // --- Closing ---
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   CloseOptions options;
-  if (current_.valid() && pane() == Pane::kRichText && rich_text_->text_changed() &&
-      !workbench_->read_only() && workbench_->catalogue().Contains(current_)) {
+  if (DocumentPending()) {
     options.document.modified = true;
     options.document.entry_name = gbk::ToUtf8Lossy(workbench_->catalogue().name(current_));
     options.document.store = [this] {
-      const Status stored =
-          workbench_->StoreRichText(current_, rich_text_->Document(), rich_text_->plain_text());
+      const Status stored = workbench_->StoreRichText(current_, rich_text_page()->Document(),
+                                                      rich_text_page()->plain_text());
       if (stored.ok()) {
-        rich_text_->MarkStored();
+        rich_text_page()->MarkStored();
       }
       return stored;
     };
@@ -955,6 +877,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   files.recent = &recent_;
   files.instance_id = setup_.instance_id;
   workbench_->CleanUp(files);
+  SavePlacement();
   event->accept();
 }
 

@@ -3,14 +3,12 @@
 // the workbench and shows what the core prepares; no book logic lives here.
 #pragma once
 
+#include <QAction>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QStackedWidget>
 #include <QTreeWidget>
-#include <QWebEngineView>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,19 +16,71 @@
 
 #include "app/catalogue_editor.h"
 #include "app/entry_display.h"
+#include "app/mode_commands.h"
 #include "app/settings_folder.h"
-#include "app/startup.h"
 #include "app/workbench.h"
 #include "catalogue_view.h"
-#include "pdf_pane.h"
-#include "picture_view.h"
+#include "document_pane.h"
 #include "qt_platform.h"
-#include "rich_text_page.h"
 
 namespace mz::gui {
 
-// What the document pane shows in front.
-enum class Pane { kRichText, kWeb, kPicture, kPdf, kNotice };
+class SummaryBox;
+
+// The window's commands. Each has one QAction, shared by every menu, toolbar and context
+// menu that offers it.
+enum class Command {
+  kNewBook,
+  kOpenBook,
+  kSaveBook,
+  kSaveBookAs,
+  kExit,
+  kStoreDocument,
+  kTidyDocument,
+  kTidyAllEntries,
+  kTidyBranch,
+  kFind,
+  kSelectAll,
+  kUnlockEditing,
+  kOpenPassword,
+  kEditPassword,
+  kReadingPassword,
+  kPrint,
+  kAbout,
+  kHelp,
+  kHideCatalogue,
+  kBack,
+  kForward,
+  kFirstEntry,
+  kPreviousEntry,
+  kNextEntry,
+  kAddEntry,
+  kAddChildEntry,
+  kInsertEntry,
+  kDeleteEntry,
+  kMoveUp,
+  kMoveDown,
+  kMoveLeft,
+  kMoveRight,
+  kMoveToTop,
+  kMoveToBottom,
+  kSortAscending,
+  kSortDescending,
+  kRenameEntry,
+  kShowAllHidden,
+  kClearBranch,
+  kClearAll,
+  kDeleteEmptyEntries,
+  kDeleteRepeatedNames,
+  kEntryPassword,
+  kBatchRename,
+  kJump,
+  kProperties,
+  kRecycleBin,
+  kCountEntries,
+  kExpandAll,
+  kCollapseAll,
+};
 
 struct WindowSetup {
   SettingsFolder settings;
@@ -62,24 +112,28 @@ class MainWindow : public QMainWindow {
 
   // --- State ---
   Workbench& workbench() { return *workbench_; }
-  Pane pane() const;
+  Pane pane() const { return pane_->front(); }
   std::optional<size_t> current_index() const;
-  RichTextPage* rich_text_page() { return rich_text_; }
-  PictureView* picture_view() { return picture_; }
-  QWebEngineView* web_view() { return web_; }
-  QPdfDocument* pdf_document() { return pdf_->document(); }
-  PdfPane* pdf_pane() { return pdf_; }
+  DocumentPane* document_pane() { return pane_; }
+  RichTextPage* rich_text_page() { return pane_->rich_text_page(); }
+  PictureView* picture_view() { return pane_->picture_view(); }
+  QWebEngineView* web_view() { return pane_->web_view(); }
+  QPdfDocument* pdf_document() { return pane_->pdf_document(); }
+  PdfPane* pdf_pane() { return pane_->pdf_pane(); }
   CatalogueView* catalogue_tree() { return tree_; }
   CatalogueEditor& catalogue_editor() { return *editor_; }
   QLabel* location_bar() { return location_; }
-  QString notice_text() const;
-  // Actions by their caption, for the opening-mode rules and the tests.
+  QString notice_text() const { return pane_->notice_text(); }
+  // The one action of a command.
+  QAction* command(Command which) const { return actions_.at(which); }
+  // A menu or a menu item by its caption, for the tests only.
   QAction* action(const QString& caption) const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void BuildActions();
   void BuildMenus();
   void BuildToolbar();
   void BuildPanes();
@@ -89,21 +143,28 @@ class MainWindow : public QMainWindow {
   void RebuildRecentMenu();
   void ApplyOpeningMode();
   void UpdateTitle();
+  // The status bar's word after a save: "已保存" and the time.
+  void ShowSaved();
   void AfterBookChanged();
+  void RestorePlacement();
+  void SavePlacement() const;
 
+  // The one "save changes?" question of the window's commands: stores or drops the
+  // shown document's edit, then asks the workbench's question. False: stay.
+  bool MaybeSave();
   // Leaving the shown document: asks about unsaved edits. False: stay (Cancel, or the
   // store failed).
   bool LeaveDocument();
+  bool DocumentPending() const;
   bool StoreShownDocument();
   // Selects the shown entry's node without treating it as the user's choice.
   void SelectShownInTree();
+  // The user's choice of an entry: shown and recorded in the history.
   void ChangeEntry(NodeHandle node);
-  void ShowEntry(size_t index);
-  void Present(size_t index, const EntryDisplay& display);
-  void ShowOffice(const std::filesystem::path& file);
-  void OpenOutside(const std::filesystem::path& file, bool is_program);
-  void ShowNotice(const QString& text, bool offer_export);
-  void ExportShownEntry();
+  // Shows `node` after its password and leaving the shown document; false when it stays.
+  bool LeaveAndShow(NodeHandle node);
+  void StepHistory(bool back);
+  bool ShowEntry(size_t index);
   void UpdateLocationBar(NodeHandle node);
   void ToggleWordWrap();
   void InsertPicture();
@@ -128,6 +189,10 @@ class MainWindow : public QMainWindow {
   void ShowJumpPanel();
   std::string MessageCaption() const;
 
+  // Applies `rule` of the opening-mode table to `place` (an action, or a toolbar
+  // button's place).
+  void Govern(ModeCommand rule, QAction* place) { mode_actions_[rule].push_back(place); }
+
   WindowSetup setup_;
   QtPrompts qt_prompts_;
   QtFileDialogs qt_dialogs_;
@@ -139,17 +204,11 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<CatalogueEditor> editor_;
   RecentFiles recent_;
 
+  std::map<Command, QAction*> actions_;
   CatalogueView* tree_ = nullptr;
   std::map<uint32_t, QTreeWidgetItem*> items_;  // by node handle
-  QStackedWidget* stack_ = nullptr;
-  RichTextPage* rich_text_ = nullptr;
-  class SummaryBox* summary_ = nullptr;
-  QWebEngineView* web_ = nullptr;
-  PictureView* picture_ = nullptr;
-  PdfPane* pdf_ = nullptr;
-  QWidget* notice_page_ = nullptr;
-  QLabel* notice_label_ = nullptr;
-  QPushButton* notice_export_ = nullptr;
+  DocumentPane* pane_ = nullptr;
+  SummaryBox* summary_ = nullptr;
   QLabel* location_ = nullptr;
   QLabel* entry_number_ = nullptr;
   QLabel* progress_text_ = nullptr;
@@ -159,10 +218,8 @@ class MainWindow : public QMainWindow {
   std::map<ModeCommand, std::vector<QAction*>> mode_actions_;
   QMenu* catalogue_menu_ = nullptr;
 
-  NodeHandle current_;        // the entry shown
-  bool selecting_ = false;    // the window itself changes the tree's selection
-  std::vector<NodeHandle> history_;
-  size_t history_pos_ = 0;
+  NodeHandle current_;      // the entry shown
+  bool selecting_ = false;  // the window itself changes the tree's selection
 };
 
 // The width of a toolbar button: 6 per byte of its caption (GBK) plus 6 when the caption

@@ -24,36 +24,31 @@ namespace mz::gui {
 QWidget* MainWindow::BuildCatalogueBar(QWidget* parent) {
   auto* bar = new QToolBar(parent);
   bar->setIconSize(QSize(16, 16));
-  mode_actions_[ModeCommand::kCatalogueEditing].push_back(bar->toggleViewAction());
+  Govern(ModeCommand::kCatalogueEditing, bar->toggleViewAction());
   struct Button {
-    const char* caption;
+    Command command;
+    const char* caption;  // also its tooltip
     QStyle::StandardPixmap icon;
-    std::function<void()> run;
   };
-  const std::vector<Button> buttons = {
-      {"添加新目录", QStyle::SP_FileIcon, [this] { AddEntry(AddPosition::kSameLevel); }},
-      {"添加子目录", QStyle::SP_FileDialogNewFolder, [this] { AddEntry(AddPosition::kChild); }},
-      {"插入目录", QStyle::SP_FileDialogStart, [this] { AddEntry(AddPosition::kBefore); }},
-      {"删除目录", QStyle::SP_TrashIcon,
-       [this] { RunCatalogueCommand([this] { return editor_->Delete(); }); }},
-      {"上移目录", QStyle::SP_ArrowUp,
-       [this] { RunCatalogueCommand([this] { return editor_->Move(MoveDirection::kUp); }); }},
-      {"下移目录", QStyle::SP_ArrowDown,
-       [this] { RunCatalogueCommand([this] { return editor_->Move(MoveDirection::kDown); }); }},
-      {"左移目录", QStyle::SP_ArrowLeft,
-       [this] { RunCatalogueCommand([this] { return editor_->Move(MoveDirection::kLeft); }); }},
-      {"右移目录", QStyle::SP_ArrowRight,
-       [this] { RunCatalogueCommand([this] { return editor_->Move(MoveDirection::kRight); }); }},
-      {"移到顶部", QStyle::SP_MediaSkipBackward,
-       [this] { RunCatalogueCommand([this] { return editor_->Move(MoveDirection::kTop); }); }},
-      {"移到底部", QStyle::SP_MediaSkipForward,
-       [this] { RunCatalogueCommand([this] { return editor_->Move(MoveDirection::kBottom); }); }},
+  const Button buttons[] = {
+      {Command::kAddEntry, "添加新目录", QStyle::SP_FileIcon},
+      {Command::kAddChildEntry, "添加子目录", QStyle::SP_FileDialogNewFolder},
+      {Command::kInsertEntry, "插入目录", QStyle::SP_FileDialogStart},
+      {Command::kDeleteEntry, "删除目录", QStyle::SP_TrashIcon},
+      {Command::kMoveUp, "上移目录", QStyle::SP_ArrowUp},
+      {Command::kMoveDown, "下移目录", QStyle::SP_ArrowDown},
+      {Command::kMoveLeft, "左移目录", QStyle::SP_ArrowLeft},
+      {Command::kMoveRight, "右移目录", QStyle::SP_ArrowRight},
+      {Command::kMoveToTop, "移到顶部", QStyle::SP_MediaSkipBackward},
+      {Command::kMoveToBottom, "移到底部", QStyle::SP_MediaSkipForward},
   };
   for (const Button& button : buttons) {
-    QAction* added = bar->addAction(style()->standardIcon(button.icon), QString::fromUtf8(button.caption));
-    added->setObjectName(QStringLiteral("catalogue:") + added->text());
-    connect(added, &QAction::triggered, this, button.run);
-    mode_actions_[ModeCommand::kCatalogueEditing].push_back(added);
+    QAction* shared = command(button.command);
+    shared->setIcon(style()->standardIcon(button.icon));
+    shared->setIconVisibleInMenu(false);
+    shared->setIconText(QString::fromUtf8(button.caption));
+    bar->addAction(shared);
+    Govern(ModeCommand::kCatalogueEditing, shared);
   }
   return bar;
 }
@@ -61,65 +56,39 @@ QWidget* MainWindow::BuildCatalogueBar(QWidget* parent) {
 void MainWindow::BuildCatalogueMenu() {
   catalogue_menu_ = new QMenu(tree_);
   QMenu* menu = catalogue_menu_;
-  auto add = [this](QMenu* into, const char* caption, std::function<void()> run) {
-    QAction* added = into->addAction(QString::fromUtf8(caption), this, run);
-    mode_actions_[ModeCommand::kCatalogueContextMenu].push_back(added);
-    return added;
+  auto add = [this](QMenu* into, Command each) {
+    into->addAction(command(each));
+    Govern(ModeCommand::kCatalogueContextMenu, command(each));
   };
-  add(menu, "添加新目录(&N)", [this] { AddEntry(AddPosition::kSameLevel); });
-  add(menu, "添加子目录(&Z)", [this] { AddEntry(AddPosition::kChild); });
-  add(menu, "插入目录(前)(&I)", [this] { AddEntry(AddPosition::kBefore); });
+  add(menu, Command::kAddEntry);
+  add(menu, Command::kAddChildEntry);
+  add(menu, Command::kInsertEntry);
   QMenu* sort = menu->addMenu(QStringLiteral("目录排序"));
-  add(sort, "升序", [this] {
-    RunCatalogueCommand([this] { return editor_->Sort(SortOrder::kAscending); });
-  });
-  add(sort, "降序", [this] {
-    RunCatalogueCommand([this] { return editor_->Sort(SortOrder::kDescending); });
-  });
+  add(sort, Command::kSortAscending);
+  add(sort, Command::kSortDescending);
   QMenu* more = menu->addMenu(QStringLiteral("更多目录操作"));
-  add(more, "重命名目录(&F)", [this] {
-    if (QTreeWidgetItem* item = tree_->currentItem()) {
-      tree_->editItem(item);
-    }
-  });
-  add(more, "删除目录(&D)", [this] { RunCatalogueCommand([this] { return editor_->Delete(); }); });
-  add(more, "恢复全部目录为不隐藏",
-      [this] { RunCatalogueCommand([this] { return editor_->ShowAllHidden(); }); });
-  add(more, "清空当前目录及子目录内容", [this] {
-    RunCatalogueCommand([this] { return editor_->ClearContents(ClearScope::kCurrentBranch); });
-  });
-  add(more, "清空所有目录内容",
-      [this] { RunCatalogueCommand([this] { return editor_->ClearContents(ClearScope::kAll); }); });
-  add(more, "删除空文档的目录",
-      [this] { RunCatalogueCommand([this] { return editor_->DeleteEntriesWithoutData(); }); });
-  add(more, "删除相同目录名的目录",
-      [this] { RunCatalogueCommand([this] { return editor_->DeleteRepeatedNames(); }); });
-  add(more, "设置目录密码", [this] { SetEntryPassword(); });
-  add(more, "批量修改目录名", [this] {
-    if (StoreShownDocument() && BatchRenameDialog::Run(this, *workbench_, prompts_)) {
-      AfterCatalogueCommand();
-    }
-  });
-  add(more, "目录跳转", [this] { ShowJumpPanel(); });
-  add(menu, "目录属性设置", [this] { ShowProperties(); });
-  add(menu, "回收站", [this] { ShowRecycleBin(); });
+  for (Command each : {Command::kRenameEntry, Command::kDeleteEntry, Command::kShowAllHidden,
+                       Command::kClearBranch, Command::kClearAll, Command::kDeleteEmptyEntries,
+                       Command::kDeleteRepeatedNames, Command::kEntryPassword,
+                       Command::kBatchRename, Command::kJump}) {
+    add(more, each);
+  }
+  add(menu, Command::kProperties);
+  add(menu, Command::kRecycleBin);
   // Counts are allowed in every mode.
-  more->addAction(QStringLiteral("目录数统计"), this, [this] { editor_->ShowCounts(); });
+  more->addAction(command(Command::kCountEntries));
   menu->addSeparator();
-  menu->addAction(QStringLiteral("展开全部目录(&O)"), tree_, &QTreeWidget::expandAll);
-  menu->addAction(QStringLiteral("关闭全部目录(&C)"), tree_, &QTreeWidget::collapseAll);
+  menu->addAction(command(Command::kExpandAll));
+  menu->addAction(command(Command::kCollapseAll));
   tree_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
     catalogue_menu_->popup(tree_->viewport()->mapToGlobal(position));
   });
-  auto* remove = new QAction(tree_);
+  // The Delete key deletes the selected entry while the tree has the focus (not while a
+  // name is edited in place: the editor takes its own keys).
+  QAction* remove = command(Command::kDeleteEntry);
   remove->setShortcut(QKeySequence::Delete);
   remove->setShortcutContext(Qt::WidgetShortcut);
-  connect(remove, &QAction::triggered, this, [this] {
-    if (!workbench_->read_only() && !tree_->editing()) {
-      RunCatalogueCommand([this] { return editor_->Delete(); });
-    }
-  });
   tree_->addAction(remove);
 }
 
@@ -130,10 +99,10 @@ void MainWindow::AddEntry(AddPosition position) {
   EditorState editor;
   editor.showing = pane() == Pane::kRichText && workbench_->catalogue().visible_count() > 0;
   if (editor.showing) {
-    editor.text = gbk::FromUtf8Lossy(ToUtf8(rich_text_->editor()->toPlainText()));
-    const rich::RichText document = rich_text_->Document();
+    editor.text = gbk::FromUtf8Lossy(ToUtf8(rich_text_page()->editor()->toPlainText()));
+    const rich::RichText document = rich_text_page()->Document();
     editor.store = [this, document](NodeHandle node) {
-      return workbench_->StoreRichText(node, document, rich_text_->plain_text());
+      return workbench_->StoreRichText(node, document, rich_text_page()->plain_text());
     };
   }
   RunCatalogueCommand([this, position, editor] {
@@ -253,6 +222,18 @@ void MainWindow::ChangePassword(BookPassword which) {
   const QString caption = which == BookPassword::kOpen   ? QStringLiteral("修改打开文件密码")
                           : which == BookPassword::kEdit ? QStringLiteral("更改编辑文档密码")
                                                          : QStringLiteral("设置阅读密码");
+  // A book with a file is saved when its password changes: pending edits would go with
+  // it, so the user decides about them first. No or Cancel changes nothing.
+  if (!workbench_->book_path().empty() && (workbench_->changed() || DocumentPending())) {
+    SaveQuestion question{std::string(kPasswordNeedsSaveQuestion), {}};
+    question.document.modified = DocumentPending();
+    question.document.store = [this] {
+      return StoreShownDocument() ? Status::Ok() : Status::Error("sd");
+    };
+    if (workbench_->MaybeSave(question) != SaveAnswer::kSave) {
+      return;
+    }
+  }
   const std::optional<PasswordChange> change = AskPasswordChange(this, caption, false);
   if (!change || !LeaveDocument()) {
     return;

@@ -20,6 +20,30 @@ NodeHandle KeptOrNone(const Catalogue& catalogue, NodeHandle node) {
 
 }  // namespace
 
+void HistoryRing::Record(NodeHandle node) {
+  position = (position + 1) % static_cast<int>(kSlots);
+  high_water = std::max(high_water, position);
+  entries[static_cast<size_t>(position)] = node;
+}
+
+std::optional<HistoryRing::Step> HistoryRing::PeekBack() const {
+  // Back from slot 0 continues at the newest slot ever written.
+  const int from = position == 0 && high_water > 0 ? high_water + 1 : position;
+  if (from <= 0) {
+    return std::nullopt;
+  }
+  return Step{from - 1, entries[static_cast<size_t>(from - 1)]};
+}
+
+std::optional<HistoryRing::Step> HistoryRing::PeekForward() const {
+  // Forward from the newest slot continues at slot 0.
+  const int from = high_water > 0 && position == high_water ? -1 : position;
+  if (from >= high_water) {
+    return std::nullopt;
+  }
+  return Step{from + 1, entries[static_cast<size_t>(from + 1)]};
+}
+
 void EntryMarks::Clear() {
   *this = EntryMarks();
 }

@@ -36,11 +36,33 @@ struct PageBookmark {
 
 // The history of shown entries: 51 slots, a position and the highest position ever
 // written. A slot never written, or whose entry was deleted, names no entry.
+//
+// Recording moves the position one slot on (wrapping from the last slot to slot 0) and
+// writes the entry there, so the first entry recorded lands in slot 1. Back and forward
+// walk the slots written so far and wrap around them: back from slot 0 continues at the
+// newest slot, forward from the newest slot continues at slot 0. Stepping is done in
+// two moves, so that a caller who cannot show the entry after all (the user cancels
+// leaving an edited document) leaves the ring where it was: PeekBack/PeekForward say
+// where a step would go, MoveTo takes it.
 struct HistoryRing {
   static constexpr size_t kSlots = 51;
   std::array<NodeHandle, kSlots> entries{};
   int position = 0;
   int high_water = 0;
+
+  // Where a step lands: the slot's position and its entry (possibly none).
+  struct Step {
+    int position = 0;
+    NodeHandle entry;
+  };
+
+  // Records `node` as the newest entry shown.
+  void Record(NodeHandle node);
+  // The step back or forward; none when there is nowhere to go (nothing recorded yet).
+  std::optional<Step> PeekBack() const;
+  std::optional<Step> PeekForward() const;
+  // Takes a step returned by PeekBack or PeekForward.
+  void MoveTo(const Step& step) { position = step.position; }
 };
 
 class EntryMarks {

@@ -77,6 +77,7 @@ inline constexpr std::string_view kLastSaveFailedSameTarget =
     "数据出错不能进行保存，请另存为一不同名的文件!\n另存的文件只有正确的数据才能打开!";
 inline constexpr std::string_view kFileExists = "文件已存在，请另存一个不同名的文件!";
 inline constexpr std::string_view kSaveChangesQuestion = "文件已修改，是否保存?";
+inline constexpr std::string_view kPasswordNeedsSaveQuestion = "修改密码需要保存文件，是否保存?";
 inline constexpr std::string_view kKeepBrowseModeQuestion =
     "您另存的文件为浏览模式,打开后是不可编辑的，确定要浏览模式吗？";
 

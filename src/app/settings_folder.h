@@ -65,6 +65,8 @@ class SettingsFolder {
   // folder too, so that nothing of ours lies loose in the configuration folder.
   std::filesystem::path PositionsIni() const { return folder_ / "mzinif.ini"; }
   std::filesystem::path RecentFiles() const { return folder_ / "reopenf1.re"; }
+  // The main window's size and place between starts (one base64 line).
+  std::filesystem::path WindowPlacement() const { return folder_ / "mzwindow.geo"; }
   // Verifiers of the reading passwords the user asked to remember (mode 0600).
   std::filesystem::path RememberedReadingPasswords() const { return folder_ / "mzsreadmm.lst"; }
 

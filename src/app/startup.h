@@ -1,6 +1,6 @@
-// Start-up decisions that need no window: what to open, which commands each opening
-// mode offers, and the working-folder journal with the sweep of folders left behind by
-// instances that died.
+// Start-up decisions that need no window: what to open, and the working-folder journal
+// with the sweep of folders left behind by instances that died. (The opening-mode
+// command table is in mode_commands.h.)
 #pragma once
 
 #include <filesystem>
@@ -10,66 +10,13 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/mode_commands.h"
 #include "app/single_instance.h"
 #include "base/clock.h"
 #include "base/status.h"
 #include "storage/book_settings_record.h"
 
 namespace mz {
-
-// --- Opening modes ---
-
-// The commands and areas whose visibility or availability depends on the opening mode.
-enum class ModeCommand {
-  kCatalogueEditing,
-  kFormattingToolbar,  // also: the rich-text editor is editable
-  kWebEditingToolbar,  // with the address bar
-  kToolbarNew,
-  kToolbarOpen,
-  kToolbarSave,
-  kToolbarSaveAs,
-  kToolbarBack,
-  kToolbarForward,
-  kToolbarTextButtons,  // bold, italic, underline, three alignments, hyperlink, text/web switch
-  kToolbarHelp,
-  kToolbarAbout,
-  kFileMenu,
-  kFileSave,
-  kFileSaveAs,
-  kFileMergeImport,
-  kFileTextExport,
-  kFileBatchImport,
-  kFileWebSiteExport,
-  kFileAnnotation,
-  kMakeExecutableMenu,
-  kMakeHelpFileMenu,
-  kPasswordMenu,
-  kSettingsMenu,
-  kPageFlipPreviewMenu,
-  kHelpMenu,
-  kInformationMenu,
-  kAssistantMenu,
-  kPrintMenu,
-  kCatalogueContextMenu,
-  kAutoSaveWithExternalProgram,  // hidden also means unchecked
-  kShowFloatingWindow,
-};
-
-struct CommandState {
-  bool visible = true;
-  bool enabled = true;
-  bool operator==(const CommandState&) const = default;
-};
-
-// How a command is offered in an opening mode; the window applies the whole table after
-// a book opened.
-CommandState CommandStateIn(OpeningMode mode, ModeCommand command);
-
-// Every command of the table, for a window that applies it in one loop.
-const std::vector<ModeCommand>& AllModeCommands();
-
-// The caption of message boxes: the version is left out in browse mode.
-std::string MessageBoxCaption(OpeningMode mode);
 
 // --- What to open at start ---
 

@@ -59,9 +59,17 @@ Workbench::Workbench(WorkingFolder working, Prompts& prompts, Progress& progress
 
 void Workbench::MarkChanged() {
   if (change_state_ == ChangeState::kSaved) {
-    change_state_ = ChangeState::kSavedChanged;
+    SetChangeState(ChangeState::kSavedChanged);
   } else if (change_state_ == ChangeState::kNew) {
-    change_state_ = ChangeState::kNewChanged;
+    SetChangeState(ChangeState::kNewChanged);
+  }
+}
+
+void Workbench::SetChangeState(ChangeState state) {
+  const ChangeState was = change_state_;
+  change_state_ = state;
+  if (change_listener_ && state != was) {
+    change_listener_();
   }
 }
 
@@ -130,7 +138,7 @@ void Workbench::ResetBook() {
   book_start_ = 0;
   book_identity_.reset();
   mode_ = OpeningMode::kNormal;
-  change_state_ = ChangeState::kNew;
+  SetChangeState(ChangeState::kNew);
   last_save_failed_ = false;
   data_in_doubt_ = false;
   bookmarks_changed_ = false;
@@ -211,7 +219,7 @@ Status Workbench::LoadBook(const fs::path& path, uint64_t start, bool browse) {
   book_identity_ = loaded->identity;
   sources_.book_file = path;
   sources_.layout = loaded->layout;
-  change_state_ = ChangeState::kSaved;
+  SetChangeState(ChangeState::kSaved);
   entry_limit_.NoteBookFileOpened();
   if (loaded->settings_reset) {
     prompts_.Tell(kSettingsIncompleteMessage);
@@ -219,20 +227,30 @@ Status Workbench::LoadBook(const fs::path& path, uint64_t start, bool browse) {
   return Status::Ok();
 }
 
+SaveAnswer Workbench::MaybeSave(const SaveQuestion& question) {
+  const bool document_pending = question.document.modified && question.document.store;
+  if (read_only() || (!changed() && !document_pending)) {
+    return SaveAnswer::kSave;
+  }
+  const std::string text =
+      question.text.empty() ? std::string(kSaveChangesQuestion) : question.text;
+  const MessageAnswer answer =
+      prompts_.Ask(Message{text, {}, MessageButtons::kYesNoCancel, MessageIcon::kQuestion});
+  if (answer == MessageAnswer::kCancel) {
+    return SaveAnswer::kCancel;
+  }
+  if (answer != MessageAnswer::kYes) {
+    return SaveAnswer::kDiscard;
+  }
+  if (document_pending && !question.document.store().ok()) {
+    return SaveAnswer::kCancel;  // the edit is still only in the editor
+  }
+  return SaveCommand().ok() ? SaveAnswer::kSave : SaveAnswer::kCancel;
+}
+
 Status Workbench::OpenCommand() {
-  if (changed()) {
-    const MessageAnswer answer = prompts_.Ask(Message{std::string(kSaveChangesQuestion),
-                                                      {},
-                                                      MessageButtons::kYesNoCancel,
-                                                      MessageIcon::kQuestion});
-    if (answer == MessageAnswer::kCancel) {
-      return Status::Cancelled();
-    }
-    if (answer == MessageAnswer::kYes) {
-      if (Status saved = SaveCommand(); !saved.ok()) {
-        return saved;
-      }
-    }
+  if (MaybeSave() == SaveAnswer::kCancel) {
+    return Status::Cancelled();
   }
   std::optional<fs::path> chosen = dialogs_.AskOpenPath(
       FileDialogRequest{std::string(kOpenFileTitle),
@@ -391,7 +409,7 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
       mode_ = OpeningMode::kNormal;
     }
   }
-  change_state_ = ChangeState::kSaved;
+  SetChangeState(ChangeState::kSaved);
   bookmarks_changed_ = false;
   entry_limit_.NoteBookFileOpened();
   progress_.Report(kSavedProgress);
@@ -418,19 +436,11 @@ bool Workbench::CloseRequest(const CloseOptions& options) {
     }
   }
   if (changed() && !read_only()) {
+    // A save that fails or whose file dialog is cancelled keeps the program running:
+    // ending now would lose the book.
     const std::string name =
         book_path_.empty() ? std::string(kUntitledBookName) : book_path_.string();
-    const MessageAnswer answer = prompts_.Ask(
-        Message{SaveBookQuestion(name), {}, MessageButtons::kYesNoCancel, MessageIcon::kQuestion});
-    if (answer == MessageAnswer::kCancel) {
-      return false;
-    }
-    if (answer == MessageAnswer::kYes) {
-      // A save that fails or whose file dialog is cancelled keeps the program running:
-      // ending now would lose the book.
-      return SaveCommand().ok();
-    }
-    return true;
+    return MaybeSave(SaveQuestion{SaveBookQuestion(name), {}}) != SaveAnswer::kCancel;
   }
   if (bookmarks_changed_ && change_state_ == ChangeState::kSaved && !book_path_.empty()) {
     std::vector<uint8_t> marks;

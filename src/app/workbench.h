@@ -61,6 +61,22 @@ struct ExitFiles {
   bool started = true;  // false when start-up failed: the recent list is not written
 };
 
+// The answer to the one "save changes?" question.
+enum class SaveAnswer {
+  kSave,     // saved (or nothing needed saving): go on
+  kDiscard,  // the user chose not to save
+  kCancel,   // the user cancelled, or the save failed or its file dialog was cancelled
+};
+
+// The question itself; empty text: "文件已修改，是否保存?".
+struct SaveQuestion {
+  std::string text;
+  // An edit of the shown document not yet stored: it counts as a change, and answering
+  // Yes stores it (without a second question) before the book is saved.
+  PendingDocument document;
+};
+
+
 // The file name filter of the book dialogs.
 inline constexpr std::string_view kBookFilter = "mzs格式文件(*.mzs)|*.mzs";
 
@@ -105,6 +121,11 @@ class Workbench {
   Prompts& prompts() { return prompts_; }
 
   void MarkChanged();
+  // Called whenever the change state changes (an edit marks the book changed, a save or
+  // a new book clears it), so that a window can show whether there is unsaved work.
+  void set_change_listener(std::function<void()> listener) {
+    change_listener_ = std::move(listener);
+  }
 
   // Where failures are logged by the error report; none: reports are shown only.
   void set_error_log(std::filesystem::path log) { error_log_ = std::move(log); }
@@ -121,6 +142,14 @@ class Workbench {
   // refusal is shown to the user and returned. The old book is gone once loading
   // starts; a failure in the loader leaves an empty new book.
   Status OpenBook(const std::filesystem::path& path, uint64_t start = 0);
+
+  // The one "save changes?" question, used by every command that leaves or rewrites the
+  // open book (new, open, a recent file, close, a password change). With nothing to save
+  // (no change, no pending document, or a read-only book) answers kSave without asking.
+  // Otherwise asks with Yes, No and Cancel: Yes stores the pending document and saves
+  // (kSave, or kCancel when the store or the save fails or its file dialog is
+  // cancelled, so that nothing is lost), No answers kDiscard, Cancel kCancel.
+  SaveAnswer MaybeSave(const SaveQuestion& question = {});
 
   // The Open command: offers to save unsaved changes, asks for a file, opens it. A
   // backup ".bak1" is first renamed to ".mzs".
@@ -183,6 +212,7 @@ class Workbench {
 
  private:
   void ResetBook();
+  void SetChangeState(ChangeState state);
   Status LoadBook(const std::filesystem::path& path, uint64_t start, bool browse);
   Status CheckFileUnchanged(const std::filesystem::path& target);
   void ReportFailure(std::string_view tag, const Status& status);
@@ -208,6 +238,7 @@ class Workbench {
   EntryDataSources sources_;
   OpeningMode mode_ = OpeningMode::kNormal;
   ChangeState change_state_ = ChangeState::kNew;
+  std::function<void()> change_listener_;
   bool last_save_failed_ = false;
   bool data_in_doubt_ = false;
   bool bookmarks_changed_ = false;

@@ -208,6 +208,62 @@ TEST_F(WorkbenchTest, OpenCommandOffersToSaveAndOpensABackupUnderItsBookName) {
   EXPECT_EQ(workbench_.book_path(), books_ / "old.mzs") << "cancel keeps the book";
 }
 
+TEST_F(WorkbenchTest, MaybeSaveAsksOnceAndSavesOnlyOnYes) {
+  const fs::path path = SavedBook();
+  struct Case {
+    const char* name;
+    bool change;                          // the book has unsaved changes
+    bool document;                        // an edit is pending in the editor
+    std::optional<MessageAnswer> answer;  // none: no question expected
+    bool store_fails;
+    SaveAnswer expected;
+    bool saved;  // the book file was written
+  };
+  const Case cases[] = {
+      {"nothing to save", false, false, std::nullopt, false, SaveAnswer::kSave, false},
+      {"yes saves", true, false, MessageAnswer::kYes, false, SaveAnswer::kSave, true},
+      {"no discards", true, false, MessageAnswer::kNo, false, SaveAnswer::kDiscard, false},
+      {"cancel", true, false, MessageAnswer::kCancel, false, SaveAnswer::kCancel, false},
+      {"a pending edit alone asks", false, true, MessageAnswer::kYes, false, SaveAnswer::kSave,
+       true},
+      {"a failing store cancels", false, true, MessageAnswer::kYes, true, SaveAnswer::kCancel,
+       false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(workbench_.OpenBook(path).ok()) << c.name;
+    const std::string before = ReadFileBytes(path);
+    const size_t asked_before = prompts_.texts().size();
+    bool stored = false;
+    SaveQuestion question{std::string(kPasswordNeedsSaveQuestion), {}};
+    if (c.change) {
+      workbench_.catalogue().set_name(workbench_.catalogue().NodeAtIndex(0), "changed");
+      workbench_.MarkChanged();
+    }
+    if (c.document) {
+      question.document.modified = true;
+      question.document.store = [&] {
+        stored = true;
+        if (c.store_fails) {
+          return Status::Error("full");
+        }
+        workbench_.catalogue().set_name(workbench_.catalogue().NodeAtIndex(0), "changed");
+        workbench_.MarkChanged();
+        return Status::Ok();
+      };
+    }
+    if (c.answer) {
+      prompts_.Script(*c.answer);
+    }
+    EXPECT_EQ(workbench_.MaybeSave(question), c.expected) << c.name;
+    EXPECT_EQ(prompts_.texts().size() - asked_before, c.answer ? 1u : 0u) << c.name;
+    if (c.answer) {
+      EXPECT_EQ(prompts_.texts().back(), kPasswordNeedsSaveQuestion) << c.name;
+    }
+    EXPECT_EQ(stored, c.document && c.answer == MessageAnswer::kYes) << c.name;
+    EXPECT_EQ(ReadFileBytes(path) != before, c.saved) << c.name;
+  }
+}
+
 TEST_F(WorkbenchTest, StoringRichTextMarksTheBookChanged) {
   const fs::path path = SavedBook();
   ASSERT_EQ(workbench_.change_state(), ChangeState::kSaved);

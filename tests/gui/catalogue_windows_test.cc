@@ -25,6 +25,7 @@
 #include "entry_properties_dialog.h"
 #include "recycle_bin_panel.h"
 #include "storage/book_format.h"
+#include "summary_box.h"
 #include "support/book_file_edit.h"
 #include "support/scripted_platform.h"
 #include "support/scripted_random.h"

@@ -7,20 +7,29 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QSet>
-#include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QDropEvent>
 #include <QLineEdit>
 #include <QFontComboBox>
 #include <cmath>
 #include <QMimeData>
 #include <QPdfView>
 #include <QScrollArea>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSet>
+#include <QStatusBar>
+#include <QStyleHints>
 #include <QTextCursor>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -28,6 +37,7 @@
 
 #include "base/atomic_file.h"
 #include "base/gbk.h"
+#include "documents/document_kind.h"
 #include "storage/book_format.h"
 #include "storage/book_header.h"
 #include "support/scripted_platform.h"
@@ -100,7 +110,8 @@ class MainWindowTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowTest, StartsWithTheEmptyBook) {
-  EXPECT_EQ(window_->windowTitle(), QStringLiteral("mzbook-无标题"));
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("mzbook-无标题[*]"));
+  EXPECT_FALSE(window_->isWindowModified());
   EXPECT_EQ(window_->pane(), Pane::kRichText);
   EXPECT_TRUE(window_->rich_text_page()->editor()->toPlainText().startsWith(
       QStringLiteral("欢迎使用mzbook软件")));
@@ -109,7 +120,7 @@ TEST_F(MainWindowTest, StartsWithTheEmptyBook) {
 
 TEST_F(MainWindowTest, EachEntryShowsInItsView) {
   ASSERT_TRUE(window_->OpenBookFile(book_));
-  EXPECT_EQ(window_->windowTitle(), QStringLiteral("mzbook-sample"));
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("mzbook-sample[*]"));
   EXPECT_EQ(window_->catalogue_tree()->topLevelItemCount(), 2);
 
   // 0: rich text, in the editor, with its Chinese text.
@@ -182,7 +193,7 @@ TEST_F(MainWindowTest, TidyingTheShownDocumentJoinsItsLines) {
   QTextEdit* editor = window_->rich_text_page()->editor();
   editor->setPlainText(QStringLiteral("第一章\n天下大势，\n分久必合。"));
   prompts_.Script(MessageAnswer::kYes);
-  window_->action(QStringLiteral("文档整理(&Z)"))->trigger();
+  window_->command(Command::kTidyDocument)->trigger();
   EXPECT_EQ(editor->toPlainText(), QStringLiteral("第一章\n天下大势，分久必合。"));
   EXPECT_TRUE(window_->rich_text_page()->text_changed());
 }
@@ -209,7 +220,8 @@ TEST_F(MainWindowTest, BrowseModeBookShowsNoEditingCommands) {
     EXPECT_FALSE(found->isVisible()) << caption;
   }
   for (const char* caption : {"新建", "打开", "保存", "另存"}) {
-    QAction* found = window_->findChild<QAction*>(QStringLiteral("toolbar:") + QString::fromUtf8(caption));
+    QAction* found =
+        window_->findChild<QAction*>(QStringLiteral("toolbar:") + QString::fromUtf8(caption));
     ASSERT_NE(found, nullptr) << caption;
     EXPECT_FALSE(found->isVisible()) << caption;
   }
@@ -403,6 +415,228 @@ TEST_F(MainWindowTest, OpenPasswordIsAskedInItsDialog) {
   EXPECT_TRUE(real.OpenBookFile(book_));
   EXPECT_TRUE(answered);
   EXPECT_EQ(real.workbench().catalogue().visible_count(), 4u);
+}
+
+// Types `text` into `widget` as a keyboard would, one key press per character.
+void Type(QWidget* widget, const QString& text) {
+  widget->setFocus();
+  for (const QChar character : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
+    QApplication::sendEvent(widget, &release);
+  }
+  QApplication::processEvents();
+}
+
+TEST_F(MainWindowTest, ANewEntryIsWrittenInTheEditorAndKeepsItsText) {
+  // A new book's first entry, added with the catalogue bar's first button.
+  window_->NewBookCommand();
+  QAction* add = window_->command(Command::kAddEntry);
+  add->trigger();
+  ASSERT_EQ(window_->workbench().catalogue().visible_count(), 1u);
+  EXPECT_EQ(window_->pane(), Pane::kRichText) << "an entry without a document is written here";
+  QTextEdit* editor = window_->rich_text_page()->editor();
+  EXPECT_FALSE(editor->isReadOnly());
+  Type(editor, QStringLiteral("第一行文字"));
+  EXPECT_EQ(editor->toPlainText(), QStringLiteral("第一行文字"));
+  Screenshot("11-new-entry-typed");
+
+  const fs::path saved = books_ / "new.mzs";
+  dialogs_.Script(saved);
+  prompts_.Script(MessageAnswer::kYes);  // store the entry's text
+  ASSERT_TRUE(window_->SaveCommand());
+
+  window_ = MakeWindow();
+  ASSERT_TRUE(window_->OpenBookFile(saved));
+  const Catalogue& catalogue = window_->workbench().catalogue();
+  EXPECT_EQ(catalogue.RecordAtIndex(0)->document_kind(), DocumentKind::kRichText);
+  EXPECT_EQ(window_->pane(), Pane::kRichText);
+  EXPECT_EQ(window_->rich_text_page()->editor()->toPlainText(), QStringLiteral("第一行文字"));
+}
+
+TEST_F(MainWindowTest, TitleMarksUnsavedWorkAndSavingSaysWhen) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  EXPECT_FALSE(window_->isWindowModified());
+
+  Type(window_->rich_text_page()->editor(), QStringLiteral("改"));
+  EXPECT_TRUE(window_->isWindowModified()) << "an edit not yet stored counts";
+  prompts_.Script(MessageAnswer::kYes);
+  ASSERT_TRUE(window_->SaveCommand());
+  EXPECT_FALSE(window_->isWindowModified());
+  EXPECT_TRUE(window_->statusBar()->currentMessage().startsWith(QStringLiteral("已保存 ")))
+      << window_->statusBar()->currentMessage().toStdString();
+  Screenshot("12-saved-message");
+
+  // A catalogue command marks the book changed too.
+  window_->catalogue_tree()->topLevelItem(1)->setText(0, QStringLiteral("新名字"));
+  QApplication::processEvents();
+  EXPECT_TRUE(window_->isWindowModified());
+}
+
+TEST_F(MainWindowTest, ChangingAPasswordAsksBeforeSavingOtherChanges) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  Workbench& workbench = window_->workbench();
+  const std::string renamed = gbk::FromUtf8Lossy("改过的名字");
+  workbench.catalogue().set_name(workbench.catalogue().NodeAtIndex(3), renamed);
+  workbench.MarkChanged();
+  const std::string before = *ReadFile(book_);
+
+  // Any password dialog that opens is cancelled and counted.
+  int dialogs = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      ++dialogs;
+      dialog->reject();
+    }
+  });
+  closer.start(100);
+
+  for (MessageAnswer answer : {MessageAnswer::kNo, MessageAnswer::kCancel}) {
+    prompts_.Script(answer);
+    window_->command(Command::kOpenPassword)->trigger();
+    ASSERT_FALSE(prompts_.texts().empty());
+    EXPECT_EQ(prompts_.texts().back(), kPasswordNeedsSaveQuestion);
+    EXPECT_EQ(dialogs, 0) << "no password is asked";
+    EXPECT_EQ(*ReadFile(book_), before) << "nothing saved";
+    EXPECT_TRUE(workbench.changed());
+  }
+
+  prompts_.Script(MessageAnswer::kYes);
+  window_->command(Command::kOpenPassword)->trigger();
+  EXPECT_EQ(dialogs, 1) << "the password dialog comes after the save";
+  EXPECT_FALSE(workbench.changed());
+  window_ = MakeWindow();
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  const Catalogue& reopened = window_->workbench().catalogue();
+  EXPECT_EQ(reopened.name(reopened.NodeAtIndex(3)), renamed);
+}
+
+TEST_F(MainWindowTest, ARecentFileAsksToSaveChangesFirst) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  window_->workbench().MarkChanged();
+  QMenu* recent = nullptr;
+  for (QMenu* menu : window_->findChildren<QMenu*>()) {
+    if (menu->title() == QStringLiteral("重新打开(&R)")) {
+      recent = menu;
+    }
+  }
+  ASSERT_NE(recent, nullptr);
+  ASSERT_FALSE(recent->actions().isEmpty());
+  prompts_.Script(MessageAnswer::kCancel);
+  recent->actions().first()->trigger();
+  ASSERT_FALSE(prompts_.texts().empty());
+  EXPECT_EQ(prompts_.texts().back(), kSaveChangesQuestion);
+  EXPECT_TRUE(window_->workbench().changed()) << "Cancel keeps the book as it is";
+}
+
+TEST_F(MainWindowTest, EveryMenuHasItsOwnAcceleratorLetter) {
+  QSet<QChar> letters;
+  for (QAction* menu : window_->menuBar()->actions()) {
+    const QString title = menu->text();
+    const qsizetype amp = title.indexOf(QLatin1Char('&'));
+    ASSERT_GE(amp, 0) << title.toStdString();
+    ASSERT_LT(amp + 1, title.size()) << title.toStdString();
+    const QChar letter = title.at(amp + 1).toUpper();
+    EXPECT_FALSE(letters.contains(letter)) << title.toStdString();
+    letters.insert(letter);
+  }
+  EXPECT_TRUE(letters.contains(QLatin1Char('D'))) << "文档(&D)";
+}
+
+TEST_F(MainWindowTest, OneActionServesMenuToolbarAndContextMenu) {
+  QAction* save = window_->command(Command::kSaveBook);
+  auto* place =
+      qobject_cast<QWidgetAction*>(window_->findChild<QAction*>(QStringLiteral("toolbar:保存")));
+  ASSERT_NE(place, nullptr);
+  auto* button = qobject_cast<QToolButton*>(place->defaultWidget());
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->defaultAction(), save);
+  EXPECT_EQ(window_->action(QStringLiteral("保存(&S)")), save) << "the menu's item";
+
+  QAction* add = window_->command(Command::kAddEntry);
+  int places = 0;
+  for (QObject* holder : add->associatedObjects()) {
+    places += qobject_cast<QMenu*>(holder) != nullptr || qobject_cast<QToolBar*>(holder) != nullptr;
+  }
+  EXPECT_EQ(places, 2) << "the catalogue bar and the context menu";
+}
+
+TEST_F(MainWindowTest, BackAndForwardWalkTheHistoryRing) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  window_->SelectEntry(1);
+  window_->SelectEntry(3);
+  const HistoryRing& ring = window_->workbench().marks().history();
+  EXPECT_EQ(ring.high_water, 3) << "the first entry at open, then two selections";
+
+  QAction* back = window_->command(Command::kBack);
+  QAction* forward = window_->command(Command::kForward);
+  const struct {
+    QAction* step;
+    size_t shown;
+  } steps[] = {{back, 1},
+               {back, 0},
+               {back, 0} /* slot 0 names no entry */,
+               {back, 3},
+               {forward, 3} /* slot 0 again */,
+               {forward, 0},
+               {forward, 1}};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    steps[i].step->trigger();
+    EXPECT_EQ(window_->current_index(), steps[i].shown) << "step " << i;
+    EXPECT_EQ(CatalogueView::HandleOf(window_->catalogue_tree()->currentItem()),
+              window_->workbench().catalogue().NodeAtIndex(steps[i].shown))
+        << "step " << i;
+  }
+  EXPECT_EQ(ring.high_water, 3) << "back and forward record nothing";
+}
+
+TEST_F(MainWindowTest, ASlowSecondClickRenamesWithTheNameFilledIn) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  CatalogueView* tree = window_->catalogue_tree();
+  QTreeWidgetItem* item = tree->topLevelItem(1);
+  window_->SelectEntry(3);
+  ASSERT_EQ(tree->currentItem(), item);
+  const QPoint label = LabelOf(tree, item);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent click(type, label, tree->viewport()->mapToGlobal(label), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &click);
+  }
+  QLineEdit* editor = nullptr;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        editor = tree->viewport()->findChild<QLineEdit*>();
+        return editor != nullptr && editor->isVisible();
+      },
+      3000 + QApplication::styleHints()->mouseDoubleClickInterval()));
+  EXPECT_EQ(editor->text(), item->text(0));
+  EXPECT_EQ(editor->selectedText(), item->text(0));
+  EXPECT_GE(editor->height(), editor->sizeHint().height()) << "tall enough to show the name";
+  Screenshot("13-rename-in-place");
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(editor, &escape);
+  QApplication::processEvents();
+  EXPECT_EQ(item->text(0), QStringLiteral("示例"));
+}
+
+TEST_F(MainWindowTest, SizeAndPlaceAreRememberedBetweenStarts) {
+  window_->resize(900, 600);
+  ASSERT_TRUE(WaitFor([&] { return window_->size() == QSize(900, 600); }));
+  window_->close();
+  window_.reset();
+
+  Result<WorkingFolder> working = WorkingFolder::Create(root_.path(), LocalTime::Now());
+  ASSERT_TRUE(working.ok());
+  WindowSetup setup{SettingsFolder(settings_.path()), "again"};
+  setup.prompts = &prompts_;
+  setup.dialogs = &dialogs_;
+  MainWindow again(std::move(*working), setup);
+  again.show();
+  ASSERT_TRUE(WaitFor([&] { return again.isVisible(); }));
+  EXPECT_EQ(again.size(), QSize(900, 600));
 }
 
 TEST(ToolbarButtonWidthTest, FollowsTheCaptionLength) {
