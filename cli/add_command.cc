@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "app/import_files.h"
+#include "documents/document_kind.h"
+#include "storage/folder_pack.h"
 #include "book_reading.h"
 #include "session.h"
 
@@ -21,21 +23,41 @@ struct AddOptions {
   std::optional<size_t> before;
 };
 
-// Folders are a batch of their own (the folder import), not one entry.
-bool RefuseFolders(const std::vector<fs::path>& files) {
-  for (const fs::path& file : files) {
-    std::error_code error;
-    if (fs::is_directory(file, error)) {
-      std::cerr << "mzs: " << file.string()
-                << ": 是文件夹。mzs add 只添加文件；整个文件夹将由 mzs import 导入（尚未提供）\n";
+// A folder given beside its web page (as "docs/*" gives "page.htm" and "page_files")
+// goes into the book with the page; it is left out of the list, not refused.
+bool IsFilesFolderOfAGivenPage(const fs::path& folder, const std::vector<fs::path>& files) {
+  return std::any_of(files.begin(), files.end(), [&](const fs::path& file) {
+    const std::optional<KindMatch> kind = DocumentKindFromFileName(file.filename().string());
+    if (!kind || kind->kind != DocumentKind::kWebPageFolder) {
       return false;
     }
+    const fs::path files_folder = PageFilesFolder(file);
+    std::error_code error;
+    return !files_folder.empty() && fs::equivalent(files_folder, folder, error);
+  });
+}
+
+// Folders are a batch of their own (the folder import), not one entry.
+// The files to store, without the files folders of pages among them; nothing when
+// another folder is given (a message says why).
+std::optional<std::vector<fs::path>> FilesToStore(const std::vector<fs::path>& given) {
+  std::vector<fs::path> files;
+  for (const fs::path& file : given) {
+    std::error_code error;
+    if (!fs::is_directory(file, error)) {
+      files.push_back(file);
+    } else if (!IsFilesFolderOfAGivenPage(file, given)) {
+      std::cerr << "mzs: " << file.string()
+                << ": 是文件夹。mzs add 只添加文件；整个文件夹将由 mzs import 导入（尚未提供）\n";
+      return std::nullopt;
+    }
   }
-  return true;
+  return files;
 }
 
 int RunAdd(const AddOptions& options) {
-  if (!RefuseFolders(options.files)) {
+  std::optional<std::vector<fs::path>> given = FilesToStore(options.files);
+  if (!given) {
     return kExitUsage;
   }
   Session session;
@@ -44,7 +66,7 @@ int RunAdd(const AddOptions& options) {
   }
   Workbench& workbench = session.workbench();
   FileImport import;
-  std::vector<fs::path> files = options.files;
+  std::vector<fs::path> files = std::move(*given);
   if (options.under || options.before) {
     const size_t index = options.under ? *options.under : *options.before;
     if (index >= workbench.catalogue().visible_count()) {

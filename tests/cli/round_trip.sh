@@ -21,7 +21,8 @@ head -c 3000000 /dev/urandom > src/大文件.bin
 printf '第一行\r\n' | iconv -f UTF-8 -t GBK > src/笔记.txt
 
 "$mzs" new book.mzs
-"$mzs" add book.mzs src/说明.rtf src/页面.htm
+# The page's files folder given beside it (as a shell pattern gives it) goes with the page.
+"$mzs" add book.mzs src/说明.rtf src/页面.htm src/页面.files
 "$mzs" add book.mzs --under 0 src/手册.pdf src/大文件.bin
 "$mzs" add book.mzs --under 2 src/照片.jpg
 "$mzs" add book.mzs --before 4 src/笔记.txt src/说明.rtf
