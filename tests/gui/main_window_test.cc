@@ -136,14 +136,24 @@ TEST_F(MainWindowTest, EachEntryShowsInItsView) {
   EXPECT_EQ(window_->pane(), Pane::kWeb);
   ASSERT_TRUE(WaitFor([&] { return window_->web_view()->title() == QStringLiteral("春晓"); }))
       << window_->web_view()->title().toStdString();
-  // The script's answers arrive later, possibly after this test has ended: they write
-  // into a flag they share, never into this function's stack.
-  auto picture_loaded = std::make_shared<bool>(false);
+  // One question to the page at a time; its answer may arrive after this test has
+  // ended, so it writes into state it shares, never into this function's stack.
+  struct Probe {
+    bool asking = false;
+    bool picture_loaded = false;
+  };
+  auto probe = std::make_shared<Probe>();
   ASSERT_TRUE(WaitFor([&] {
-    window_->web_view()->page()->runJavaScript(
-        QStringLiteral("document.images.length > 0 && document.images[0].naturalWidth"),
-        [picture_loaded](const QVariant& width) { *picture_loaded = width.toInt() == 80; });
-    return *picture_loaded;
+    if (!probe->asking) {
+      probe->asking = true;
+      window_->web_view()->page()->runJavaScript(
+          QStringLiteral("document.images.length > 0 && document.images[0].naturalWidth"),
+          [probe](const QVariant& width) {
+            probe->picture_loaded = width.toInt() == 80;
+            probe->asking = false;
+          });
+    }
+    return probe->picture_loaded;
   })) << "the page's picture comes from its files folder";
   QApplication::processEvents();
   EXPECT_TRUE(window_->location_bar()->text().contains(QStringLiteral("前言")));

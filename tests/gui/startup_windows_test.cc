@@ -35,23 +35,13 @@
 #include "qt_platform.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
+#include "window_checks.h"
 
 namespace mz::gui {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 20000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > milliseconds) {
-      return false;
-    }
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
-}
+using testing::WaitFor;
 
 void Screenshot(QWidget& widget, const char* name) {
   if (const char* folder = std::getenv("MZ_SCREENSHOTS")) {

@@ -19,7 +19,9 @@
 
 namespace mz::testing {
 
-// Runs the event loop until `done` holds or `milliseconds` pass.
+// Runs the event loop until `done` holds or `milliseconds` pass. `done` is asked again
+// every 20 ms, not in a busy loop: a check that sends work elsewhere (a script to the
+// web page's process) must not flood it, and the other processes need the CPU.
 inline bool WaitFor(const std::function<bool()>& done, int milliseconds = 20000) {
   QElapsedTimer timer;
   timer.start();
@@ -27,7 +29,9 @@ inline bool WaitFor(const std::function<bool()>& done, int milliseconds = 20000)
     if (timer.elapsed() > milliseconds) {
       return false;
     }
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QEventLoop pause;
+    QTimer::singleShot(20, &pause, &QEventLoop::quit);
+    pause.exec();
   }
   return true;
 }
