@@ -12,7 +12,7 @@
 namespace mz::gui {
 
 void TellFailure(Prompts& prompts, const Status& status) {
-  if (!status.ok()) {
+  if (!status.ok() && !status.shown()) {
     prompts.Tell(status.message());
   }
 }

@@ -500,7 +500,8 @@ void MainWindow::AfterBookChanged() {
 void MainWindow::RestorePlacement() {
   Result<std::optional<std::string>> stored = ReadFileIfExists(setup_.settings.WindowPlacement());
   if (stored.ok() && stored->has_value()) {
-    restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(**stored).trimmed()));
+    placement_restored_ =
+        restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(**stored).trimmed()));
   }
 }
 

@@ -112,6 +112,8 @@ class MainWindow : public QMainWindow {
 
   // --- State ---
   Workbench& workbench() { return *workbench_; }
+  // True when the window took the size and place kept from an earlier start.
+  bool placement_restored() const { return placement_restored_; }
   Pane pane() const { return pane_->front(); }
   std::optional<size_t> current_index() const;
   DocumentPane* document_pane() { return pane_; }
@@ -219,6 +221,7 @@ class MainWindow : public QMainWindow {
   QMenu* catalogue_menu_ = nullptr;
 
   NodeHandle current_;      // the entry shown
+  bool placement_restored_ = false;
   bool selecting_ = false;  // the window itself changes the tree's selection
 };
 

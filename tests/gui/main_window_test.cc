@@ -635,6 +635,7 @@ TEST_F(MainWindowTest, ASlowSecondClickRenamesWithTheNameFilledIn) {
 }
 
 TEST_F(MainWindowTest, SizeAndPlaceAreRememberedBetweenStarts) {
+  EXPECT_FALSE(window_->placement_restored()) << "the first start has nothing kept";
   window_->resize(900, 600);
   ASSERT_TRUE(WaitFor([&] { return window_->size() == QSize(900, 600); }));
   window_->close();
@@ -649,6 +650,8 @@ TEST_F(MainWindowTest, SizeAndPlaceAreRememberedBetweenStarts) {
   again.show();
   ASSERT_TRUE(WaitFor([&] { return again.isVisible(); }));
   EXPECT_EQ(again.size(), QSize(900, 600));
+  // Start-up maximises an empty book only when nothing was kept.
+  EXPECT_TRUE(again.placement_restored());
 }
 
 TEST(ToolbarButtonWidthTest, FollowsTheCaptionLength) {
