@@ -69,9 +69,7 @@ int RunAdd(const AddOptions& options) {
   std::vector<fs::path> files = std::move(*given);
   if (options.under || options.before) {
     const size_t index = options.under ? *options.under : *options.before;
-    if (index >= workbench.catalogue().visible_count()) {
-      std::cerr << "mzs: 没有目录 " << index << "（这本书有 "
-                << workbench.catalogue().visible_count() << " 个目录）\n";
+    if (!EntryExists(index, workbench.catalogue().visible_count())) {
       return kExitUsage;
     }
     import.reference = workbench.catalogue().NodeAtIndex(index);

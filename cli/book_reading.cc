@@ -54,12 +54,16 @@ bool MayRead(const std::filesystem::path& book, const LoadedBook& loaded, size_t
   return allowed.ok();
 }
 
-bool HasEntry(const LoadedBook& loaded, size_t index) {
-  if (index >= loaded.lines.size()) {
-    std::cerr << "mzs: 没有目录 " << index << "（这本书有 " << loaded.lines.size() << " 个目录）\n";
+bool EntryExists(size_t index, size_t count) {
+  if (index >= count) {
+    std::cerr << "mzs: 没有目录 " << index << "（这本书有 " << count << " 个目录）\n";
     return false;
   }
   return true;
+}
+
+bool HasEntry(const LoadedBook& loaded, size_t index) {
+  return EntryExists(index, loaded.lines.size());
 }
 
 std::string TerminalText(std::string_view gbk) {

@@ -27,6 +27,10 @@ std::optional<OpenedBook> OpenForReading(const std::filesystem::path& book,
 // asked like the open password. False after telling why.
 bool MayRead(const std::filesystem::path& book, const LoadedBook& loaded, size_t index);
 
+// Whether `index` names one of a book's `count` entries; false after telling that there
+// is no such entry.
+bool EntryExists(size_t index, size_t count);
+
 // Entry `index` of the loaded book, or false after telling that there is none.
 bool HasEntry(const LoadedBook& loaded, size_t index);
 

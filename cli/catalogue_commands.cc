@@ -5,6 +5,8 @@
 
 #include "app/catalogue_editor.h"
 #include "base/gbk.h"
+#include "book_reading.h"
+#include "catalogue/messages.h"
 #include "session.h"
 
 namespace mz::cli {
@@ -32,9 +34,7 @@ int Usage(const std::string& message) {
 // The visible entry at `index`; invalid after telling that there is none.
 NodeHandle EntryAt(const Workbench& workbench, size_t index) {
   const Catalogue& catalogue = workbench.catalogue();
-  if (index >= catalogue.visible_count()) {
-    std::cerr << "mzs: 没有目录 " << index << "（这本书有 " << catalogue.visible_count()
-              << " 个目录）\n";
+  if (!EntryExists(index, catalogue.visible_count())) {
     return NodeHandle{};
   }
   return catalogue.NodeAtIndex(index);
@@ -85,7 +85,7 @@ int RunMv(const CatalogueOptions& o) {
     }
     const Catalogue& catalogue = workbench.catalogue();
     if (node == anchor || catalogue.IsAncestor(node, anchor)) {
-      return Usage("目录不能移到它自己或它的子目录中");
+      return Usage(std::string(kNotIntoItselfMessage));
     }
     const Place place = o.under    ? Place::Under(anchor)
                         : o.before ? PlaceBefore(catalogue, node, anchor)

@@ -116,10 +116,9 @@ int RunPasswd(const PasswdOptions& options) {
   // workbench's own password command would add the dialog's "changed" notice, and mzs
   // says nothing when a change succeeds.
   BookHeader header = workbench.blocks().header;
+  // The reading password has no old one to check: the rules ignore `old_password` there.
   const Status changed =
-      which == BookPassword::kReading
-          ? workbench.access().SetReadingPassword(header, *fresh, *confirm)
-          : workbench.access().ChangeBookPassword(header, which, old_password, *fresh, *confirm);
+      workbench.access().ChangeBookPassword(header, which, old_password, *fresh, *confirm);
   if (!changed.ok()) {
     Fail(changed);
     return kExitFailed;

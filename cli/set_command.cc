@@ -5,6 +5,7 @@
 
 #include "app/entry_property_keys.h"
 #include "base/gbk.h"
+#include "book_reading.h"
 #include "catalogue_commands.h"
 #include "session.h"
 
@@ -62,9 +63,7 @@ int PrintOnly(const SetOptions& options) {
   }
   Workbench& workbench = session.workbench();
   const Catalogue& catalogue = workbench.catalogue();
-  if (options.entry >= catalogue.visible_count()) {
-    std::cerr << "mzs: 没有目录 " << options.entry << "（这本书有 " << catalogue.visible_count()
-              << " 个目录）\n";
+  if (!EntryExists(options.entry, catalogue.visible_count())) {
     return kExitUsage;
   }
   return RunSet(options, workbench, catalogue.NodeAtIndex(options.entry));

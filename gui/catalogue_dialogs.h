@@ -15,7 +15,8 @@
 
 namespace mz::gui {
 
-// Tells the user why a catalogue command failed; nothing for a success.
+// Tells the user why a command failed, unless it was told already (shown()); nothing
+// for a success.
 void TellFailure(Prompts& prompts, const Status& status);
 
 // "批量修改目录名": the marked entries, in catalogue order, become the prefix followed

@@ -243,8 +243,7 @@ void DocumentPane::ExportShownEntry() {
   Result<std::optional<fs::path>> written =
       ExtractEntryDocument(record, workbench_.data_sources(), *target);
   if (!written.ok()) {
-    prompts_.Tell("取目录：" + std::to_string(*index + 1) + "　数据出错\n" +
-                  written.status().message());
+    prompts_.Tell(EntryDataErrorMessage(*index, written.status().message()));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "app/catalogue_editor.h"
 #include "base/gbk.h"
 #include "catalogue/icons.h"
+#include "catalogue_dialogs.h"
 #include "dialog_frame.h"
 #include "node_icons.h"
 #include "qt_platform.h"
@@ -58,12 +59,6 @@ QPushButton* AddOkButton(QVBoxLayout* layout, QWidget* page) {
 }
 
 }  // namespace
-
-void TellUnlessShown(Prompts& prompts, const Status& status) {
-  if (!status.ok() && !status.shown()) {
-    prompts.Tell(status.message());
-  }
-}
 
 // --- 目录图标 ---
 
@@ -532,7 +527,7 @@ void EntryPropertiesDialog::ChooseFile(QLineEdit* box, const char* title, const 
 
 bool EntryPropertiesDialog::Finish(const Status& status) {
   if (!status.ok()) {
-    TellUnlessShown(prompts_, status);
+    TellFailure(prompts_, status);
     return false;
   }
   emit Applied();

@@ -309,8 +309,4 @@ class EntryPropertiesDialog : public QDialog {
   QPushButton* close_;
 };
 
-// Tells a failure the property editor returned without showing it itself (the book
-// cannot be changed, or there is no entry); a failure already shown is not told again.
-void TellUnlessShown(Prompts& prompts, const Status& status);
-
 }  // namespace mz::gui

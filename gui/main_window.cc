@@ -613,8 +613,8 @@ bool MainWindow::LeaveDocument() {
   }
   const std::string name = gbk::ToUtf8Lossy(workbench_->catalogue().name(current_));
   const MessageAnswer answer =
-      prompts_.Ask(Message{"目录:\"" + name + "\"的内容已修改，是否保存?", {},
-                           MessageButtons::kYesNoCancel, MessageIcon::kQuestion});
+      prompts_.Ask(Message{SaveEntryQuestion(name), {}, MessageButtons::kYesNoCancel,
+                           MessageIcon::kQuestion});
   if (answer == MessageAnswer::kCancel) {
     return false;
   }
@@ -721,8 +721,7 @@ bool MainWindow::ShowEntry(size_t index) {
   }
   QApplication::restoreOverrideCursor();
   if (!display.ok()) {
-    prompts_.Tell("取目录：" + std::to_string(index + 1) + "　数据出错\n" +
-                  display.status().message());
+    prompts_.Tell(EntryDataErrorMessage(index, display.status().message()));
     SelectShownInTree();
     return false;
   }

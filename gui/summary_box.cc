@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "base/gbk.h"
-#include "entry_properties_dialog.h"
+#include "catalogue_dialogs.h"
 #include "qt_text.h"
 
 namespace mz::gui {
@@ -40,7 +40,7 @@ bool SummaryBox::Store() {
   }
   const Status stored = editor_.StoreSummary(gbk::FromUtf8Lossy(ToUtf8(text_->toPlainText())));
   if (!stored.ok()) {
-    TellUnlessShown(prompts_, stored);
+    TellFailure(prompts_, stored);
     return false;
   }
   text_->document()->setModified(false);

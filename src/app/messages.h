@@ -94,6 +94,10 @@ inline std::string SaveUnderAnotherNameMessage(const std::string& book) {
 inline std::string SaveBookQuestion(const std::string& book) {
   return "文件\"" + book + "\"已修改，是否保存?";
 }
+// Reading entry `index` (0-based) failed; `detail` says why.
+inline std::string EntryDataErrorMessage(size_t index, const std::string& detail) {
+  return "取目录：" + std::to_string(index + 1) + "　数据出错\n" + detail;
+}
 inline std::string SaveEntryQuestion(const std::string& entry_name) {
   return "目录:\"" + entry_name + "\"的内容已修改，是否保存?";
 }

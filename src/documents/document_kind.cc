@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/ascii.h"
+#include "storage/entry_data.h"
 
 namespace mz {
 namespace {
@@ -128,9 +129,6 @@ std::string_view FileExtensionOfKind(DocumentKind kind) {
   return {};
 }
 
-bool KindHasNameHead(DocumentKind kind) {
-  return kind == DocumentKind::kPdfDocument || kind == DocumentKind::kHelpFile ||
-         kind == DocumentKind::kProgram;
-}
+bool KindHasNameHead(DocumentKind kind) { return HasNameHead(kind); }
 
 }  // namespace mz

@@ -12,6 +12,10 @@ Result<FileIdentity> IdentifyFile(const std::filesystem::path& path) {
   if (stat(path.c_str(), &info) != 0) {
     return Status::Error("无法读取文件 " + path.string() + ": " + std::strerror(errno));
   }
+  return IdentityOf(info);
+}
+
+FileIdentity IdentityOf(const struct stat& info) {
   FileIdentity identity;
   identity.device = static_cast<uint64_t>(info.st_dev);
   identity.inode = static_cast<uint64_t>(info.st_ino);

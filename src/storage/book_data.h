@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "storage/book_format.h"
 #include "storage/book_header.h"
 #include "storage/book_settings_record.h"
@@ -40,6 +42,8 @@ struct FileIdentity {
 
 // The identity of the file at `path` now.
 Result<FileIdentity> IdentifyFile(const std::filesystem::path& path);
+// The identity a stat() result describes.
+FileIdentity IdentityOf(const struct stat& info);
 
 // The book-level blocks of a book (everything but the entries).
 struct BookBlocks {

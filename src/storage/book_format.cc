@@ -255,8 +255,7 @@ BookLayout ComputeBookLayout(const BookHeader& header, const BookSettingsRecord&
   }
   layout.attachment_tables = settings.attachment_tables_pos();
   layout.attachment_data = settings.attachment_data_pos();
-  layout.summary_section = settings.summary_section();
-  layout.summary_base = layout.summary_section.offset;
+  layout.summary_base = settings.summary_section_pos();
   layout.external_link_pack = settings.external_link_pack();
   layout.web_template_pack = settings.web_template_pack();
   layout.configuration_pack = {layout.web_template_pack.end(), settings.configuration_pack_size()};

@@ -114,7 +114,6 @@ struct BookLayout {
   uint64_t attachment_tables = 0;
   uint64_t attachment_data = 0;
   uint64_t summary_base = 0;  // the summary section's offset
-  Extent summary_section;
   // The packs found by position; an empty extent: no pack.
   Extent external_link_pack;
   Extent web_template_pack;

@@ -137,7 +137,6 @@ class BookSettingsRecord {
 
   // The sections found by a position and a length, each pair of fields above as one
   // extent. REQUIRES for the setters: offset and length below 2^32.
-  Extent summary_section() const { return {summary_section_pos(), summary_section_length()}; }
   void set_summary_section(const Extent& extent) {
     set_summary_section_pos(static_cast<uint32_t>(extent.offset));
     set_summary_section_length(static_cast<uint32_t>(extent.length));

@@ -78,14 +78,6 @@ Status AtStep(const Status& status, int step) {
   return status.WithStep(step);
 }
 
-Status TooLarge(int step) {
-  return Status::TooLarge(std::string(kTooLargeMessage), step);
-}
-
-std::string_view AsChars(std::span<const uint8_t> bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 // Removes a temporary file when it goes out of scope.
 class RemoveWhenDone {
  public:
@@ -421,7 +413,7 @@ Status BookWriter::WriteNotice() {
     byte = static_cast<char>(static_cast<uint8_t>(byte) + key);
   }
   if (notice.size() > UINT32_MAX) {
-    return TooLarge(kStepNotice);
+    return StoreTooLarge(kStepNotice);
   }
   header_.set_notice_length(static_cast<uint32_t>(notice.size()));
   return AtStep(book_->Write(notice), kStepNotice);
@@ -526,7 +518,7 @@ Status BookWriter::WriteEntryTable() {
     // Link positions are signed: -1 is a mark.
     const uint64_t limit = piece == EntryPiece::kLink ? INT32_MAX - 1 : UINT32_MAX;
     if (offsets[IndexOf(piece)] > limit) {
-      return TooLarge(kStepEntryTable);
+      return StoreTooLarge(kStepEntryTable);
     }
   }
   if (Status status = WriteSaveLog(); !status.ok()) {
@@ -659,7 +651,7 @@ Status BookWriter::WriteContentAndLinks() {
     return AtStep(status, kStepLink);
   }
   if (content_total > UINT32_MAX || link_total > UINT32_MAX) {
-    return TooLarge(kStepLink);
+    return StoreTooLarge(kStepLink);
   }
   header_.set_content_section_length(static_cast<uint32_t>(content_total));
   header_.set_link_section_length(static_cast<uint32_t>(link_total));
@@ -684,7 +676,7 @@ Status BookWriter::WriteHeader() {
 
 Result<uint32_t> BookWriter::Position() const {
   if (book_->position() > UINT32_MAX) {
-    return Status::TooLarge(std::string(kTooLargeMessage));
+    return StoreTooLarge();
   }
   return static_cast<uint32_t>(book_->position());
 }
@@ -765,7 +757,7 @@ Status BookWriter::WriteBlocksAfterSettings() {
   }
   const uint64_t before_music = annotation_length + header_picture_length;
   if (before_music > UINT32_MAX || music_length > UINT32_MAX || book_picture_length > UINT32_MAX) {
-    return TooLarge(kStepBookPicture);
+    return StoreTooLarge(kStepBookPicture);
   }
   settings_.set_annotation_length(static_cast<uint32_t>(annotation_length));
   settings_.set_header_picture_length(static_cast<uint32_t>(header_picture_length));
@@ -799,7 +791,7 @@ Status BookWriter::WriteResourcePack() {
     return AtStep(size.status(), kStepResourcePack);
   }
   if (*size > UINT32_MAX) {
-    return TooLarge(kStepResourcePack);
+    return StoreTooLarge(kStepResourcePack);
   }
   settings_.set_resource_pack_size(static_cast<uint32_t>(*size));
   return Status::Ok();
@@ -864,7 +856,7 @@ Status BookWriter::WriteAttachments() {
         if (pass == 0) {
           record.set_head_pos(static_cast<uint32_t>(data_offset));
           data_offset += length;
-          status = data_offset > UINT32_MAX ? TooLarge(kStepAttachments)
+          status = data_offset > UINT32_MAX ? StoreTooLarge(kStepAttachments)
                                             : book_->Write(AsChars(record.bytes()));
         } else {
           status = CopyBytes(*store, record.head_pos(), length, *book_);
@@ -975,11 +967,7 @@ Status BookWriter::Finish() {
   if (Status status = book_->file().Commit(&info); !status.ok()) {
     return AtStep(status, kStepFinish);
   }
-  identity_.device = static_cast<uint64_t>(info.st_dev);
-  identity_.inode = static_cast<uint64_t>(info.st_ino);
-  identity_.size = static_cast<uint64_t>(info.st_size);
-  identity_.modified_ns =
-      static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  identity_ = IdentityOf(info);
   return Status::Ok();
 }
 

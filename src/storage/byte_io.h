@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@
 namespace mz {
 
 // The message when a file that holds a book's data has disappeared (Status::NotFound).
+// Record bytes as the text a sink writes.
+inline std::string_view AsChars(std::span<const uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
 inline constexpr std::string_view kDataFileDeletedMessage = "数据文件已被删除！";
 
 // The failure when a range runs past the end of its file: the file is damaged.

@@ -10,10 +10,6 @@
 namespace mz {
 namespace {
 
-Status TooLarge() {
-  return Status::TooLarge(std::string(kTooLargeMessage));
-}
-
 }  // namespace
 
 Result<StoreItemWriter> StoreItemWriter::Open(const std::filesystem::path& store) {
@@ -51,7 +47,7 @@ Status StoreItemWriter::Write(std::string_view bytes) {
     return Closed();
   }
   if (start_ + written_ + bytes.size() > kMaxManagedBytes) {
-    return TooLarge();
+    return StoreTooLarge();
   }
   if (Status status = file_.WriteAt(start_ + written_, bytes); !status.ok()) {
     return status;
@@ -65,7 +61,7 @@ Status StoreItemWriter::WriteFromFile(const PosixFile& in, uint64_t offset, uint
     return Closed();
   }
   if (start_ + written_ + length > kMaxManagedBytes) {
-    return TooLarge();
+    return StoreTooLarge();
   }
   if (Status status = CopyFileBytes(in, offset, file_, start_ + written_, length); !status.ok()) {
     return status;

@@ -28,6 +28,10 @@ inline constexpr uint64_t kMaxManagedBytes = 0x7FFFFFFF;
 
 // The refusal when an append would pass kMaxManagedBytes.
 inline constexpr std::string_view kTooLargeMessage = "管理的文件不能超过2G，请另建一mzs文件使用！";
+// The failure of a store or book that would pass the size limit (IsTooLarge()).
+inline Status StoreTooLarge(int step = 0) {
+  return Status::TooLarge(std::string(kTooLargeMessage), step);
+}
 
 // Appends items to the end of a store, each in as many writes as needed (a file
 // streamed chunk by chunk). Every write that would take the store past

@@ -15,10 +15,6 @@ Status UpgradeAttachmentsUnsupported() {
   return Status::Error("暂不支持读取升级文件中的附件");
 }
 
-std::string_view AsChars(std::span<const uint8_t> bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 }  // namespace
 
 Result<uint64_t> AppendToStore(StoreItemWriter& item, std::string_view prefix,

@@ -55,16 +55,20 @@ void Screenshot(QWidget& widget, const char* name) {
 int AnswerModals(const std::function<void()>& run,
                  std::vector<std::function<void(QWidget*)>> answers) {
   int answered = 0;
+  // The polls run in the context of `alive`: when this function returns, a poll still
+  // pending (fewer dialogs came than were answered) is dropped instead of reading the
+  // finished call's locals.
+  QObject alive;
   std::function<void()> poll = [&] {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal != nullptr && modal->isVisible() && answered < static_cast<int>(answers.size())) {
       answers[answered++](modal);
     }
     if (answered < static_cast<int>(answers.size())) {
-      QTimer::singleShot(50, poll);
+      QTimer::singleShot(50, &alive, poll);
     }
   };
-  QTimer::singleShot(50, poll);
+  QTimer::singleShot(50, &alive, poll);
   run();
   return answered;
 }

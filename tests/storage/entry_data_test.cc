@@ -9,6 +9,7 @@
 #include "storage/block_codec.h"
 #include "storage/data_store.h"
 #include "storage/folder_pack.h"
+#include "support/bytes.h"
 #include "support/scripted_random.h"
 #include "support/temp_dir.h"
 
@@ -18,12 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ScriptedRandom;
 using testing::TempDir;
-
-std::string U32(uint32_t value) {
-  std::string bytes(4, '\0');
-  EncodeFixed32(reinterpret_cast<uint8_t*>(bytes.data()), value);
-  return bytes;
-}
+using testing::U32;
 
 std::string Text(size_t size) {
   std::string text;
