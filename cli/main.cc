@@ -28,14 +28,14 @@ constexpr const char* kDescription =
 
 // Every subcommand, in the order of the help.
 constexpr mz::cli::Registration kCommands[] = {
-    mz::cli::RegisterBookCommands,        // new, info, tree, verify
-    mz::cli::RegisterAddCommand,          // add
-    mz::cli::RegisterExtractCommand,      // extract
-    mz::cli::RegisterTextCommand,         // text
-    mz::cli::RegisterCatalogueCommands,   // mkdir, mv, rm, rename, sort
-    mz::cli::RegisterSetCommand,          // set
-    mz::cli::RegisterPasswdCommand,       // passwd
-    mz::cli::RegisterAttachmentCommands,  // attach, attachments
+    mz::cli::RegisterBookCommands,       // new, info, tree, verify
+    mz::cli::RegisterAddCommand,         // add
+    mz::cli::RegisterExtractCommand,     // extract
+    mz::cli::RegisterTextCommand,        // text
+    mz::cli::RegisterCatalogueCommands,  // mkdir, mv, rm, rename, sort
+    mz::cli::RegisterSetCommand,         // set
+    mz::cli::RegisterPasswdCommand,      // passwd
+    mz::cli::RegisterAttachmentCommands, // attach, attachments
 };
 
 }  // namespace
