@@ -71,11 +71,11 @@ QMimeType MimeOf(const QString& name) {
 }
 
 // Outside a desktop session no icon theme is named and Qt looks only in "hicolor",
-// which has no file-type icons; the common desktop theme is then asked as well.
-void EnsureIconFallback() {
-  if (QIcon::fallbackThemeName().isEmpty() ||
-      QIcon::fallbackThemeName() == QLatin1String("hicolor")) {
-    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+// which has no file-type icons; the common desktop theme (which inherits "hicolor")
+// is named then.
+void EnsureIconTheme() {
+  if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
   }
 }
 
@@ -102,7 +102,8 @@ AttachmentPanel::AttachmentPanel(QWidget* parent, Workbench& workbench, Prompts&
       editor_(workbench),
       opener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
   setMinimumHeight(kMinimumHeight);
-  EnsureIconFallback();
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  EnsureIconTheme();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
@@ -110,6 +111,8 @@ AttachmentPanel::AttachmentPanel(QWidget* parent, Workbench& workbench, Prompts&
   list_ = new QListWidget(this);
   list_->setToolTip(QStringLiteral("双击打开运行"));
   list_->setResizeMode(QListView::Adjust);
+  list_->setMinimumHeight(0);
+  list_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   layout->addWidget(list_, 1);
   SetViewMode(QListView::IconMode, 32, false);
   connect(list_, &QListWidget::itemDoubleClicked, this,

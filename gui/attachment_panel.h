@@ -39,6 +39,9 @@ class AttachmentPanel : public QWidget {
   // panel, otherwise it is shown.
   void Load(NodeHandle node);
 
+  // A low strip under the document pane: the document keeps most of the height.
+  QSize sizeHint() const override { return QSize(QWidget::sizeHint().width(), kPreferredHeight); }
+
   // The commands, as the bar's buttons call them (tests call them directly).
   void Import(const std::vector<std::filesystem::path>& files);
   void DeleteSelected();
@@ -65,6 +68,8 @@ class AttachmentPanel : public QWidget {
   void ShowFileRequested(const QString& path, bool picture);
 
  private:
+  static constexpr int kPreferredHeight = 130;
+
   void BuildBar();
   void SetViewMode(QListView::ViewMode mode, int icon_size, bool details);
   void Refill();
