@@ -167,7 +167,8 @@ AttachmentImport AttachmentEditor::Import(NodeHandle node, std::vector<fs::path>
   return result;
 }
 
-Status AttachmentEditor::Delete(NodeHandle node, size_t number) {
+Result<std::vector<AttachmentRecord>> AttachmentEditor::RecordsToChange(NodeHandle node,
+                                                                        size_t number) {
   if (Status editable = CheckEditable(workbench_); !editable.ok()) {
     return Tell(editable);
   }
@@ -177,6 +178,14 @@ Status AttachmentEditor::Delete(NodeHandle node, size_t number) {
   }
   if (number == 0 || number > records->size()) {
     return Refuse(kNoSuchAttachmentMessage);
+  }
+  return records;
+}
+
+Status AttachmentEditor::Delete(NodeHandle node, size_t number) {
+  Result<std::vector<AttachmentRecord>> records = RecordsToChange(node, number);
+  if (!records.ok()) {
+    return records.status();
   }
   const MessageAnswer answer = workbench_.prompts().Ask(Message{
       std::string(kDeleteAttachmentQuestion), {}, MessageButtons::kYesNo, MessageIcon::kQuestion});
@@ -204,15 +213,9 @@ Status AttachmentEditor::Clear(NodeHandle node) {
 }
 
 Status AttachmentEditor::Replace(NodeHandle node, size_t number, const fs::path& file) {
-  if (Status editable = CheckEditable(workbench_); !editable.ok()) {
-    return Tell(editable);
-  }
-  Result<std::vector<AttachmentRecord>> records = Records(node, true);
+  Result<std::vector<AttachmentRecord>> records = RecordsToChange(node, number);
   if (!records.ok()) {
     return records.status();
-  }
-  if (number == 0 || number > records->size()) {
-    return Refuse(kNoSuchAttachmentMessage);
   }
   AttachmentRecord& old = (*records)[number - 1];
   Result<StoredAttachment> stored = StoreAttachmentFile(file, old.name(), StorePath(), random_);

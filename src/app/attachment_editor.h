@@ -82,6 +82,8 @@ class AttachmentEditor {
  private:
   Result<std::vector<AttachmentRecord>> Records(NodeHandle node, bool tell_damage);
   Result<AttachmentRecord> Record(NodeHandle node, size_t number);
+  // The records of an editable book's entry that has attachment `number`; refusals told.
+  Result<std::vector<AttachmentRecord>> RecordsToChange(NodeHandle node, size_t number);
   Status Refuse(std::string_view message);
   Status Tell(const Status& status);
   Status WriteTable(NodeHandle node, std::span<const AttachmentRecord> records);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/catalogue_editor.h"
+#include "support/bytes.h"
 #include "support/gbk_text.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
@@ -21,21 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Gbk;
+using testing::Noise;
 using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
 constexpr uint64_t kMiB = 1024 * 1024;
-
-std::string Noise(size_t size, uint32_t seed) {
-  std::string bytes(size, '\0');
-  uint32_t state = seed * 2654435761u + 7;
-  for (char& byte : bytes) {
-    state = state * 1103515245u + 12345u;
-    byte = static_cast<char>(state >> 24);
-  }
-  return bytes;
-}
 
 bool Contains(const std::vector<std::string>& texts, std::string_view text) {
   for (const std::string& shown : texts) {

@@ -11,6 +11,7 @@
 #include "base/coding.h"
 #include "base/gbk.h"
 #include "storage/data_store.h"
+#include "support/bytes.h"
 #include "support/gbk_text.h"
 #include "support/temp_dir.h"
 
@@ -19,22 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Gbk;
+using testing::Noise;
 using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
 constexpr uint64_t kMiB = 1024 * 1024;
-
-// Bytes that do not compress to nothing: a simple generator, different per seed.
-std::string Noise(size_t size, uint32_t seed) {
-  std::string bytes(size, '\0');
-  uint32_t state = seed * 2654435761u + 1;
-  for (char& byte : bytes) {
-    state = state * 1103515245u + 12345u;
-    byte = static_cast<char>(state >> 24);
-  }
-  return bytes;
-}
 
 class AttachmentsTest : public ::testing::Test {
  protected:
