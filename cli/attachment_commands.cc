@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "app/attachment_editor.h"
-#include "base/gbk.h"
 #include "book_reading.h"
-#include "catalogue_commands.h"
 #include "documents/attachments.h"
 #include "session.h"
 
@@ -28,8 +26,8 @@ struct ListOptions {
   size_t entry = 0;
 };
 
-// Stores the files and saves what was stored; a file left out (too large, or past the
-// entry's limit) makes the run fail after the save, with the reason already told.
+// Stores the files and saves what was stored; a file left out for its size or by the
+// entry's limit makes the run fail after the save, with the reason already told.
 int RunAttach(const AttachOptions& options) {
   Session session;
   if (!session.OpenForChange(options.book)) {
@@ -48,7 +46,7 @@ int RunAttach(const AttachOptions& options) {
     Fail(options.book.string(), imported.status);
     return kExitFailed;
   }
-  return imported.stored == options.files.size() ? kExitOk : kExitFailed;
+  return imported.too_large > 0 || imported.stopped_at_limit ? kExitFailed : kExitOk;
 }
 
 // An entry's attachments and where their files are read from.

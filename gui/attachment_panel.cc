@@ -108,15 +108,9 @@ AttachmentPanel::AttachmentPanel(QWidget* parent, Workbench& workbench, Prompts&
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
   BuildBar();
-  list_ = new QListWidget(this);
-  list_->setToolTip(QStringLiteral("双击打开运行"));
-  list_->setResizeMode(QListView::Adjust);
-  list_->setMinimumHeight(0);
-  list_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-  layout->addWidget(list_, 1);
+  BuildViews();
+  layout->addWidget(views_, 1);
   SetViewMode(QListView::IconMode, 32, false);
-  connect(list_, &QListWidget::itemDoubleClicked, this,
-          [this](QListWidgetItem* item) { Open(list_->row(item)); });
   connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { StoreAgainIfChanged(); });
 }
 
@@ -170,13 +164,36 @@ void AttachmentPanel::BuildBar() {
   static_cast<QVBoxLayout*>(layout())->addLayout(bar);
 }
 
+void AttachmentPanel::BuildViews() {
+  views_ = new QStackedWidget(this);
+  views_->setMinimumHeight(0);
+  views_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+  list_ = new QListWidget(views_);
+  list_->setResizeMode(QListView::Adjust);
+  details_ = new QTreeWidget(views_);
+  details_->setRootIsDecorated(false);
+  details_->setIconSize(QSize(16, 16));
+  details_->setHeaderLabels({QStringLiteral("名称"), QStringLiteral("大小"),
+                             QStringLiteral("文件类型"), QStringLiteral("编号")});
+  details_->setColumnWidth(0, 240);
+  for (QAbstractItemView* view :
+       {static_cast<QAbstractItemView*>(list_), static_cast<QAbstractItemView*>(details_)}) {
+    view->setToolTip(QStringLiteral("双击打开运行"));
+    view->setMinimumHeight(0);
+    views_->addWidget(view);
+  }
+  connect(list_, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { Open(list_->row(item)); });
+  connect(details_, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item) { Open(details_->indexOfTopLevelItem(item)); });
+}
+
 void AttachmentPanel::SetViewMode(QListView::ViewMode mode, int icon_size, bool details) {
   list_->setViewMode(mode);
   list_->setIconSize(QSize(icon_size, icon_size));
   list_->setWordWrap(mode == QListView::IconMode);
   list_->setGridSize(mode == QListView::IconMode ? QSize(96, 72) : QSize());
-  details_ = details;
-  Refill();
+  views_->setCurrentWidget(details ? static_cast<QWidget*>(details_) : list_);
 }
 
 void AttachmentPanel::Load(NodeHandle node) {
@@ -198,28 +215,30 @@ void AttachmentPanel::Load(NodeHandle node) {
 
 void AttachmentPanel::Refill() {
   list_->clear();
+  details_->clear();
   for (const AttachmentItem& item : items_) {
     const QString name = ToQString(item.display_name);
     const QMimeType mime = MimeOf(name);
     const QString type = mime.isDefault() ? QStringLiteral("文件") : mime.comment();
-    QString text = name;
-    if (details_) {
-      text = QStringLiteral("%1    %2 KB    %3    %4")
-                 .arg(name)
-                 .arg(item.size_kib)
-                 .arg(type)
-                 .arg(item.number);
-    }
-    auto* entry = new QListWidgetItem(IconOf(mime, style()), text, list_);
-    entry->setToolTip(QStringLiteral("%1\n%2 KB\n%3").arg(name).arg(item.size_kib).arg(type));
+    const QString size = QStringLiteral("%1 KB").arg(item.size_kib);
+    const QIcon icon = IconOf(mime, style());
+    auto* entry = new QListWidgetItem(icon, name, list_);
+    entry->setToolTip(name + QLatin1Char('\n') + size + QLatin1Char('\n') + type);
+    auto* row = new QTreeWidgetItem(details_, {name, size, type, QString::number(item.number)});
+    row->setIcon(0, icon);
+    row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
   }
 }
 
 size_t AttachmentPanel::SelectedNumber() const {
-  const int row = list_->currentRow();
-  return row >= 0 && list_->currentItem() != nullptr && list_->currentItem()->isSelected()
-             ? static_cast<size_t>(row) + 1
-             : 0;
+  if (showing_details()) {
+    QTreeWidgetItem* item = details_->currentItem();
+    return item != nullptr && item->isSelected()
+               ? static_cast<size_t>(details_->indexOfTopLevelItem(item)) + 1
+               : 0;
+  }
+  QListWidgetItem* item = list_->currentItem();
+  return item != nullptr && item->isSelected() ? static_cast<size_t>(list_->row(item)) + 1 : 0;
 }
 
 void AttachmentPanel::Import(const std::vector<fs::path>& files) {

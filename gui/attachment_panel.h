@@ -1,5 +1,5 @@
 // The attachment panel under the document pane: the shown entry's attachments in a
-// list (large icons, small icons or details: name, size, file type, number) with icons
+// list (large icons, small icons, or details: name, size, file type, number) with icons
 // from the desktop's icon theme by MIME type, and the bar of commands: close, options,
 // save as, import, delete, clear.
 //
@@ -13,6 +13,8 @@
 
 #include <QFileSystemWatcher>
 #include <QListWidget>
+#include <QStackedWidget>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QWidget>
 #include <filesystem>
@@ -51,7 +53,12 @@ class AttachmentPanel : public QWidget {
   // Stores the watched file again when it changed since it was opened.
   void StoreAgainIfChanged();
 
+  // The large- and small-icon views.
   QListWidget* list() { return list_; }
+  // The details view: name, size (KB), file type, number.
+  QTreeWidget* details() { return details_; }
+  // Whether the details view is in front.
+  bool showing_details() const { return views_->currentWidget() == details_; }
   QAction* open_outside_action() { return open_outside_; }
   QAction* store_again_action() { return store_again_; }
   QPushButton* import_button() { return import_; }
@@ -71,6 +78,7 @@ class AttachmentPanel : public QWidget {
   static constexpr int kPreferredHeight = 130;
 
   void BuildBar();
+  void BuildViews();
   void SetViewMode(QListView::ViewMode mode, int icon_size, bool details);
   void Refill();
   size_t SelectedNumber() const;
@@ -83,13 +91,14 @@ class AttachmentPanel : public QWidget {
   NodeHandle node_;
   std::vector<AttachmentItem> items_;
 
+  QStackedWidget* views_ = nullptr;
   QListWidget* list_ = nullptr;
+  QTreeWidget* details_ = nullptr;
   QAction* open_outside_ = nullptr;
   QAction* store_again_ = nullptr;
   QPushButton* import_ = nullptr;
   QPushButton* delete_ = nullptr;
   QPushButton* clear_ = nullptr;
-  bool details_ = false;
 
   std::function<bool(const QUrl&)> opener_;
   QFileSystemWatcher watcher_;

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -128,12 +129,24 @@ TEST_F(AttachmentPanelTest, ListsWithThemeIconsInThreeViews) {
   EXPECT_EQ(panel_->list()->viewMode(), QListView::ListMode);
   EXPECT_EQ(panel_->list()->iconSize(), QSize(16, 16));
   MenuAction(*panel_, QStringLiteral("详细资料(&D)"))->trigger();
-  const QString details = panel_->list()->item(1)->text();
-  EXPECT_TRUE(details.contains(QStringLiteral("报告.pdf")) &&
-              details.contains(QStringLiteral("KB")) && details.endsWith(QStringLiteral("2")))
-      << details.toStdString();
+  ASSERT_TRUE(panel_->showing_details());
+  QTreeWidgetItem* row = panel_->details()->topLevelItem(1);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->text(0), QStringLiteral("报告.pdf"));
+  EXPECT_EQ(row->text(1), QStringLiteral("1 KB"));
+  EXPECT_FALSE(row->text(2).isEmpty());
+  EXPECT_EQ(row->text(3), QStringLiteral("2"));
+  EXPECT_EQ(row->text(2), panel_->details()->topLevelItem(3)->text(2));  // both PDF
+  // A selection in the details view is what the commands act on.
+  panel_->details()->setCurrentItem(panel_->details()->topLevelItem(2));
+  prompts_.Script(MessageAnswer::kYes);
+  panel_->DeleteSelected();
+  ASSERT_EQ(panel_->details()->topLevelItemCount(), 3);
+  EXPECT_EQ(panel_->details()->topLevelItem(2)->text(0), QStringLiteral("附录.pdf"));
+  EXPECT_EQ(panel_->details()->topLevelItem(2)->text(3), QStringLiteral("3"));
   Screenshot(*panel_, "attachments-02-details");
   MenuAction(*panel_, QStringLiteral("大图标(&G)"))->trigger();
+  EXPECT_FALSE(panel_->showing_details());
   EXPECT_EQ(panel_->list()->viewMode(), QListView::IconMode);
 }
 
