@@ -4,6 +4,7 @@
 #include <memory>
 #include <system_error>
 
+#include "attachment_commands.h"
 #include "book_reading.h"
 #include "documents/document_kind.h"
 #include "documents/extract_document.h"
@@ -20,6 +21,7 @@ struct ExtractOptions {
   size_t index = 0;
   std::optional<fs::path> output;
   bool force = false;
+  std::optional<size_t> attachment;
 };
 
 // The extension an extracted entry gets: its kind's, ".txt" for plain text.
@@ -70,6 +72,10 @@ bool RefuseExisting(const fs::path& target, bool force) {
 }
 
 int RunExtract(const ExtractOptions& options) {
+  if (options.attachment) {
+    return RunExtractAttachment(
+        {options.book, options.index, *options.attachment, options.output, options.force});
+  }
   std::optional<OpenedBook> opened = OpenForReading(options.book);
   if (!opened) {
     return kExitFailed;
@@ -131,6 +137,8 @@ void RegisterExtractCommand(Subcommands& subcommands) {
                       "Target file, or a folder to write into (default: the entry name, with "
                       "the extension of its kind, in the current folder)");
   extract->add_flag("--force", options->force, "Replace an existing file");
+  AddEntryOption(extract, "--attachment", options->attachment,
+                 "Write the entry's attachment K (as `mzs attachments` numbers it) instead");
 }
 
 }  // namespace mz::cli

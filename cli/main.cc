@@ -4,6 +4,7 @@
 #include <string>
 
 #include "add_command.h"
+#include "attachment_commands.h"
 #include "book_commands.h"
 #include "catalogue_commands.h"
 #include "extract_command.h"
@@ -34,6 +35,7 @@ constexpr mz::cli::Registration kCommands[] = {
     mz::cli::RegisterCatalogueCommands,  // mkdir, mv, rm, rename, sort
     mz::cli::RegisterSetCommand,         // set
     mz::cli::RegisterPasswdCommand,      // passwd
+    mz::cli::RegisterAttachmentCommands, // attach, attachments
 };
 
 }  // namespace

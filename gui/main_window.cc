@@ -379,6 +379,16 @@ void MainWindow::BuildPanes() {
 
   pane_ = new DocumentPane(right, *workbench_, prompts_, dialogs_, setup_.office_converter);
   right_layout->addWidget(pane_, 1);
+  // The shown entry's attachments under the document pane; pages and pictures among
+  // them open in the pane.
+  attachments_ = new AttachmentPanel(right, *workbench_, prompts_, dialogs_);
+  right_layout->addWidget(attachments_);
+  connect(attachments_, &AttachmentPanel::ShowFileRequested, this, [this](const QString& file, bool picture) {
+    EntryDisplay display;
+    display.file = ToPath(file);
+    display.viewer = picture ? Viewer::kPicture : Viewer::kWebPage;
+    pane_->Show(current_, display, false);
+  });
   connect(rich_text_page(), &RichTextPage::WordWrapRequested, this, [this] { ToggleWordWrap(); });
   connect(rich_text_page(), &RichTextPage::InsertPictureRequested, this,
           [this] { InsertPicture(); });
@@ -487,6 +497,7 @@ void MainWindow::AfterBookChanged() {
     }
     pane_->ShowText(welcome);
     summary_->Load();
+    attachments_->Load(NodeHandle{});
     location_->clear();
     entry_number_->setText(ToQString(EntryNumberText(std::nullopt)));
     UpdateTitle();
@@ -736,6 +747,7 @@ bool MainWindow::ShowEntry(size_t index) {
   summary_->SetReadOnly(workbench_->read_only());
   const bool editable = !workbench_->read_only() && index < workbench_->entry_limit().limit();
   pane_->Show(current_, *display, editable);
+  attachments_->Load(current_);
   UpdateLocationBar(current_);
   UpdateTitle();
   displayer_->RemoveEarlierFiles();

@@ -48,6 +48,32 @@ AttachmentName ShortenAttachmentName(std::string_view gbk_name) {
   return result;
 }
 
+std::string AttachmentDisplayName(std::string_view gbk_name) {
+  return gbk::ToLower(gbk_name);
+}
+
+std::string EncodeAttachmentHead(uint32_t position, uint32_t stored_length) {
+  std::string head(kAttachmentHeadSize, '\0');
+  auto* bytes = reinterpret_cast<uint8_t*>(head.data());
+  bytes[0] = 255;
+  bytes[1] = 0;
+  bytes[2] = 255;
+  bytes[3] = 1;
+  EncodeFixed32(bytes + kAttachmentHeadPosField, position);
+  EncodeFixed32(bytes + 8, stored_length);
+  uint32_t sum = 0;
+  for (size_t j = 0; 12 + j < kAttachmentHeadSize; ++j) {
+    const uint32_t i = 13 + static_cast<uint32_t>(j);
+    sum += 2 * i * i;
+    bytes[12 + j] = static_cast<uint8_t>(sum % 256);
+  }
+  return head;
+}
+
+bool IsAttachmentHead(std::string_view head) {
+  return head.size() >= kAttachmentHeadSize && static_cast<uint8_t>(head[0]) == 255 && head[1] == 0;
+}
+
 AttachmentRecord AttachmentRecord::FromBytes(std::span<const uint8_t> bytes) {
   AttachmentRecord record;
   std::copy_n(bytes.begin(), std::min(bytes.size(), kAttachmentRecordSize), record.bytes_.begin());
@@ -66,6 +92,12 @@ std::optional<std::string> AttachmentRecord::SetFileName(std::string_view gbk_na
   AttachmentName shortened = ShortenAttachmentName(gbk_name);
   set_name(shortened.name);
   return std::move(shortened.notice);
+}
+
+bool AttachmentRecord::IsSound() const {
+  const std::string stored = name();
+  return !stored.empty() && size_kib() > 0 && size_kib() <= kMaxAttachmentSizeKib &&
+         AttachmentDisplayName(stored).size() <= kMaxDisplayNameBytes;
 }
 
 }  // namespace mz

@@ -28,6 +28,19 @@ inline constexpr size_t kAttachmentHeadPosField = 4;
 // ShortenAttachmentName).
 inline constexpr size_t kAttachmentNameLimit = 56;
 
+// A table whose display name comes out longer than this, or whose size in KiB is above
+// kMaxAttachmentSizeKib, is damaged (see IsSoundAttachment).
+inline constexpr size_t kMaxDisplayNameBytes = 60;
+inline constexpr uint32_t kMaxAttachmentSizeKib = 629145600;
+
+// The 30-byte head in front of each stored attachment file: bytes 0..3 = FF 00 FF 01,
+// 4..7 the head's own position in the attachment store when it was written, 8..11 the
+// stored length of the file after it, 12..29 filler (byte 12 + j = the sum of 2*i*i
+// for i = 13 .. 13 + j, mod 256). A reader accepts a head whose first two bytes are
+// FF 00; anything else is damage.
+std::string EncodeAttachmentHead(uint32_t position, uint32_t stored_length);
+bool IsAttachmentHead(std::string_view head);
+
 // A name as it goes into an attachment record, and the notice to show the user when
 // the name had to be shortened (GBK: "附件：" + full name + line feed + "文件名太长，只能取
 // 前56个字节，即28个汉字！"). The caller shows the notice; nothing is shown here.
@@ -41,6 +54,10 @@ struct AttachmentName {
 // the full name's length in bytes, in decimal, + its extension (from the last ".",
 // empty when there is none). The name is GBK.
 AttachmentName ShortenAttachmentName(std::string_view gbk_name);
+
+// The name a list shows for a stored name: lower-cased. Stored names were shortened
+// when they were stored; shortening again would turn "~70" into "~59".
+std::string AttachmentDisplayName(std::string_view gbk_name);
 
 class AttachmentRecord {
  public:
@@ -78,6 +95,11 @@ class AttachmentRecord {
   std::string name() const;
   void set_name(std::string_view gbk_name);
   std::optional<std::string> SetFileName(std::string_view gbk_name);
+
+  // Whether the record can be listed: a name, a size of at least 1 KiB and at most
+  // kMaxAttachmentSizeKib, and a display name of at most kMaxDisplayNameBytes. One
+  // record that fails makes its whole table damaged.
+  bool IsSound() const;
 
  private:
   static constexpr size_t kHeadPos = 0;

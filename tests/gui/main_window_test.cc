@@ -665,5 +665,37 @@ TEST(ToolbarButtonWidthTest, FollowsTheCaptionLength) {
   }
 }
 
+// The attachment panel under the document pane follows the shown entry; a page
+// among the attachments opens in the pane; the attachments are saved with the book.
+TEST_F(MainWindowTest, AttachmentsFollowTheShownEntry) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  AttachmentPanel* panel = window_->attachment_panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->list()->count(), 0);
+  const fs::path page = books_ / "附件页.htm";
+  ASSERT_TRUE(WriteFileAtomically(page, "<html><head><title>附件页</title></head>"
+                                        "<body>attached page</body></html>")
+                  .ok());
+  panel->Import({page});
+  ASSERT_EQ(panel->list()->count(), 1);
+  window_->SelectEntry(2);
+  EXPECT_EQ(panel->list()->count(), 0);
+  window_->SelectEntry(0);
+  ASSERT_EQ(panel->list()->count(), 1);
+  EXPECT_EQ(panel->list()->item(0)->text(), QStringLiteral("附件页.htm"));
+
+  panel->Open(0);
+  EXPECT_EQ(window_->pane(), Pane::kWeb);
+  ASSERT_TRUE(WaitFor([&] { return window_->web_view()->title() == QStringLiteral("附件页"); }))
+      << window_->web_view()->title().toStdString();
+  Screenshot("14-attachment-opened");
+
+  ASSERT_TRUE(window_->SaveCommand());
+  window_ = MakeWindow();
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  EXPECT_EQ(window_->attachment_panel()->list()->count(), 1);
+}
+
 }  // namespace
 }  // namespace mz::gui
