@@ -83,6 +83,7 @@ MainWindow::MainWindow(WorkingFolder working, WindowSetup setup)
   BuildPanes();
   resize(1100, 720);
   RestorePlacement();
+  ApplySettings();
   AfterBookChanged();
 }
 
@@ -314,6 +315,7 @@ void MainWindow::BuildPanes() {
   layout->addWidget(splitter, 1);
 
   auto* tabs = new QTabWidget(splitter);
+  tabs->setObjectName(QStringLiteral("catalogue-tabs"));
   auto* catalogue_page = new QWidget(tabs);
   auto* catalogue_layout = new QVBoxLayout(catalogue_page);
   catalogue_layout->setContentsMargins(0, 0, 0, 0);
@@ -441,6 +443,7 @@ void MainWindow::RebuildRecentMenu() {
     const fs::path path = gbk::ToUtf8Lossy(recent_.entries()[i]);
     recent_menu_->addAction(FromGbk(captions[i]), this, [this, path] {
       if (MaybeSave()) {
+        workbench_->KeepBookmarkChanges();  // the book that ends keeps its bookmarks
         OpenBookFile(path);
       }
     });
@@ -449,7 +452,8 @@ void MainWindow::RebuildRecentMenu() {
 
 void MainWindow::UpdateTitle() {
   // "[*]" is where Qt shows the modified mark while the window is modified.
-  QString title = ToQString(kSoftwareName);
+  QString title = ToQString(window_settings_.title_prefix.empty() ? std::string(kSoftwareName)
+                                                                  : window_settings_.title_prefix);
   if (workbench_->book_path().empty()) {
     title += QStringLiteral("-无标题");
   } else {
@@ -855,7 +859,12 @@ void MainWindow::PrintToPdf() {
 // --- Closing ---
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (finished_) {
+    event->accept();
+    return;
+  }
   CloseOptions options;
+  options.store_document_without_asking = window_settings_.store_document_without_asking;
   if (DocumentPending()) {
     options.document.modified = true;
     options.document.entry_name = gbk::ToUtf8Lossy(workbench_->catalogue().name(current_));
@@ -872,12 +881,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  ExitFiles files;
-  files.settings = &setup_.settings;
-  files.recent = &recent_;
-  files.instance_id = setup_.instance_id;
-  workbench_->CleanUp(files);
-  SavePlacement();
+  FinishExit(false);
   event->accept();
 }
 

@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QSessionManager>
+#include <QTimer>
 #include <QTreeWidget>
 #include <map>
 #include <memory>
@@ -18,6 +20,8 @@
 #include "app/entry_display.h"
 #include "app/mode_commands.h"
 #include "app/settings_folder.h"
+#include "app/settings_record.h"
+#include "app/window_settings.h"
 #include "app/workbench.h"
 #include "catalogue_view.h"
 #include "document_pane.h"
@@ -90,6 +94,8 @@ struct WindowSetup {
   // Stand-ins for the message boxes and file dialogs (tests); none: real windows.
   Prompts* prompts = nullptr;
   FileDialogs* dialogs = nullptr;
+  // The program-wide settings record as start-up read it.
+  LoadedSettings program_settings{SettingsRecord::Defaults(), SettingsSource::kNoFile};
 };
 
 class MainWindow : public QMainWindow {
@@ -130,6 +136,23 @@ class MainWindow : public QMainWindow {
   QAction* command(Command which) const { return actions_.at(which); }
   // A menu or a menu item by its caption, for the tests only.
   QAction* action(const QString& caption) const;
+
+  // --- Program-wide settings (main_window_settings.cc) ---
+  SettingsRecord& settings_record() { return setup_.program_settings.record; }
+  const WindowSettings& window_settings() const { return window_settings_; }
+  // Applies the record to the window: title, toolbar, tabs, colours, fonts, timers.
+  void ApplySettings();
+  // The start-up save of the record (normal mode only; a record the program could not
+  // read is never replaced). True when the file was written.
+  bool SaveSettingsAtStart();
+
+  // --- Ending (main_window_shutdown.cc) ---
+  // The end asked for from outside the window (a termination signal): no question is
+  // asked; the state is kept and the working folder stays when it holds unsaved work.
+  void EndWithoutQuestions();
+  // The desktop session is ending: keeps the state, and asks about unsaved work only
+  // when the session manager allows it; Cancel, or no leave to ask, holds the session.
+  void AnswerSessionEnd(QSessionManager& manager);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -190,6 +213,9 @@ class MainWindow : public QMainWindow {
   void ShowRecycleBin();
   void ShowJumpPanel();
   std::string MessageCaption() const;
+  void AutoSave();
+  // The exit's clean-up; `keep_work` keeps the working folder for a later recovery.
+  void FinishExit(bool keep_work);
 
   // Applies `rule` of the opening-mode table to `place` (an action, or a toolbar
   // button's place).
@@ -219,6 +245,10 @@ class MainWindow : public QMainWindow {
   QToolBar* toolbar_ = nullptr;
   std::map<ModeCommand, std::vector<QAction*>> mode_actions_;
   QMenu* catalogue_menu_ = nullptr;
+
+  WindowSettings window_settings_;
+  QTimer* auto_save_ = nullptr;
+  bool finished_ = false;  // the exit's clean-up ran
 
   NodeHandle current_;      // the entry shown
   bool placement_restored_ = false;

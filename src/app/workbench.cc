@@ -442,19 +442,24 @@ bool Workbench::CloseRequest(const CloseOptions& options) {
         book_path_.empty() ? std::string(kUntitledBookName) : book_path_.string();
     return MaybeSave(SaveQuestion{SaveBookQuestion(name), {}}) != SaveAnswer::kCancel;
   }
-  if (bookmarks_changed_ && change_state_ == ChangeState::kSaved && !book_path_.empty()) {
-    std::vector<uint8_t> marks;
-    marks.reserve(catalogue_.entry_count());
-    for (size_t index = 0; index < catalogue_.entry_count(); ++index) {
-      marks.push_back(catalogue_.RecordAtIndex(index)->bookmark_mark() ? 1 : 0);
-    }
-    if (Status written = WriteBookmarkMarks(book_path_, book_start_, marks); written.ok()) {
-      bookmarks_changed_ = false;
-    } else {
-      prompts_.Tell(written.message());  // the book itself is untouched
-    }
-  }
+  KeepBookmarkChanges();
   return true;
+}
+
+void Workbench::KeepBookmarkChanges() {
+  if (!bookmarks_changed_ || change_state_ != ChangeState::kSaved || book_path_.empty()) {
+    return;
+  }
+  std::vector<uint8_t> marks;
+  marks.reserve(catalogue_.entry_count());
+  for (size_t index = 0; index < catalogue_.entry_count(); ++index) {
+    marks.push_back(catalogue_.RecordAtIndex(index)->bookmark_mark() ? 1 : 0);
+  }
+  if (Status written = WriteBookmarkMarks(book_path_, book_start_, marks); written.ok()) {
+    bookmarks_changed_ = false;
+  } else {
+    prompts_.Tell(written.message());  // the book itself is untouched
+  }
 }
 
 void Workbench::CleanUp(const ExitFiles& files) {
@@ -464,7 +469,8 @@ void Workbench::CleanUp(const ExitFiles& files) {
   std::error_code ignored;
   fs::remove(working_.root() / "rtf.tmp", ignored);
   fs::remove(working_.root() / "htmtmp.mht", ignored);
-  const bool keep = data_in_doubt_ && mode_ == OpeningMode::kNormal;
+  const bool keep =
+      files.keep_working_folder || (data_in_doubt_ && mode_ == OpeningMode::kNormal);
   if (!keep && fs::exists(working_.path(), ignored)) {
     fs::remove_all(working_.path(), ignored);
     (void)ForgetBackupName(working_.root(), working_.name());

@@ -59,6 +59,9 @@ struct ExitFiles {
   RecentFiles* recent = nullptr;             // written unless read-only; none: skipped
   std::string instance_id;                   // this instance's lines in the open-book list
   bool started = true;  // false when start-up failed: the recent list is not written
+  // The program ends without having asked about unsaved work (a termination signal, the
+  // desktop session): the working folder stays so that the work can be recovered.
+  bool keep_working_folder = false;
 };
 
 // The answer to the one "save changes?" question.
@@ -209,6 +212,10 @@ class Workbench {
   // recent-files list, the working folder (kept while data are in doubt in normal
   // mode), its journal line once it is gone, and this instance's open-book lines.
   void CleanUp(const ExitFiles& files);
+
+  // Changed bookmark marks of a saved book without other changes are written into its
+  // file in place (header and sections stay); a failure is told and changes nothing.
+  void KeepBookmarkChanges();
 
  private:
   void ResetBook();

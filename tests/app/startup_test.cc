@@ -101,6 +101,33 @@ TEST_F(SweepTest, KeepsRecentEditorsAndLiveInstancesRemovesTheRest) {
   EXPECT_EQ(*ReadLocalLines(root_ / "filebak"), (std::vector<std::string>{"older"}));
 }
 
+// A recent editor's folder is kept only for the data a recovery could want: empty
+// stores (or none) hold nothing, and the folder of a killed empty book goes at once.
+TEST_F(SweepTest, RecentEditorWithoutStoredDataIsRemoved) {
+  struct Case {
+    const char* name;
+    const char* store;  // a store file with data; empty: stores empty
+    bool kept;
+  };
+  for (const Case& c : {Case{"empty1", "", false}, Case{"content1", "content1.tmp", true},
+                        Case{"summary1", "sxsummary1.tmp", true}}) {
+    const fs::path folder = root_ / c.name;
+    fs::create_directories(folder);
+    for (Store store : kAllStores) {
+      WriteFileBytes(folder / StoreFileName(store, c.name), "");
+    }
+    if (*c.store != '\0') {
+      WriteFileBytes(folder / c.store, "stored");
+    }
+    Line(folder, "1", 1, "2024-06-19");
+  }
+  Sweep();
+  for (const char* name : {"empty1", "content1", "summary1"}) {
+    EXPECT_EQ(fs::exists(root_ / name), std::string(name) != "empty1") << name;
+  }
+  EXPECT_EQ(ReadLocalLines(journal_)->size(), 2u);
+}
+
 TEST_F(SweepTest, NeverTouchesFoldersOutsideTheRootOrLockedOnes) {
   TempDir outside;
   WriteFileBytes(outside / "precious.txt", "keep");
