@@ -160,6 +160,8 @@ int main(int argc, char** argv) {
 
   mz::gui::WindowSetup setup{settings, lock->id()};
   setup.program_settings = mz::ReadSettingsFile(settings.RecordFile());
+  setup.language_file =
+      fs::path(QCoreApplication::applicationDirPath().toStdString()) / "slanguage.ini";
   mz::gui::MainWindow window(std::move(*working), std::move(setup));
   if (decision.choice == mz::OpenChoice::kBookFile) {
     window.OpenBookFile(decision.path);

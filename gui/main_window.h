@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QSessionManager>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 
 #include "app/catalogue_editor.h"
 #include "app/entry_display.h"
+#include "app/language.h"
 #include "app/mode_commands.h"
 #include "app/settings_folder.h"
 #include "app/settings_record.h"
@@ -94,6 +96,8 @@ struct WindowSetup {
   // Stand-ins for the message boxes and file dialogs (tests); none: real windows.
   Prompts* prompts = nullptr;
   FileDialogs* dialogs = nullptr;
+  // The interface language file beside the program; empty: none.
+  std::filesystem::path language_file{};
   // The program-wide settings record as start-up read it.
   LoadedSettings program_settings{SettingsRecord::Defaults(), SettingsSource::kNoFile};
 };
@@ -145,6 +149,13 @@ class MainWindow : public QMainWindow {
   // The start-up save of the record (normal mode only; a record the program could not
   // read is never replaced). True when the file was written.
   bool SaveSettingsAtStart();
+  // The software settings dialog; its OK applies the new settings to the window.
+  void ShowSoftwareSettings();
+
+  // --- Interface language (main_window_language.cc) ---
+  const LanguageTable& language() const { return language_; }
+  // Loads a language file (when it exists) and applies the whole table to the window.
+  bool LoadLanguage(const std::filesystem::path& file);
 
   // --- Ending (main_window_shutdown.cc) ---
   // The end asked for from outside the window (a termination signal): no question is
@@ -246,7 +257,14 @@ class MainWindow : public QMainWindow {
   std::map<ModeCommand, std::vector<QAction*>> mode_actions_;
   QMenu* catalogue_menu_ = nullptr;
 
+  void ApplyLanguage();
+  void BuildSettingsMenu();
+  // The chosen pictures of the resource folder in use (the settings folder's, or a
+  // browse-mode book's own) on the catalogue, the toolbar and the window.
+  void ApplyPictures();
+
   WindowSettings window_settings_;
+  LanguageTable language_;
   QTimer* auto_save_ = nullptr;
   bool finished_ = false;  // the exit's clean-up ran
 
@@ -259,5 +277,7 @@ class MainWindow : public QMainWindow {
 // has more than 3 bytes, else the width of the hide button; never narrower than its
 // icon + 2.
 int ToolbarButtonWidth(size_t caption_bytes, int hide_button_width, int icon_width);
+// Gives a toolbar button the width of its action's caption by the rule above.
+void FitToolbarButton(QToolButton* button);
 
 }  // namespace mz::gui

@@ -1,12 +1,19 @@
 // The main window and the program-wide settings record: applying what it holds, and the
 // start-up save.
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPixmap>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/appearance_files.h"
 #include "main_window.h"
+#include "software_settings_dialog.h"
 #include "qt_text.h"
 
 namespace mz::gui {
@@ -23,6 +30,53 @@ void SetBase(QWidget* widget, const std::optional<RgbColour>& colour) {
   palette.setColor(QPalette::Base,
                    colour ? ToQColor(*colour) : QApplication::palette(widget).color(QPalette::Base));
   widget->setPalette(palette);
+}
+
+// The signature overlay: the text and picture of the resource folder's "qmset" section
+// over the document area, with its opacity, not taking any click. A relative picture
+// name is looked up in the resource folder (a browse-mode book's picture travels there).
+void ShowSignature(QWidget* window, const SettingsFolder& resources) {
+  auto* overlay = window->findChild<QLabel*>(QStringLiteral("signature-overlay"));
+  const SignatureOverlay signature = ReadSignatureOverlay(resources);
+  if (!signature.defined()) {
+    if (overlay != nullptr) {
+      overlay->hide();
+    }
+    return;
+  }
+  if (overlay == nullptr) {
+    overlay = new QLabel(window);
+    overlay->setObjectName(QStringLiteral("signature-overlay"));
+    overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    overlay->setGraphicsEffect(new QGraphicsOpacityEffect(overlay));
+  }
+  std::filesystem::path picture(signature.picture);
+  if (!picture.empty() && picture.is_relative()) {
+    picture = resources.PictureFolder() / picture;
+  }
+  const QPixmap pixmap(PathText(picture));
+  if (!signature.picture.empty() && !pixmap.isNull()) {
+    overlay->setPixmap(pixmap);
+  } else {
+    overlay->setText(ToQString(signature.text));
+    QFont font(ToQString(signature.font_name), signature.font_size);
+    font.setBold(signature.font_style.find("fsbold") != std::string::npos);
+    font.setItalic(signature.font_style.find("fsItalic") != std::string::npos);
+    overlay->setFont(font);
+    const RgbColour colour = ColourFromRecordValue(signature.font_colour);
+    overlay->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                               .arg(QColor(colour.red, colour.green, colour.blue).name()));
+  }
+  static_cast<QGraphicsOpacityEffect*>(overlay->graphicsEffect())
+      ->setOpacity(signature.white_transparent ? 1.0 : signature.opacity / 255.0);
+  overlay->adjustSize();
+  const QSize size(signature.width > 0 ? signature.width : overlay->width(),
+                   signature.height > 0 ? signature.height : overlay->height());
+  const QPoint place(signature.left > 0 ? signature.left : window->width() - size.width() - 24,
+                     signature.top > 0 ? signature.top : window->height() - size.height() - 40);
+  overlay->setGeometry(QRect(place, size));
+  overlay->show();
+  overlay->raise();
 }
 
 }  // namespace
@@ -79,6 +133,45 @@ void MainWindow::ApplySettings() {
     auto_save_->stop();
   }
   UpdateTitle();
+}
+
+void MainWindow::BuildSettingsMenu() {
+  QMenu* menu = findChild<QMenu*>(QStringLiteral("menu:Settings"));
+  if (menu == nullptr) {
+    menu = new QMenu(QStringLiteral("设置(&S)"), this);
+    menu->setObjectName(QStringLiteral("menu:Settings"));
+    menuBar()->insertMenu(findChild<QMenu*>(QStringLiteral("menu:Print"))->menuAction(), menu);
+    Govern(ModeCommand::kSettingsMenu, menu->menuAction());
+  }
+  menu->addAction(QStringLiteral("软件设置(&S)"), this, [this] { ShowSoftwareSettings(); });
+}
+
+void MainWindow::ShowSoftwareSettings() {
+  if (workbench_->read_only()) {
+    return;
+  }
+  SoftwareSettingsDialog dialog(this, settings_record(), setup_.settings, prompts_, dialogs_);
+  if (dialog.exec() == QDialog::Accepted) {
+    ApplySettings();
+  }
+  ApplyPictures();  // a restore or an import changes the pictures without OK
+}
+
+void MainWindow::ApplyPictures() {
+  const SettingsFolder resources = workbench_->resource_folder().empty()
+                                       ? setup_.settings
+                                       : SettingsFolder(workbench_->resource_folder().parent_path());
+  const auto sheet = [&](PictureSlot slot, const char* selector) {
+    const std::optional<std::filesystem::path> picture = FindPicture(resources, slot);
+    return picture && picture->extension() != ".swf"
+               ? QStringLiteral("%1 { background-image: url(\"%2\"); }")
+                     .arg(QLatin1String(selector), PathText(*picture))
+               : QString();
+  };
+  tree_->viewport()->setStyleSheet(sheet(kCatalogueBackgroundPicture, "QWidget"));
+  toolbar_->setStyleSheet(sheet(kToolbarBackgroundPicture, "QToolBar"));
+  centralWidget()->setStyleSheet(sheet(kWindowBackgroundPicture, "#central"));
+  ShowSignature(this, resources);
 }
 
 bool MainWindow::SaveSettingsAtStart() {

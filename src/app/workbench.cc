@@ -377,7 +377,7 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
   request.working = &working_;
   request.web_template_page = web_template_page_;
   request.configuration_file = configuration_file_;
-  request.resource_folder = resource_folder_;
+  request.resource_folder = resource_folder_.empty() ? program_resources_ : resource_folder_;
   request.reports.step = [this](std::string_view text) { progress_.Report(text); };
   request.reports.advance = [this](uint64_t done, uint64_t total) {
     progress_.Advance(done, total);

@@ -122,6 +122,9 @@ class Workbench {
   const EntryMarks& marks() const { return marks_; }
   // Messages and questions, for the commands built on the workbench.
   Prompts& prompts() { return prompts_; }
+  // A browse-mode book's own resource folder (its language file, pictures); empty for
+  // any other book.
+  const std::filesystem::path& resource_folder() const { return resource_folder_; }
 
   void MarkChanged();
   // Called whenever the change state changes (an edit marks the book changed, a save or
@@ -132,6 +135,13 @@ class Workbench {
 
   // Where failures are logged by the error report; none: reports are shown only.
   void set_error_log(std::filesystem::path log) { error_log_ = std::move(log); }
+
+  // The program-wide resource folder ("mzsinid.files" of the settings folder): packed
+  // into a browse-mode book at save, so that the book shows the author's pictures,
+  // signature and language. A browse-mode book opened here packs its own instead.
+  void set_program_resource_folder(std::filesystem::path folder) {
+    program_resources_ = std::move(folder);
+  }
 
   // Whether a program may replace an existing book file when saving to a first name.
   void set_allow_overwrite(bool allow) { allow_overwrite_ = allow; }
@@ -238,6 +248,7 @@ class Workbench {
   std::filesystem::path configuration_file_;
   std::filesystem::path resource_folder_;  // a browse-mode book's own, or empty
   std::filesystem::path browse_root_;      // where a browse-mode book's resources went
+  std::filesystem::path program_resources_;
 
   std::filesystem::path book_path_;
   uint64_t book_start_ = 0;

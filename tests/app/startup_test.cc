@@ -206,6 +206,50 @@ TEST(LanguageTableTest, DefaultsAndOverrides) {
   EXPECT_TRUE(table.foreign());
 }
 
+// A damaged or cut-off file replaces what it still holds and keeps every other default.
+TEST(LanguageTableTest, DamagedOrPartialFileKeepsTheDefaultsItLacks) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* file_menu;    // expected "MainMenu" "File", or nullptr for none
+    const char* message_106;  // expected slot 106
+  };
+  const std::string gbk_file = "[MainMenu]\nFile=\xCE\xC4\xBC\xFE\n";  // 文件 in GBK
+  const Case cases[] = {
+      {"undecodable line between good ones",
+       "[MainMenu]\nFile=Book\n\xFF\xFF\xFF=\x81\n[USERTS]\nmstsarr106=None\n", "Book", "None"},
+      {"cut in the middle of a key", "[MainMenu]\nFile=Book\n[USERTS]\nmstsarr1", "Book",
+       "没有找到记录"},
+      {"binary junk", std::string("\x00\x01\xFE[\x00]=\xFF\n\x80\x80", 10), nullptr,
+       "没有找到记录"},
+      {"GBK text", gbk_file, "文件", "没有找到记录"},
+      {"CRLF lines", "[MainMenu]\r\nFile=Book\r\n", "Book", "没有找到记录"},
+  };
+  for (const Case& c : cases) {
+    LanguageTable table;
+    table.LoadBytes(c.bytes);
+    const std::optional<std::string> file = table.ControlText("MainMenu", "File");
+    if (c.file_menu == nullptr) {
+      EXPECT_FALSE(file.has_value()) << c.name;
+    } else {
+      EXPECT_EQ(file.value_or("(none)"), c.file_menu) << c.name;
+    }
+    EXPECT_EQ(table.Message(106), c.message_106) << c.name;
+    EXPECT_EQ(table.ToolbarCaption(4), "保存") << c.name;
+    EXPECT_TRUE(table.foreign()) << c.name;
+  }
+}
+
+TEST(LanguageTableTest, OnlyTheFirstMegabyteIsRead) {
+  std::string bytes = "[USERTS]\nmstsarr106=Early\n";
+  bytes += std::string((1 << 20) - bytes.size(), ';');
+  bytes += "\n[MainMenu]\nFile=Late\n";
+  LanguageTable table;
+  table.LoadBytes(bytes);
+  EXPECT_EQ(table.Message(106), "Early");
+  EXPECT_FALSE(table.ControlText("MainMenu", "File").has_value());
+}
+
 TEST(LanguageTableTest, DeferredMessagesDrainInOrder) {
   LanguageTable table;
   table.Defer(106);
