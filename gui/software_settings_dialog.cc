@@ -380,6 +380,12 @@ void SoftwareSettingsDialog::AddExtras(SettingPage page, QFormLayout* form) {
 }
 
 void SoftwareSettingsDialog::ShowColour(QPushButton* button, int32_t value) {
+  if (value == 0) {  // not chosen: the window keeps the desktop's colour
+    button->setStyleSheet(QString());
+    button->setText(QStringLiteral("默认 (设置)"));
+    return;
+  }
+  button->setText(QStringLiteral("设置"));
   const QColor colour = FromRecordColour(value);
   button->setStyleSheet(QStringLiteral("background-color: %1; color: %2;")
                             .arg(colour.name(), colour.lightness() > 128 ? QStringLiteral("black")
