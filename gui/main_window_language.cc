@@ -16,11 +16,11 @@ struct ToolbarSlot {
   int slot;
 };
 constexpr ToolbarSlot kToolbarSlots[] = {
-    {Command::kHideCatalogue, 1}, {Command::kNewBook, 2},       {Command::kOpenBook, 3},
-    {Command::kSaveBook, 4},      {Command::kSaveBookAs, 5},    {Command::kBack, 7},
-    {Command::kForward, 8},       {Command::kFind, 16},         {Command::kHelp, 17},
-    {Command::kPreviousEntry, 46}, {Command::kNextEntry, 47},   {Command::kFirstEntry, 60},
-    {Command::kPrint, 65},        {Command::kAbout, 78},
+    {Command::kHideCatalogue, 1},  {Command::kNewBook, 2},    {Command::kOpenBook, 3},
+    {Command::kSaveBook, 4},       {Command::kSaveBookAs, 5}, {Command::kBack, 7},
+    {Command::kForward, 8},        {Command::kFind, 16},      {Command::kHelp, 17},
+    {Command::kPreviousEntry, 46}, {Command::kNextEntry, 47}, {Command::kFirstEntry, 60},
+    {Command::kPrint, 65},         {Command::kAbout, 78},
 };
 
 // Catalogue menu items the language file names.
@@ -33,7 +33,7 @@ constexpr MenuKey kCatalogueMenuKeys[] = {
     {Command::kCollapseAll, "C4"},
 };
 
-constexpr const char* kMainMenus[] = {"File",     "Document", "Password", "Print",
+constexpr const char* kMainMenus[] = {"File",     "Document", "Password",   "Print",
                                       "Settings", "Help",     "Information"};
 
 }  // namespace

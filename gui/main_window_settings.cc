@@ -3,18 +3,18 @@
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QPixmap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
+#include <QPixmap>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "app/appearance_files.h"
 #include "main_window.h"
-#include "software_settings_dialog.h"
 #include "qt_text.h"
+#include "software_settings_dialog.h"
 
 namespace mz::gui {
 namespace {
@@ -23,12 +23,14 @@ constexpr std::string_view kSoftwareName = "mzbook";
 constexpr int kPlainToolbarHeight = 35;
 constexpr int kCaptionedToolbarHeight = 55;
 
-QColor ToQColor(RgbColour colour) { return QColor(colour.red, colour.green, colour.blue); }
+QColor ToQColor(RgbColour colour) {
+  return QColor(colour.red, colour.green, colour.blue);
+}
 
 void SetBase(QWidget* widget, const std::optional<RgbColour>& colour) {
   QPalette palette = widget->palette();
-  palette.setColor(QPalette::Base,
-                   colour ? ToQColor(*colour) : QApplication::palette(widget).color(QPalette::Base));
+  palette.setColor(QPalette::Base, colour ? ToQColor(*colour)
+                                          : QApplication::palette(widget).color(QPalette::Base));
   widget->setPalette(palette);
 }
 
@@ -158,9 +160,10 @@ void MainWindow::ShowSoftwareSettings() {
 }
 
 void MainWindow::ApplyPictures() {
-  const SettingsFolder resources = workbench_->resource_folder().empty()
-                                       ? setup_.settings
-                                       : SettingsFolder(workbench_->resource_folder().parent_path());
+  const SettingsFolder resources =
+      workbench_->resource_folder().empty()
+          ? setup_.settings
+          : SettingsFolder(workbench_->resource_folder().parent_path());
   const auto sheet = [&](PictureSlot slot, const char* selector) {
     const std::optional<std::filesystem::path> picture = FindPicture(resources, slot);
     return picture && picture->extension() != ".swf"
@@ -178,8 +181,7 @@ bool MainWindow::SaveSettingsAtStart() {
   if (workbench_->opening_mode() != OpeningMode::kNormal) {
     return false;
   }
-  Result<bool> saved =
-      SaveSettingsAtStartup(setup_.settings.RecordFile(), setup_.program_settings);
+  Result<bool> saved = SaveSettingsAtStartup(setup_.settings.RecordFile(), setup_.program_settings);
   return saved.ok() && *saved;  // a record that could not be written is written next time
 }
 

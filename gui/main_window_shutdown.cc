@@ -28,8 +28,8 @@ void MainWindow::EndWithoutQuestions() {
   // An edit still only in the editor goes into the working folder's stores, where a
   // recovery finds it; the book file itself is not touched.
   if (!workbench_->read_only() && DocumentPending() && current_.valid() &&
-      workbench_->StoreRichText(current_, rich_text_page()->Document(),
-                                rich_text_page()->plain_text())
+      workbench_
+          ->StoreRichText(current_, rich_text_page()->Document(), rich_text_page()->plain_text())
           .ok()) {
     keep = true;
   }

@@ -22,16 +22,16 @@ ReplaceDialog::ReplaceDialog(QWidget* parent, QTextEdit* editor)
   form->addRow(QStringLiteral("替换为:"), replace_);
   form->addRow(status_);
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* next = buttons->addButton(QStringLiteral("查找下一个"), QDialogButtonBox::ActionRole);
+  QPushButton* next =
+      buttons->addButton(QStringLiteral("查找下一个"), QDialogButtonBox::ActionRole);
   QPushButton* one = buttons->addButton(QStringLiteral("替换"), QDialogButtonBox::ActionRole);
   QPushButton* all = buttons->addButton(QStringLiteral("全部替换"), QDialogButtonBox::ActionRole);
   buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
   next->setDefault(true);
   connect(next, &QPushButton::clicked, this, [this] { FindNext(); });
   connect(one, &QPushButton::clicked, this, [this] { ReplaceOne(); });
-  connect(all, &QPushButton::clicked, this, [this] {
-    status_->setText(QStringLiteral("已替换 %1 处").arg(ReplaceAll()));
-  });
+  connect(all, &QPushButton::clicked, this,
+          [this] { status_->setText(QStringLiteral("已替换 %1 处").arg(ReplaceAll())); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   form->addRow(buttons);
   // Replacing starts at the beginning of the document.

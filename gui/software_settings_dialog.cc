@@ -23,7 +23,9 @@ constexpr std::string_view kPictureFilter = "All (*.jpg,*.gif,*.bmp)|*.jpg;*.gif
 constexpr std::string_view kBannerFilter = "All (*.jpg,*.gif,*.bmp,*.swf)|*.jpg;*.gif;*.bmp;*.swf";
 constexpr std::string_view kSettingsFilter = "设置文件(*.set)|*.set";
 
-QString Caption(std::string_view utf8) { return ToQString(utf8); }
+QString Caption(std::string_view utf8) {
+  return ToQString(utf8);
+}
 
 int32_t ToRecordColour(const QColor& colour) {
   return static_cast<int32_t>(static_cast<uint32_t>(colour.red()) |
@@ -128,17 +130,16 @@ void SoftwareSettingsDialog::AddFields(SettingPage page, QFormLayout* form) {
       case SettingKind::kNumber: {
         auto* spin = new QSpinBox(form->parentWidget());
         spin->setRange(field.minimum, field.maximum);
-        const int stored = field.kind == SettingKind::kByteNumber
-                               ? record_.Byte(field.offset)
-                               : record_.Integer(field.offset);
+        const int stored = field.kind == SettingKind::kByteNumber ? record_.Byte(field.offset)
+                                                                  : record_.Integer(field.offset);
         spin->setValue(page == SettingPage::kPageFlip ? ShownMargin(field.offset, stored) : stored);
         form->addRow(caption, spin);
         control.widget = spin;
         break;
       }
       case SettingKind::kText: {
-        auto* edit = new QLineEdit(FromGbk(record_.Text({field.offset, field.width})),
-                                   form->parentWidget());
+        auto* edit =
+            new QLineEdit(FromGbk(record_.Text({field.offset, field.width})), form->parentWidget());
         form->addRow(caption, edit);
         control.widget = edit;
         break;
@@ -156,8 +157,8 @@ QWidget* SoftwareSettingsDialog::PathRow(QLineEdit* edit, bool folder) {
   layout->addWidget(edit, 1);
   auto* browse = new QPushButton(QStringLiteral("浏览"), row);
   connect(browse, &QPushButton::clicked, this, [this, edit, folder] {
-    const FileDialogRequest request{"选择", folder ? "" : "All (*.*)|*.*",
-                                    fs::path(ToUtf8(edit->text())).parent_path(), {}};
+    const FileDialogRequest request{
+        "选择", folder ? "" : "All (*.*)|*.*", fs::path(ToUtf8(edit->text())).parent_path(), {}};
     if (std::optional<fs::path> chosen = dialogs_.AskOpenPath(request)) {
       edit->setText(PathText(folder ? chosen->parent_path() : *chosen));
     }
@@ -171,8 +172,8 @@ void SoftwareSettingsDialog::AddPicture(QFormLayout* form, const char* caption, 
   auto* row = new QWidget(this);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
-  PictureControl control{slot, new QCheckBox(QString::fromUtf8(caption), row),
-                         new QLabel(row), std::nullopt};
+  PictureControl control{slot, new QCheckBox(QString::fromUtf8(caption), row), new QLabel(row),
+                         std::nullopt};
   const std::optional<fs::path> existing = FindPicture(folder_, slot);
   control.enabled->setChecked(existing.has_value());
   control.shown->setText(existing ? PathText(existing->filename()) : QString());
@@ -182,8 +183,8 @@ void SoftwareSettingsDialog::AddPicture(QFormLayout* form, const char* caption, 
   layout->addWidget(browse);
   const size_t index = pictures_.size();
   connect(browse, &QPushButton::clicked, this, [this, index, banner] {
-    const FileDialogRequest request{"选择图片", std::string(banner ? kBannerFilter : kPictureFilter),
-                                    {}, {}};
+    const FileDialogRequest request{
+        "选择图片", std::string(banner ? kBannerFilter : kPictureFilter), {}, {}};
     if (std::optional<fs::path> chosen = dialogs_.AskOpenPath(request)) {
       pictures_[index].chosen = *chosen;
       pictures_[index].enabled->setChecked(true);
@@ -264,11 +265,11 @@ void SoftwareSettingsDialog::AddExtras(SettingPage page, QFormLayout* form) {
       break;
     }
     case SettingPage::kOperation:
-      backup_folder_ = new QLineEdit(ToQString(folder_.Remembered(RememberedPath::kBackupFolder)),
-                                     parent);
+      backup_folder_ =
+          new QLineEdit(ToQString(folder_.Remembered(RememberedPath::kBackupFolder)), parent);
       form->addRow(QStringLiteral("41.备份文件保存的路径："), PathRow(backup_folder_, true));
-      page_editor_ = new QLineEdit(
-          ToQString(folder_.Remembered(RememberedPath::kExternalPageEditor)), parent);
+      page_editor_ =
+          new QLineEdit(ToQString(folder_.Remembered(RememberedPath::kExternalPageEditor)), parent);
       form->addRow(QStringLiteral("57.网页外部编辑器"), PathRow(page_editor_, false));
       break;
     case SettingPage::kIcons: {
@@ -311,9 +312,8 @@ void SoftwareSettingsDialog::AddExtras(SettingPage page, QFormLayout* form) {
     case SettingPage::kWebTemplate: {
       const fs::path current = folder_.path() / "htmlmodel.htm";
       std::error_code error;
-      template_state_ = new QLabel(fs::exists(current, error) ? PathText(current)
-                                                              : QStringLiteral("(没有模板)"),
-                                   parent);
+      template_state_ = new QLabel(
+          fs::exists(current, error) ? PathText(current) : QStringLiteral("(没有模板)"), parent);
       form->addRow(new QLabel(QStringLiteral("1.模板是一个网页，生成的网页套用它的外观。\n"
                                              "2.导入后在确定时保存到设置目录。\n"
                                              "3.清除模板后新网页不再套用。\n"
@@ -388,8 +388,9 @@ void SoftwareSettingsDialog::ShowColour(QPushButton* button, int32_t value) {
   button->setText(QStringLiteral("设置"));
   const QColor colour = FromRecordColour(value);
   button->setStyleSheet(QStringLiteral("background-color: %1; color: %2;")
-                            .arg(colour.name(), colour.lightness() > 128 ? QStringLiteral("black")
-                                                                         : QStringLiteral("white")));
+                            .arg(colour.name(), colour.lightness() > 128
+                                                    ? QStringLiteral("black")
+                                                    : QStringLiteral("white")));
 }
 
 // A page transition shown on the preview box: it slides in from the side the effect
@@ -434,8 +435,9 @@ bool SoftwareSettingsDialog::Store() {
         record_.SetInteger(field.offset, static_cast<QSpinBox*>(control.widget)->value());
         break;
       case SettingKind::kText:
-        record_.SetText({field.offset, field.width},
-                        gbk::FromUtf8Lossy(ToUtf8(static_cast<QLineEdit*>(control.widget)->text())));
+        record_.SetText(
+            {field.offset, field.width},
+            gbk::FromUtf8Lossy(ToUtf8(static_cast<QLineEdit*>(control.widget)->text())));
         break;
     }
   }
@@ -443,9 +445,9 @@ bool SoftwareSettingsDialog::Store() {
   record_.SetByte(s::kTransitionTarget,
                   static_cast<uint8_t>((transition_pictures_->isChecked() ? 1 : 0) |
                                        (transition_pages_->isChecked() ? 2 : 0)));
-  record_.SetByte(s::kStartSkin,
-                  static_cast<uint8_t>(custom_skin_->isChecked() ? kCustomSkin
-                                                                 : skin_->currentIndex()));
+  record_.SetByte(
+      s::kStartSkin,
+      static_cast<uint8_t>(custom_skin_->isChecked() ? kCustomSkin : skin_->currentIndex()));
   StorePictures();
   record_.ApplyMenuTextColourRule();
   if (Status saved = SaveSettingsFile(folder_.RecordFile(), record_, true); !saved.ok()) {
@@ -487,11 +489,10 @@ void SoftwareSettingsDialog::StoreFiles() {
   (void)WriteSummaryTemplate(folder_, ToUtf8(summary_template_->toPlainText()));
   (void)folder_.Remember(RememberedPath::kBackupFolder, ToUtf8(backup_folder_->text()));
   (void)folder_.Remember(RememberedPath::kExternalPageEditor, ToUtf8(page_editor_->text()));
-  (void)WriteLinkSettings(folder_, LinkSettings{ToUtf8(link_address_->text()),
-                                                ToUtf8(banner_address_->text()),
-                                                link_on_open_->isChecked(),
-                                                banner_above_->isChecked(),
-                                                link_on_close_->isChecked()});
+  (void)WriteLinkSettings(
+      folder_, LinkSettings{ToUtf8(link_address_->text()), ToUtf8(banner_address_->text()),
+                            link_on_open_->isChecked(), banner_above_->isChecked(),
+                            link_on_close_->isChecked()});
   std::error_code error;
   fs::remove(folder_.PictureFolder() / "about.txt", error);
   fs::remove(folder_.PictureFolder() / "about.dat", error);
@@ -508,7 +509,8 @@ void SoftwareSettingsDialog::StoreFiles() {
   }
   if (new_template_) {
     fs::copy_file(*new_template_, template_page, fs::copy_options::overwrite_existing, error);
-    const fs::path files = new_template_->parent_path() / (new_template_->stem().string() + ".files");
+    const fs::path files =
+        new_template_->parent_path() / (new_template_->stem().string() + ".files");
     if (fs::is_directory(files, error)) {
       fs::copy(files, folder_.path() / "htmlmodel.files", fs::copy_options::recursive, error);
     }
@@ -559,8 +561,9 @@ void SoftwareSettingsDialog::ImportAll() {
 }
 
 void SoftwareSettingsDialog::RestoreDefaults() {
-  if (prompts_.Ask(Message{"是否清空设置，恢复默认设置？", {}, MessageButtons::kYesNo,
-                           MessageIcon::kQuestion}) != MessageAnswer::kYes) {
+  if (prompts_.Ask(Message{
+          "是否清空设置，恢复默认设置？", {}, MessageButtons::kYesNo, MessageIcon::kQuestion}) !=
+      MessageAnswer::kYes) {
     return;
   }
   RestoreDefaultSettings(folder_);

@@ -67,7 +67,9 @@ fs::path SnippetFile(const SettingsFolder& folder, int n) {
   return folder.path() / "inifile" / ("htmlset" + std::to_string(n + 1));
 }
 
-fs::path LinkFile(const SettingsFolder& folder) { return folder.PictureFolder() / "mzwz"; }
+fs::path LinkFile(const SettingsFolder& folder) {
+  return folder.PictureFolder() / "mzwz";
+}
 
 int ReadInt(const fs::path& ini, std::string_view section, std::string_view key, int fallback) {
   return IniReadInteger(ini, section, key, fallback);
@@ -95,7 +97,8 @@ std::vector<fs::path> CarriedFiles(const SettingsFolder& folder) {
 
 std::optional<fs::path> FindPicture(const SettingsFolder& folder, PictureSlot slot) {
   for (std::string_view extension : kPictureExtensions) {
-    const fs::path candidate = folder.PictureFolder() / (std::string(slot.stem) + std::string(extension));
+    const fs::path candidate =
+        folder.PictureFolder() / (std::string(slot.stem) + std::string(extension));
     std::error_code error;
     if (fs::is_regular_file(candidate, error)) {
       return candidate;
@@ -143,9 +146,12 @@ Status RemovePicture(const SettingsFolder& folder, PictureSlot slot) {
 
 int WebBackgroundForm(const fs::path& picture) {
   const std::string extension = AsciiLower(picture.extension().string());
-  if (extension == ".bmp") return 1;
-  if (extension == ".jpg") return 2;
-  if (extension == ".gif") return 3;
+  if (extension == ".bmp")
+    return 1;
+  if (extension == ".jpg")
+    return 2;
+  if (extension == ".gif")
+    return 3;
   return 0;
 }
 
@@ -201,14 +207,13 @@ BooksetValues ReadBooksetValues(const SettingsFolder& folder) {
 
 Status WriteBooksetValues(const SettingsFolder& folder, const BooksetValues& values) {
   const fs::path ini = folder.AppearanceFile();
-  Status status = WriteKeys(ini, "adlink",
-                            {{"webname", values.index_link_address},
-                             {"name", values.index_link_name}});
-  for (Status next : {WriteKeys(ini, "webset",
-                                {{"index", values.home_page_prompt},
-                                 {"linknl", values.home_page_address}}),
-                      WriteKeys(ini, "PDF", {{"settxt", values.pdf_watermark}}),
-                      WriteKeys(ini, "music", {{"musicinipath", values.music_path}})}) {
+  Status status = WriteKeys(
+      ini, "adlink", {{"webname", values.index_link_address}, {"name", values.index_link_name}});
+  for (Status next :
+       {WriteKeys(ini, "webset",
+                  {{"index", values.home_page_prompt}, {"linknl", values.home_page_address}}),
+        WriteKeys(ini, "PDF", {{"settxt", values.pdf_watermark}}),
+        WriteKeys(ini, "music", {{"musicinipath", values.music_path}})}) {
     if (status.ok()) {
       status = next;
     }
@@ -232,12 +237,11 @@ LinkSettings ReadLinkSettings(const SettingsFolder& folder) {
 }
 
 Status WriteLinkSettings(const SettingsFolder& folder, const LinkSettings& links) {
-  return WriteLocalLines(LinkFile(folder),
-                         {links.address, links.banner_address,
-                          links.open_when_book_opens ? "1" : "0", "0",
-                          links.banner_above_toolbar ? "1" : "0",
-                          links.open_when_program_closes ? "1" : "0"},
-                         MissingFolder::kCreate);
+  return WriteLocalLines(
+      LinkFile(folder),
+      {links.address, links.banner_address, links.open_when_book_opens ? "1" : "0", "0",
+       links.banner_above_toolbar ? "1" : "0", links.open_when_program_closes ? "1" : "0"},
+      MissingFolder::kCreate);
 }
 
 std::array<std::string, kSiteSnippets> ReadSiteSnippets(const SettingsFolder& folder) {
@@ -341,8 +345,8 @@ Status ImportSettings(const SettingsFolder& folder, const fs::path& source) {
 void RestoreDefaultSettings(const SettingsFolder& folder) {
   std::error_code ignored;
   fs::remove_all(folder.PictureFolder(), ignored);
-  for (const fs::path& file : {folder.PathLines(), folder.PictureLines(), folder.RecordFile(),
-                               folder.ExecutableIcon()}) {
+  for (const fs::path& file :
+       {folder.PathLines(), folder.PictureLines(), folder.RecordFile(), folder.ExecutableIcon()}) {
     RemoveQuietly(file);
   }
 }

@@ -27,7 +27,8 @@ struct PictureSlot {
   std::string_view stem;
   std::optional<PictureChoice> line;
 };
-inline constexpr PictureSlot kWindowBackgroundPicture{"softbkimg", PictureChoice::kWindowBackground};
+inline constexpr PictureSlot kWindowBackgroundPicture{"softbkimg",
+                                                      PictureChoice::kWindowBackground};
 inline constexpr PictureSlot kBannerPicture{"windowtb", PictureChoice::kBanner};
 inline constexpr PictureSlot kCatalogueBackgroundPicture{"softmlimg",
                                                          PictureChoice::kCatalogueBackground};
@@ -63,8 +64,8 @@ struct SignatureOverlay {
   std::string font_style;  // "[fsbold][fsItalic]..."
   std::string picture;     // "qmimage": a path, or a file name in the resource folder
   int width = 0, height = 0, left = 0, top = 0;  // 0: automatic
-  int opacity = 160;       // "qmtmd", 1 to 255; 160 when missing
-  bool white_transparent = false;  // "qmtms"
+  int opacity = 160;                             // "qmtmd", 1 to 255; 160 when missing
+  bool white_transparent = false;                // "qmtms"
 
   // Shown when it has a text or a picture.
   bool defined() const { return !text.empty() || !picture.empty(); }

@@ -125,8 +125,7 @@ constexpr SettingField kFields[] = {
            4000),
     Number(P::kPageFlip, "101.翻页图片高度", s::kPageFlipHeight, 0, 4000),
     Switch(P::kPageFlip, "102.翻页图片不进行缩放", s::kPageFlipNoScaling),
-    Number(P::kPageFlip,
-           "103.自动翻页初始间隔时间(秒, 0 秒为不进行自动翻页；最大为120，最小值为2)",
+    Number(P::kPageFlip, "103.自动翻页初始间隔时间(秒, 0 秒为不进行自动翻页；最大为120，最小值为2)",
            s::kPageTurnInterval, 0, 120),
     Switch(P::kPageFlip, "104.不显示窗体边框", s::kNoWindowBorder),
     Switch(P::kPageFlip, "105、不显示翻页跳转框", s::kHidePageJump),
@@ -141,11 +140,10 @@ constexpr SettingField kFields[] = {
 };
 
 constexpr std::string_view kTransitionCaptions[kTransitionListSize] = {
-    "0-四周方形往中间", "1-中间方形往四周", "2-上下往中间",     "3-中间往上下",
-    "4-左右往中间",     "5-中间往左右",     "6-从左往右",       "7-从右往左",
-    "8-从上往下",       "9-从下往上",       "10－方格显示",     "11-模糊到清晰",
-    "12-左上往右下",    "13-右下往左上",    "14-百叶窗横向",    "15-百叶窗纵向",
-    "16-圆形往中间",    "17-中间圆形往四周", "18-旋转显示",     "19-随机线条",
+    "0-四周方形往中间", "1-中间方形往四周", "2-上下往中间",      "3-中间往上下",  "4-左右往中间",
+    "5-中间往左右",     "6-从左往右",       "7-从右往左",        "8-从上往下",    "9-从下往上",
+    "10－方格显示",     "11-模糊到清晰",    "12-左上往右下",     "13-右下往左上", "14-百叶窗横向",
+    "15-百叶窗纵向",    "16-圆形往中间",    "17-中间圆形往四周", "18-旋转显示",   "19-随机线条",
     "20-线条方式渐显",  "随机效果",
 };
 
@@ -178,7 +176,9 @@ std::string_view SettingPageCaption(SettingPage page) {
   return {};
 }
 
-std::span<const SettingField> SoftwareSettingFields() { return kFields; }
+std::span<const SettingField> SoftwareSettingFields() {
+  return kFields;
+}
 
 std::string_view TransitionCaption(int list_entry) {
   return list_entry >= 0 && list_entry < kTransitionListSize ? kTransitionCaptions[list_entry]
@@ -218,6 +218,8 @@ int ShownMargin(size_t offset, int stored) {
   }
 }
 
-std::span<const std::string_view> SkinNames() { return kSkinNames; }
+std::span<const std::string_view> SkinNames() {
+  return kSkinNames;
+}
 
 }  // namespace mz

@@ -22,19 +22,19 @@ enum class SettingPage {
   kPageFlip,     // "翻页设置"
 };
 inline constexpr SettingPage kAllSettingPages[] = {
-    SettingPage::kInterface1,  SettingPage::kInterface2, SettingPage::kOperation,
-    SettingPage::kIcons,       SettingPage::kTransitions, SettingPage::kWebTemplate,
-    SettingPage::kWebSite,     SettingPage::kPictures,   SettingPage::kPageFlip,
+    SettingPage::kInterface1, SettingPage::kInterface2,  SettingPage::kOperation,
+    SettingPage::kIcons,      SettingPage::kTransitions, SettingPage::kWebTemplate,
+    SettingPage::kWebSite,    SettingPage::kPictures,    SettingPage::kPageFlip,
 };
 std::string_view SettingPageCaption(SettingPage page);
 
 enum class SettingKind {
-  kSwitch,        // one byte, 1 on
+  kSwitch,          // one byte, 1 on
   kInvertedSwitch,  // one byte, 0 when the box is checked
-  kColour,        // 32-bit 0x00BBGGRR
-  kByteNumber,    // one byte, within [minimum, maximum]
-  kNumber,        // 32-bit, within [minimum, maximum]
-  kText,          // short string of the field's width
+  kColour,          // 32-bit 0x00BBGGRR
+  kByteNumber,      // one byte, within [minimum, maximum]
+  kNumber,          // 32-bit, within [minimum, maximum]
+  kText,            // short string of the field's width
 };
 
 struct SettingField {

@@ -53,9 +53,9 @@ TEST_F(AppearanceFilesTest, OnlyPictureFormatsAreTaken) {
     bool taken;
   };
   const Case cases[] = {
-      {"a.gif", kWebBackgroundPicture, true},   {"a.swf", kBannerPicture, true},
+      {"a.gif", kWebBackgroundPicture, true},     {"a.swf", kBannerPicture, true},
       {"a.swf", kWindowBackgroundPicture, false}, {"a.png", kToolbarBackgroundPicture, false},
-      {"noext", kLeftPageBackground, false},    {"a.bmp", kWholePageBackground, true},
+      {"noext", kLeftPageBackground, false},      {"a.bmp", kWholePageBackground, true},
   };
   for (const Case& c : cases) {
     WriteFileBytes(sources_ / c.name, "x");
@@ -85,8 +85,8 @@ TEST_F(AppearanceFilesTest, BooksetSectionsAndLinksRoundTrip) {
   ASSERT_TRUE(WriteSignatureOverlay(folder_, overlay).ok());
   EXPECT_EQ(ReadSignatureOverlay(folder_), overlay);
 
-  const BooksetValues values{"https://example.org", "主页", "1", "https://example.org/h",
-                             "样书", "/music"};
+  const BooksetValues values{"https://example.org",   "主页", "1",
+                             "https://example.org/h", "样书", "/music"};
   ASSERT_TRUE(WriteBooksetValues(folder_, values).ok());
   EXPECT_EQ(ReadBooksetValues(folder_), values);
   EXPECT_EQ(ReadSignatureOverlay(folder_), overlay) << "other sections stay";
