@@ -153,10 +153,11 @@ void MainWindow::ShowSoftwareSettings() {
     return;
   }
   SoftwareSettingsDialog dialog(this, settings_record(), setup_.settings, prompts_, dialogs_);
-  if (dialog.exec() == QDialog::Accepted) {
-    ApplySettings();
-  }
-  ApplyPictures();  // a restore or an import changes the pictures without OK
+  dialog.exec();
+  // OK and an import change the record, a restore or an import the pictures; after
+  // Cancel applying again changes nothing.
+  ApplySettings();
+  ApplyPictures();
 }
 
 void MainWindow::ApplyPictures() {
