@@ -17,6 +17,7 @@
 
 #include "app/command_line.h"
 #include "app/settings_folder.h"
+#include "app/settings_record.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "base/clock.h"
@@ -25,6 +26,7 @@
 #include "qt_text.h"
 #include "qt_translations.h"
 #include "storage/working_folder.h"
+#include "termination_watch.h"
 
 namespace {
 
@@ -156,13 +158,26 @@ int main(int argc, char** argv) {
   (void)mz::RecordWorkingFolder(settings.WorkingFolderJournal(), working->path(), lock->id(),
                                 mz::OpeningMode::kNormal, now);
 
-  mz::gui::MainWindow window(std::move(*working), mz::gui::WindowSetup{settings, lock->id()});
+  mz::gui::WindowSetup setup{settings, lock->id()};
+  setup.program_settings = mz::ReadSettingsFile(settings.RecordFile());
+  setup.language_file =
+      fs::path(QCoreApplication::applicationDirPath().toStdString()) / "slanguage.ini";
+  mz::gui::MainWindow window(std::move(*working), std::move(setup));
   if (decision.choice == mz::OpenChoice::kBookFile) {
     window.OpenBookFile(decision.path);
     if (!command_line.target_entry.empty()) {
       window.ShowEntryNamed(command_line.target_entry);
     }
   }
+  window.SaveSettingsAtStart();
+  // A termination signal or the end of the desktop session ends the program through
+  // its own clean-up.
+  mz::gui::TerminationWatch termination;
+  QObject::connect(&termination, &mz::gui::TerminationWatch::Requested, &window,
+                   [&window] { window.EndWithoutQuestions(); });
+  QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,
+                   [&window](QSessionManager& manager) { window.AnswerSessionEnd(manager); },
+                   Qt::DirectConnection);
   // Captions handed over by later starts with the same book.
   std::unique_ptr<QSocketNotifier> notifier;
   if (start.ok() && start->channel) {

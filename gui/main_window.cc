@@ -27,6 +27,7 @@
 #include "help_window.h"
 #include "node_icons.h"
 #include "qt_text.h"
+#include "replace_dialog.h"
 #include "summary_box.h"
 
 namespace mz::gui {
@@ -35,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kSoftwareName = "mzbook";
-constexpr std::string_view kNotFound = "查找结束!";
+constexpr int kSearchEndedSlot = 111;  // "查找结束!" in the message table
 constexpr std::string_view kPictureFilter =
     "All (*.bmp,*.jpg,*.gif)|*.bmp;*.jpg;*.gif|BMP位图 (*.bmp)|*.BMP|JPEG图 (*.jpg)|*.jpg|GIF图 "
     "(*.gif)|*.gif";
@@ -53,6 +54,15 @@ int ToolbarButtonWidth(size_t caption_bytes, int hide_button_width, int icon_wid
   return std::max(width, icon_width + 2);
 }
 
+void FitToolbarButton(QToolButton* button) {
+  const int icon_width = button->iconSize().width();
+  const int hide_width = ToolbarButtonWidth(GbkBytes(QStringLiteral("隐藏")), 0, icon_width);
+  const QString caption = button->defaultAction() != nullptr ? button->defaultAction()->iconText()
+                                                             : button->text();
+  button->setFixedWidth(std::max(ToolbarButtonWidth(GbkBytes(caption), hide_width, icon_width),
+                                 button->fontMetrics().horizontalAdvance(caption) + 8));
+}
+
 MainWindow::MainWindow(WorkingFolder working, WindowSetup setup)
     : setup_(std::move(setup)),
       qt_prompts_(this, [this] { return MessageCaption(); }),
@@ -61,6 +71,7 @@ MainWindow::MainWindow(WorkingFolder working, WindowSetup setup)
       dialogs_(setup_.dialogs != nullptr ? *setup_.dialogs : qt_dialogs_),
       recent_(RecentFiles::Load(setup_.settings.RecentFiles())) {
   auto* central = new QWidget(this);
+  central->setObjectName(QStringLiteral("central"));
   setCentralWidget(central);
   progress_text_ = new QLabel(this);
   progress_bar_ = new QProgressBar(this);
@@ -72,6 +83,7 @@ MainWindow::MainWindow(WorkingFolder working, WindowSetup setup)
   progress_ = std::make_unique<QtProgress>(central, progress_text_, progress_bar_);
   workbench_ = std::make_unique<Workbench>(std::move(working), prompts_, *progress_, dialogs_);
   workbench_->set_error_log(setup_.settings.ErrorLog());
+  workbench_->set_program_resource_folder(setup_.settings.PictureFolder());
   workbench_->access().set_remembered_file(setup_.settings.RememberedReadingPasswords());
   workbench_->set_change_listener([this] { UpdateTitle(); });
   displayer_ = std::make_unique<EntryDisplayer>(*workbench_);
@@ -79,16 +91,23 @@ MainWindow::MainWindow(WorkingFolder working, WindowSetup setup)
 
   BuildActions();
   BuildMenus();
+  BuildSettingsMenu();
   BuildToolbar();
   BuildPanes();
   resize(1100, 720);
   RestorePlacement();
+  ApplySettings();
+  ApplyPictures();
+  LoadLanguage(setup_.language_file);
   AfterBookChanged();
 }
 
 MainWindow::~MainWindow() = default;
 
 std::string MainWindow::MessageCaption() const {
+  if (language_.foreign()) {
+    return language_.message_box_caption();
+  }
   return MessageBoxCaption(workbench_ ? workbench_->opening_mode() : OpeningMode::kNormal);
 }
 
@@ -214,6 +233,7 @@ void MainWindow::BuildActions() {
 
 void MainWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+  file->setObjectName(QStringLiteral("menu:File"));
   Govern(ModeCommand::kFileMenu, file->menuAction());
   file->addAction(command(Command::kNewBook));
   file->addAction(command(Command::kOpenBook));
@@ -226,30 +246,42 @@ void MainWindow::BuildMenus() {
   file->addAction(command(Command::kExit));
 
   QMenu* document = menuBar()->addMenu(QStringLiteral("文档(&D)"));
+  document->setObjectName(QStringLiteral("menu:Document"));
   for (Command each : {Command::kStoreDocument, Command::kTidyDocument, Command::kTidyAllEntries,
                        Command::kTidyBranch}) {
     document->addAction(command(each));
     Govern(ModeCommand::kFormattingToolbar, command(each));
   }
   document->addAction(command(Command::kFind));
+  QAction* replace = document->addAction(QStringLiteral("替换(&R)"), this, [this] {
+    if (pane() == Pane::kRichText) {
+      ReplaceDialog(this, rich_text_page()->editor()).exec();
+    }
+  });
+  Govern(ModeCommand::kFormattingToolbar, replace);
   document->addAction(command(Command::kSelectAll));
   document->addAction(command(Command::kUnlockEditing));
 
   QMenu* passwords = menuBar()->addMenu(QStringLiteral("密码修改(&M)"));
+  passwords->setObjectName(QStringLiteral("menu:Password"));
   Govern(ModeCommand::kPasswordMenu, passwords->menuAction());
   for (Command each : {Command::kOpenPassword, Command::kEditPassword, Command::kReadingPassword}) {
     passwords->addAction(command(each));
   }
 
   QMenu* print = menuBar()->addMenu(QStringLiteral("打印(&P)"));
+  print->setObjectName(QStringLiteral("menu:Print"));
   Govern(ModeCommand::kPrintMenu, print->menuAction());
   print->addAction(command(Command::kPrint));
 
   // F1 works in every mode: the action belongs to the window as well as to the menu.
-  menuBar()->addMenu(QStringLiteral("帮助(&H)"))->addAction(command(Command::kHelp));
+  QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
+  help->setObjectName(QStringLiteral("menu:Help"));
+  help->addAction(command(Command::kHelp));
   addAction(command(Command::kHelp));
 
   QMenu* info = menuBar()->addMenu(QStringLiteral("软件信息(&I)"));
+  info->setObjectName(QStringLiteral("menu:Information"));
   Govern(ModeCommand::kInformationMenu, info->menuAction());
   info->addAction(command(Command::kAbout));
 }
@@ -281,8 +313,6 @@ void MainWindow::BuildToolbar() {
       {Command::kHelp, "帮助", QStyle::SP_DialogHelpButton, ModeCommand::kToolbarHelp},
       {Command::kAbout, "关于", QStyle::SP_MessageBoxInformation, ModeCommand::kToolbarAbout},
   };
-  const int icon_width = toolbar_->iconSize().width();
-  const int hide_width = ToolbarButtonWidth(GbkBytes(QStringLiteral("隐藏")), 0, icon_width);
   for (const Button& button : buttons) {
     // The command's own action drives the button; the button's place in the toolbar is
     // an action of its own, so that the opening mode can hide the button while the menu
@@ -297,8 +327,7 @@ void MainWindow::BuildToolbar() {
     widget->setIconSize(toolbar_->iconSize());
     widget->setAutoRaise(true);
     const QString caption = shared->iconText();
-    widget->setFixedWidth(std::max(ToolbarButtonWidth(GbkBytes(caption), hide_width, icon_width),
-                                   widget->fontMetrics().horizontalAdvance(caption) + 8));
+    FitToolbarButton(widget);
     QAction* place = toolbar_->addWidget(widget);
     place->setObjectName(QStringLiteral("toolbar:") + caption);
     if (button.rule) {
@@ -314,6 +343,7 @@ void MainWindow::BuildPanes() {
   layout->addWidget(splitter, 1);
 
   auto* tabs = new QTabWidget(splitter);
+  tabs->setObjectName(QStringLiteral("catalogue-tabs"));
   auto* catalogue_page = new QWidget(tabs);
   auto* catalogue_layout = new QVBoxLayout(catalogue_page);
   catalogue_layout->setContentsMargins(0, 0, 0, 0);
@@ -451,6 +481,7 @@ void MainWindow::RebuildRecentMenu() {
     const fs::path path = gbk::ToUtf8Lossy(recent_.entries()[i]);
     recent_menu_->addAction(FromGbk(captions[i]), this, [this, path] {
       if (MaybeSave()) {
+        workbench_->KeepBookmarkChanges();  // the book that ends keeps its bookmarks
         OpenBookFile(path);
       }
     });
@@ -459,7 +490,8 @@ void MainWindow::RebuildRecentMenu() {
 
 void MainWindow::UpdateTitle() {
   // "[*]" is where Qt shows the modified mark while the window is modified.
-  QString title = ToQString(kSoftwareName);
+  QString title = ToQString(window_settings_.title_prefix.empty() ? std::string(kSoftwareName)
+                                                                  : window_settings_.title_prefix);
   if (workbench_->book_path().empty()) {
     title += QStringLiteral("-无标题");
   } else {
@@ -529,6 +561,10 @@ bool MainWindow::OpenBookFile(const fs::path& path) {
   if (opened.ok() && workbench_->opening_mode() != OpeningMode::kBrowse) {
     recent_.Add(gbk::FromUtf8Lossy(path.string()));
   }
+  if (opened.ok() && !workbench_->resource_folder().empty()) {
+    LoadLanguage(workbench_->resource_folder() / "slanguage.ini");  // a book's own language
+  }
+  ApplyPictures();
   AfterBookChanged();
   return opened.ok();
 }
@@ -808,7 +844,7 @@ void MainWindow::FindInDocument() {
                                              QStringLiteral("查找内容："), QLineEdit::Normal,
                                              QString(), &ok);
   if (ok && !text.isEmpty() && !rich_text_page()->FindNext(text)) {
-    prompts_.Tell(kNotFound);
+    prompts_.Tell(language_.Message(kSearchEndedSlot));
   }
 }
 
@@ -867,7 +903,12 @@ void MainWindow::PrintToPdf() {
 // --- Closing ---
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (finished_) {
+    event->accept();
+    return;
+  }
   CloseOptions options;
+  options.store_document_without_asking = window_settings_.store_document_without_asking;
   if (DocumentPending()) {
     options.document.modified = true;
     options.document.entry_name = gbk::ToUtf8Lossy(workbench_->catalogue().name(current_));
@@ -884,12 +925,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  ExitFiles files;
-  files.settings = &setup_.settings;
-  files.recent = &recent_;
-  files.instance_id = setup_.instance_id;
-  workbench_->CleanUp(files);
-  SavePlacement();
+  FinishExit(false);
   event->accept();
 }
 

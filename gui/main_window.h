@@ -8,6 +8,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QSessionManager>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <map>
 #include <memory>
@@ -16,8 +19,11 @@
 
 #include "app/catalogue_editor.h"
 #include "app/entry_display.h"
+#include "app/language.h"
 #include "app/mode_commands.h"
 #include "app/settings_folder.h"
+#include "app/settings_record.h"
+#include "app/window_settings.h"
 #include "app/workbench.h"
 #include "attachment_panel.h"
 #include "catalogue_view.h"
@@ -91,6 +97,10 @@ struct WindowSetup {
   // Stand-ins for the message boxes and file dialogs (tests); none: real windows.
   Prompts* prompts = nullptr;
   FileDialogs* dialogs = nullptr;
+  // The interface language file beside the program; empty: none.
+  std::filesystem::path language_file{};
+  // The program-wide settings record as start-up read it.
+  LoadedSettings program_settings{SettingsRecord::Defaults(), SettingsSource::kNoFile};
 };
 
 class MainWindow : public QMainWindow {
@@ -132,6 +142,30 @@ class MainWindow : public QMainWindow {
   QAction* command(Command which) const { return actions_.at(which); }
   // A menu or a menu item by its caption, for the tests only.
   QAction* action(const QString& caption) const;
+
+  // --- Program-wide settings (main_window_settings.cc) ---
+  SettingsRecord& settings_record() { return setup_.program_settings.record; }
+  const WindowSettings& window_settings() const { return window_settings_; }
+  // Applies the record to the window: title, toolbar, tabs, colours, fonts, timers.
+  void ApplySettings();
+  // The start-up save of the record (normal mode only; a record the program could not
+  // read is never replaced). True when the file was written.
+  bool SaveSettingsAtStart();
+  // The software settings dialog; its OK applies the new settings to the window.
+  void ShowSoftwareSettings();
+
+  // --- Interface language (main_window_language.cc) ---
+  const LanguageTable& language() const { return language_; }
+  // Loads a language file (when it exists) and applies the whole table to the window.
+  bool LoadLanguage(const std::filesystem::path& file);
+
+  // --- Ending (main_window_shutdown.cc) ---
+  // The end asked for from outside the window (a termination signal): no question is
+  // asked; the state is kept and the working folder stays when it holds unsaved work.
+  void EndWithoutQuestions();
+  // The desktop session is ending: keeps the state, and asks about unsaved work only
+  // when the session manager allows it; Cancel, or no leave to ask, holds the session.
+  void AnswerSessionEnd(QSessionManager& manager);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -192,6 +226,9 @@ class MainWindow : public QMainWindow {
   void ShowRecycleBin();
   void ShowJumpPanel();
   std::string MessageCaption() const;
+  void AutoSave();
+  // The exit's clean-up; `keep_work` keeps the working folder for a later recovery.
+  void FinishExit(bool keep_work);
 
   // Applies `rule` of the opening-mode table to `place` (an action, or a toolbar
   // button's place).
@@ -223,6 +260,17 @@ class MainWindow : public QMainWindow {
   std::map<ModeCommand, std::vector<QAction*>> mode_actions_;
   QMenu* catalogue_menu_ = nullptr;
 
+  void ApplyLanguage();
+  void BuildSettingsMenu();
+  // The chosen pictures of the resource folder in use (the settings folder's, or a
+  // browse-mode book's own) on the catalogue, the toolbar and the window.
+  void ApplyPictures();
+
+  WindowSettings window_settings_;
+  LanguageTable language_;
+  QTimer* auto_save_ = nullptr;
+  bool finished_ = false;  // the exit's clean-up ran
+
   NodeHandle current_;      // the entry shown
   bool placement_restored_ = false;
   bool selecting_ = false;  // the window itself changes the tree's selection
@@ -232,5 +280,7 @@ class MainWindow : public QMainWindow {
 // has more than 3 bytes, else the width of the hide button; never narrower than its
 // icon + 2.
 int ToolbarButtonWidth(size_t caption_bytes, int hide_button_width, int icon_width);
+// Gives a toolbar button the width of its action's caption by the rule above.
+void FitToolbarButton(QToolButton* button);
 
 }  // namespace mz::gui

@@ -159,6 +159,7 @@ void MainWindow::ShowProperties() {
   }
   EntryPropertiesDialog dialog(this, *workbench_, prompts_);
   dialog.SetFileDialogs(&dialogs_);
+  dialog.SetSoftwareSettings(&settings_record(), setup_.settings.RecordFile());
   connect(&dialog, &EntryPropertiesDialog::ReadingPasswordRequested, this,
           [this] { ChangePassword(BookPassword::kReading); });
   if (!dialog.Load()) {

@@ -155,7 +155,17 @@ QString StartPath(const FileDialogRequest& request) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> QtFileDialogs::AskOpenPath(const FileDialogRequest& request) {
+FileDialogRequest QtFileDialogs::WithDefaultFolder(FileDialogRequest request) const {
+  std::error_code error;
+  if (request.folder.empty() && !default_folder_.empty() &&
+      std::filesystem::is_directory(default_folder_, error)) {
+    request.folder = default_folder_;
+  }
+  return request;
+}
+
+std::optional<std::filesystem::path> QtFileDialogs::AskOpenPath(const FileDialogRequest& asked) {
+  const FileDialogRequest request = WithDefaultFolder(asked);
   const QString path = QFileDialog::getOpenFileName(
       parent_, ToQString(request.title), StartPath(request), QtNameFilter(request.filter));
   if (path.isEmpty()) {
@@ -164,7 +174,8 @@ std::optional<std::filesystem::path> QtFileDialogs::AskOpenPath(const FileDialog
   return ToPath(path);
 }
 
-std::optional<std::filesystem::path> QtFileDialogs::AskSavePath(const FileDialogRequest& request) {
+std::optional<std::filesystem::path> QtFileDialogs::AskSavePath(const FileDialogRequest& asked) {
+  const FileDialogRequest request = WithDefaultFolder(asked);
   // Replacing an existing file is the caller's question, not the dialog's.
   const QString path = QFileDialog::getSaveFileName(
       parent_, ToQString(request.title), StartPath(request), QtNameFilter(request.filter), nullptr,

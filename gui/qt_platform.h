@@ -59,9 +59,14 @@ class QtFileDialogs final : public FileDialogs {
   explicit QtFileDialogs(QWidget* parent) : parent_(parent) {}
   std::optional<std::filesystem::path> AskOpenPath(const FileDialogRequest& request) override;
   std::optional<std::filesystem::path> AskSavePath(const FileDialogRequest& request) override;
+  // Where a dialog starts when the request names no folder (a software setting).
+  void set_default_folder(std::filesystem::path folder) { default_folder_ = std::move(folder); }
 
  private:
+  FileDialogRequest WithDefaultFolder(FileDialogRequest request) const;
+
   QWidget* parent_;
+  std::filesystem::path default_folder_;
 };
 
 }  // namespace mz::gui

@@ -1,8 +1,12 @@
 #include "app/language.h"
 
+#include <algorithm>
+#include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "app/settings_record.h"
+#include "base/gbk.h"
 #include "base/ini_file.h"
 
 namespace mz {
@@ -87,16 +91,33 @@ constexpr const char* kMenu2Keys[] = {"B1",  "Qj", "Pri", "N29", "R2",  "N25", "
                                       "N27", "A2", "N51", "N43", "N65", "N24"};
 constexpr const char* kPasswordKeys[] = {"readtsmm", "mltsmm", "openbtsmm"};
 
-// A default no file text can take: tells a missing key from an empty value.
-constexpr std::string_view kMissing = "\x01\x02missing\x02\x01";
+// The main menus, named by what they hold; the window looks each up under its name.
+constexpr const char* kMainMenuKeys[] = {"File",     "Document", "Password", "Print",
+                                         "Settings", "Help",     "Information"};
 
-std::optional<std::string> ReadKey(const fs::path& path, std::string_view section,
-                                   std::string_view key) {
-  std::string value = IniReadString(path, section, key, kMissing);
-  if (value == kMissing) {
-    return std::nullopt;
+// Language files are a few kilobytes; what lies beyond this is not read.
+constexpr size_t kLargestLanguageFile = 1 << 20;
+
+// The lines of the file's bytes, each decoded on its own: a damaged line is dropped
+// and the others still count.
+std::vector<std::string> DecodedLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  while (!bytes.empty()) {
+    const size_t end = bytes.find('\n');
+    std::string_view line = bytes.substr(0, end);
+    bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    Result<std::string> text = local_text::ToUtf8(line);
+    if (!text.ok()) {
+      text = gbk::ToUtf8(line);
+    }
+    if (text.ok() && text->find('\0') == std::string::npos) {
+      lines.push_back(std::move(*text));
+    }
   }
-  return value;
+  return lines;
 }
 
 std::string WithLineBreaks(std::string text) {
@@ -149,19 +170,32 @@ bool LanguageTable::Load(const fs::path& path) {
   if (!fs::is_regular_file(path, error)) {
     return false;
   }
+  std::ifstream file(path, std::ios::binary);
+  std::string bytes(kLargestLanguageFile, '\0');
+  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+  LoadBytes(bytes);
+  return true;
+}
+
+void LanguageTable::LoadBytes(std::string_view bytes) {
+  const IniIndex file(DecodedLines(bytes.substr(0, kLargestLanguageFile)));
+  const auto ReadKey = [&file](std::string_view section, std::string_view key) {
+    return file.Find(section, key);
+  };
   foreign_ = true;
   application_title_ = "MZWS";
   message_box_caption_ = "MZWS " + std::string(kProgramVersion);
 
   for (int tab = 0; tab < kTabs; ++tab) {
-    if (auto text = ReadKey(path, "PageControl", "TabSheet" + std::to_string(tab + 1))) {
+    if (auto text = ReadKey("PageControl", "TabSheet" + std::to_string(tab + 1))) {
       tab_captions_[tab] = *text;
     }
   }
   auto read_controls = [&](const char* section, const char* prefix, int first, int last) {
     for (int n = first; n <= last; ++n) {
       const std::string key = prefix + std::to_string(n);
-      if (auto text = ReadKey(path, section, key)) {
+      if (auto text = ReadKey(section, key)) {
         control_texts_[{section, key}] = *text;
       }
     }
@@ -170,7 +204,7 @@ bool LanguageTable::Load(const fs::path& path) {
                 kControlSections[0].last);
   for (int button = 1; button <= 97; ++button) {
     const std::string key = "SpeedButton" + std::to_string(button);
-    if (auto text = ReadKey(path, "SButtonCa", key)) {
+    if (auto text = ReadKey("SButtonCa", key)) {
       if (toolbar_captions_.count(button) != 0) {
         toolbar_captions_[button] = *text;
       } else {
@@ -183,28 +217,32 @@ bool LanguageTable::Load(const fs::path& path) {
                   kControlSections[i].last);
   }
   for (int slot = 1; slot <= kMessageSlots; ++slot) {
-    if (auto text = ReadKey(path, "USERTS", "mstsarr" + std::to_string(slot))) {
+    if (auto text = ReadKey("USERTS", "mstsarr" + std::to_string(slot))) {
       messages_[slot] = WithLineBreaks(*text);
     }
   }
   for (const char* key : kMenu1Keys) {
-    if (auto text = ReadKey(path, "POPMENU1", key)) {
+    if (auto text = ReadKey("POPMENU1", key)) {
       control_texts_[{"POPMENU1", key}] = *text;
     }
   }
   for (const char* key : kMenu2Keys) {
-    if (auto text = ReadKey(path, "POPMENU2", key)) {
+    if (auto text = ReadKey("POPMENU2", key)) {
       control_texts_[{"POPMENU2", key}] = *text;
     }
   }
   for (size_t i = 0; i < std::size(kPasswordKeys); ++i) {
-    if (auto text = ReadKey(path, "BLSTR", kPasswordKeys[i])) {
+    if (auto text = ReadKey("BLSTR", kPasswordKeys[i])) {
       password_words_[i] = *text;
+    }
+  }
+  for (const char* key : kMainMenuKeys) {
+    if (auto text = ReadKey("MainMenu", key)) {
+      control_texts_[{"MainMenu", key}] = *text;
     }
   }
   // The count of searched entries follows this text directly.
   messages_[107] += ' ';
-  return true;
 }
 
 std::optional<std::string> LanguageTable::NextDeferred() {

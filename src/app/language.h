@@ -42,12 +42,18 @@ class LanguageTable {
 
   // A text for a control the window finds by name: section "SButtonHint" (hints),
   // "SButtonCa" (captions of buttons without a caption slot), "ColorButtonCa",
-  // "ButtonCa", "LableCa", "POPMENU1", "POPMENU2"; nullopt when the file gave none.
+  // "ButtonCa", "LableCa", "POPMENU1", "POPMENU2", and "MainMenu" with the keys
+  // "File", "Document", "Password", "Print", "Settings", "Help" and "Information" for
+  // the menu bar; nullopt when the file gave none.
   std::optional<std::string> ControlText(std::string_view section, std::string_view key) const;
 
   // Applies the language file at path; returns false (changing nothing) when there is
-  // no file. In section "USERTS" a "|" stands for a line break.
+  // no file. In section "USERTS" a "|" stands for a line break. Only the first
+  // megabyte is read; a line that cannot be decoded is skipped, so a damaged or partial
+  // file replaces what it holds and keeps the defaults for the rest.
   bool Load(const std::filesystem::path& path);
+  // The same for the file's bytes (GB18030, or the Windows code page 936).
+  void LoadBytes(std::string_view bytes);
 
   // The deferred message display: a message code is queued while an operation runs and
   // the window shows the queued texts when it is idle again.

@@ -27,6 +27,13 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+
+bool IsExecutableName(std::string_view path) {
+  return gbk::ContainsIgnoreCase(path, ".exe");
+}
+
+}  // namespace
+
 std::string_view PictureBaseName(PictureChoice choice) {
   switch (choice) {
     case PictureChoice::kWindowBackground:
@@ -42,12 +49,6 @@ std::string_view PictureBaseName(PictureChoice choice) {
   }
   return {};
 }
-
-bool IsExecutableName(std::string_view path) {
-  return gbk::ContainsIgnoreCase(path, ".exe");
-}
-
-}  // namespace
 
 fs::path DefaultSettingsFolder() {
   const char* config = std::getenv("XDG_CONFIG_HOME");

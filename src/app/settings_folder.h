@@ -31,6 +31,10 @@ enum class PictureChoice {
   kToolbarBackground = 5,  // "softtblimg"
 };
 
+// The file name (without extension) of a chosen picture in the picture folder; empty
+// for kWebBackground, whose file is written and found by the appearance settings.
+std::string_view PictureBaseName(PictureChoice choice);
+
 // Remembered folders and paths, by their line in "mzsinipz".
 enum class RememberedPath {
   kExternalPageEditor = 11,

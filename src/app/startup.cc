@@ -106,6 +106,20 @@ bool RemoveUnusedFolder(const fs::path& folder) {
   return true;
 }
 
+// Whether a working folder holds anything a recovery could want: a store with data.
+// The folder of an instance that died before it stored anything holds nothing to keep.
+bool HoldsWork(const fs::path& folder) {
+  const std::string name = folder.filename().string();
+  for (Store store : kAllStores) {
+    std::error_code error;
+    const uintmax_t size = fs::file_size(folder / StoreFileName(store, name), error);
+    if (!error && size > 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 Status WriteJournal(const fs::path& journal, const std::vector<std::string>& lines) {
   if (lines.empty()) {
     std::error_code error;
@@ -212,7 +226,8 @@ SweepResult SweepStaleWorkingFolders(const fs::path& journal, const fs::path& wo
       continue;
     }
     const bool recent_editor =
-        Trim(fields[2]) == "1" && now && (*now - *date).count() <= kKeepCrashedDays;
+        Trim(fields[2]) == "1" && now && (*now - *date).count() <= kKeepCrashedDays &&
+        HoldsWork(folder);
     if (recent_editor || alive(Trim(fields[1])) || !RemoveUnusedFolder(folder)) {
       kept.push_back(std::move(line));
       continue;

@@ -66,8 +66,8 @@ struct SweepResult {
 };
 
 // Removes working folders of dead instances named in the journal (at most 200 lines):
-// a normal-mode line at most 10 days old stays (its folder may hold a crashed editor's
-// unsaved work); a line of a live instance stays; otherwise the folder goes, but only
+// a normal-mode line at most 10 days old stays while its folder holds stored data (a
+// crashed editor's unsaved work); a line of a live instance stays; otherwise the folder goes, but only
 // when it lies under working_root and its lock can be taken exclusively. A line is
 // deleted once its folder is gone; a line that cannot be parsed, or names a folder
 // outside the working root, is deleted without touching anything on disk. A line

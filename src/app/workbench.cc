@@ -377,7 +377,7 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
   request.working = &working_;
   request.web_template_page = web_template_page_;
   request.configuration_file = configuration_file_;
-  request.resource_folder = resource_folder_;
+  request.resource_folder = resource_folder_.empty() ? program_resources_ : resource_folder_;
   request.reports.step = [this](std::string_view text) { progress_.Report(text); };
   request.reports.advance = [this](uint64_t done, uint64_t total) {
     progress_.Advance(done, total);
@@ -442,19 +442,24 @@ bool Workbench::CloseRequest(const CloseOptions& options) {
         book_path_.empty() ? std::string(kUntitledBookName) : book_path_.string();
     return MaybeSave(SaveQuestion{SaveBookQuestion(name), {}}) != SaveAnswer::kCancel;
   }
-  if (bookmarks_changed_ && change_state_ == ChangeState::kSaved && !book_path_.empty()) {
-    std::vector<uint8_t> marks;
-    marks.reserve(catalogue_.entry_count());
-    for (size_t index = 0; index < catalogue_.entry_count(); ++index) {
-      marks.push_back(catalogue_.RecordAtIndex(index)->bookmark_mark() ? 1 : 0);
-    }
-    if (Status written = WriteBookmarkMarks(book_path_, book_start_, marks); written.ok()) {
-      bookmarks_changed_ = false;
-    } else {
-      prompts_.Tell(written.message());  // the book itself is untouched
-    }
-  }
+  KeepBookmarkChanges();
   return true;
+}
+
+void Workbench::KeepBookmarkChanges() {
+  if (!bookmarks_changed_ || change_state_ != ChangeState::kSaved || book_path_.empty()) {
+    return;
+  }
+  std::vector<uint8_t> marks;
+  marks.reserve(catalogue_.entry_count());
+  for (size_t index = 0; index < catalogue_.entry_count(); ++index) {
+    marks.push_back(catalogue_.RecordAtIndex(index)->bookmark_mark() ? 1 : 0);
+  }
+  if (Status written = WriteBookmarkMarks(book_path_, book_start_, marks); written.ok()) {
+    bookmarks_changed_ = false;
+  } else {
+    prompts_.Tell(written.message());  // the book itself is untouched
+  }
 }
 
 void Workbench::CleanUp(const ExitFiles& files) {
@@ -464,7 +469,8 @@ void Workbench::CleanUp(const ExitFiles& files) {
   std::error_code ignored;
   fs::remove(working_.root() / "rtf.tmp", ignored);
   fs::remove(working_.root() / "htmtmp.mht", ignored);
-  const bool keep = data_in_doubt_ && mode_ == OpeningMode::kNormal;
+  const bool keep =
+      files.keep_working_folder || (data_in_doubt_ && mode_ == OpeningMode::kNormal);
   if (!keep && fs::exists(working_.path(), ignored)) {
     fs::remove_all(working_.path(), ignored);
     (void)ForgetBackupName(working_.root(), working_.name());

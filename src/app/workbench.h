@@ -59,6 +59,9 @@ struct ExitFiles {
   RecentFiles* recent = nullptr;             // written unless read-only; none: skipped
   std::string instance_id;                   // this instance's lines in the open-book list
   bool started = true;  // false when start-up failed: the recent list is not written
+  // The program ends without having asked about unsaved work (a termination signal, the
+  // desktop session): the working folder stays so that the work can be recovered.
+  bool keep_working_folder = false;
 };
 
 // The answer to the one "save changes?" question.
@@ -119,6 +122,9 @@ class Workbench {
   const EntryMarks& marks() const { return marks_; }
   // Messages and questions, for the commands built on the workbench.
   Prompts& prompts() { return prompts_; }
+  // A browse-mode book's own resource folder (its language file, pictures); empty for
+  // any other book.
+  const std::filesystem::path& resource_folder() const { return resource_folder_; }
 
   void MarkChanged();
   // Called whenever the change state changes (an edit marks the book changed, a save or
@@ -129,6 +135,13 @@ class Workbench {
 
   // Where failures are logged by the error report; none: reports are shown only.
   void set_error_log(std::filesystem::path log) { error_log_ = std::move(log); }
+
+  // The program-wide resource folder ("mzsinid.files" of the settings folder): packed
+  // into a browse-mode book at save, so that the book shows the author's pictures,
+  // signature and language. A browse-mode book opened here packs its own instead.
+  void set_program_resource_folder(std::filesystem::path folder) {
+    program_resources_ = std::move(folder);
+  }
 
   // Whether a program may replace an existing book file when saving to a first name.
   void set_allow_overwrite(bool allow) { allow_overwrite_ = allow; }
@@ -210,6 +223,10 @@ class Workbench {
   // mode), its journal line once it is gone, and this instance's open-book lines.
   void CleanUp(const ExitFiles& files);
 
+  // Changed bookmark marks of a saved book without other changes are written into its
+  // file in place (header and sections stay); a failure is told and changes nothing.
+  void KeepBookmarkChanges();
+
  private:
   void ResetBook();
   void SetChangeState(ChangeState state);
@@ -231,6 +248,7 @@ class Workbench {
   std::filesystem::path configuration_file_;
   std::filesystem::path resource_folder_;  // a browse-mode book's own, or empty
   std::filesystem::path browse_root_;      // where a browse-mode book's resources went
+  std::filesystem::path program_resources_;
 
   std::filesystem::path book_path_;
   uint64_t book_start_ = 0;

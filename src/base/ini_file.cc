@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "base/ascii.h"
@@ -200,6 +201,39 @@ Status IniWriteString(const fs::path& path, std::string_view section, std::strin
                  std::string(key) + "=" + std::string(value));
   }
   return WriteLocalLines(path, lines, MissingFolder::kCreate);
+}
+
+namespace {
+
+std::string FoldedName(std::string_view name) { return AsciiLower(Trim(name)); }
+
+}  // namespace
+
+IniIndex::IniIndex(const std::vector<std::string>& lines) {
+  std::optional<std::string> section;  // keys before the first header belong to none
+  std::set<std::string, std::less<>> seen_sections;
+  bool repeated = false;  // a section seen before: the first one counts
+  for (const std::string& line : lines) {
+    if (std::optional<std::string_view> header = HeaderName(line)) {
+      section = FoldedName(*header);
+      repeated = !seen_sections.insert(*section).second;
+      continue;
+    }
+    if (!section || repeated) {
+      continue;
+    }
+    if (std::optional<KeyLine> parsed = ParseKeyLine(line)) {
+      values_.emplace(std::pair(*section, FoldedName(parsed->key)), std::string(parsed->value));
+    }
+  }
+}
+
+std::optional<std::string> IniIndex::Find(std::string_view section, std::string_view key) const {
+  auto found = values_.find(std::pair(FoldedName(section), FoldedName(key)));
+  if (found == values_.end()) {
+    return std::nullopt;
+  }
+  return found->second;
 }
 
 }  // namespace mz

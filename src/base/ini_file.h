@@ -10,8 +10,12 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/status.h"
 
@@ -35,5 +39,19 @@ int IniReadInteger(const std::filesystem::path& path, std::string_view section,
 // the key, ']' in the section. A file that cannot be read or decoded is left alone.
 Status IniWriteString(const std::filesystem::path& path, std::string_view section,
                       std::string_view key, std::string_view value);
+
+// Every key of an ini text read in one pass, for a reader of many keys (a language
+// file): the same rules as IniReadString, without reading the file again per key.
+class IniIndex {
+ public:
+  // `lines` are the text's lines, already UTF-8.
+  explicit IniIndex(const std::vector<std::string>& lines);
+  std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+  bool empty() const { return values_.empty(); }
+
+ private:
+  // Section and key with ASCII letters lower-cased.
+  std::map<std::pair<std::string, std::string>, std::string, std::less<>> values_;
+};
 
 }  // namespace mz

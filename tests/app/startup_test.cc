@@ -101,6 +101,33 @@ TEST_F(SweepTest, KeepsRecentEditorsAndLiveInstancesRemovesTheRest) {
   EXPECT_EQ(*ReadLocalLines(root_ / "filebak"), (std::vector<std::string>{"older"}));
 }
 
+// A recent editor's folder is kept only for the data a recovery could want: empty
+// stores (or none) hold nothing, and the folder of a killed empty book goes at once.
+TEST_F(SweepTest, RecentEditorWithoutStoredDataIsRemoved) {
+  struct Case {
+    const char* name;
+    const char* store;  // a store file with data; empty: stores empty
+    bool kept;
+  };
+  for (const Case& c : {Case{"empty1", "", false}, Case{"content1", "content1.tmp", true},
+                        Case{"summary1", "sxsummary1.tmp", true}}) {
+    const fs::path folder = root_ / c.name;
+    fs::create_directories(folder);
+    for (Store store : kAllStores) {
+      WriteFileBytes(folder / StoreFileName(store, c.name), "");
+    }
+    if (*c.store != '\0') {
+      WriteFileBytes(folder / c.store, "stored");
+    }
+    Line(folder, "1", 1, "2024-06-19");
+  }
+  Sweep();
+  for (const char* name : {"empty1", "content1", "summary1"}) {
+    EXPECT_EQ(fs::exists(root_ / name), std::string(name) != "empty1") << name;
+  }
+  EXPECT_EQ(ReadLocalLines(journal_)->size(), 2u);
+}
+
 TEST_F(SweepTest, NeverTouchesFoldersOutsideTheRootOrLockedOnes) {
   TempDir outside;
   WriteFileBytes(outside / "precious.txt", "keep");
@@ -177,6 +204,50 @@ TEST(LanguageTableTest, DefaultsAndOverrides) {
   }
   EXPECT_FALSE(table.ControlText("SButtonCa", "SpeedButton4").has_value());
   EXPECT_TRUE(table.foreign());
+}
+
+// A damaged or cut-off file replaces what it still holds and keeps every other default.
+TEST(LanguageTableTest, DamagedOrPartialFileKeepsTheDefaultsItLacks) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* file_menu;    // expected "MainMenu" "File", or nullptr for none
+    const char* message_106;  // expected slot 106
+  };
+  const std::string gbk_file = "[MainMenu]\nFile=\xCE\xC4\xBC\xFE\n";  // 文件 in GBK
+  const Case cases[] = {
+      {"undecodable line between good ones",
+       "[MainMenu]\nFile=Book\n\xFF\xFF\xFF=\x81\n[USERTS]\nmstsarr106=None\n", "Book", "None"},
+      {"cut in the middle of a key", "[MainMenu]\nFile=Book\n[USERTS]\nmstsarr1", "Book",
+       "没有找到记录"},
+      {"binary junk", std::string("\x00\x01\xFE[\x00]=\xFF\n\x80\x80", 10), nullptr,
+       "没有找到记录"},
+      {"GBK text", gbk_file, "文件", "没有找到记录"},
+      {"CRLF lines", "[MainMenu]\r\nFile=Book\r\n", "Book", "没有找到记录"},
+  };
+  for (const Case& c : cases) {
+    LanguageTable table;
+    table.LoadBytes(c.bytes);
+    const std::optional<std::string> file = table.ControlText("MainMenu", "File");
+    if (c.file_menu == nullptr) {
+      EXPECT_FALSE(file.has_value()) << c.name;
+    } else {
+      EXPECT_EQ(file.value_or("(none)"), c.file_menu) << c.name;
+    }
+    EXPECT_EQ(table.Message(106), c.message_106) << c.name;
+    EXPECT_EQ(table.ToolbarCaption(4), "保存") << c.name;
+    EXPECT_TRUE(table.foreign()) << c.name;
+  }
+}
+
+TEST(LanguageTableTest, OnlyTheFirstMegabyteIsRead) {
+  std::string bytes = "[USERTS]\nmstsarr106=Early\n";
+  bytes += std::string((1 << 20) - bytes.size(), ';');
+  bytes += "\n[MainMenu]\nFile=Late\n";
+  LanguageTable table;
+  table.LoadBytes(bytes);
+  EXPECT_EQ(table.Message(106), "Early");
+  EXPECT_FALSE(table.ControlText("MainMenu", "File").has_value());
 }
 
 TEST(LanguageTableTest, DeferredMessagesDrainInOrder) {

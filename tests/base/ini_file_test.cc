@@ -6,6 +6,8 @@
 #include <climits>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -143,6 +145,31 @@ TEST(IniFileTest, LanguageFileInWindowsCodePage936IsRead) {
   WriteFileBytes(path, "[USERTS]\r\nmstsarr1=\xD6\xD0\xCE\xC4\r\nmstsarr2=5 \x80\r\n");
   EXPECT_EQ(IniReadString(path, "USERTS", "mstsarr1", "none"), "中文");
   EXPECT_EQ(IniReadString(path, "USERTS", "mstsarr2", "none"), "5 €");
+}
+
+// The one-pass index answers exactly as the per-key reader does.
+TEST(IniFileTest, IndexAgreesWithTheKeyReader) {
+  TempDir dir;
+  const fs::path path = dir / "a.ini";
+  const std::string text =
+      "orphan=1\n[One]\nKey=first\nkey=second\n ; note=no\n[two] \n a = b = c \n"
+      "[ONE]\nlate=never\n[empty]\n[three]\nvalue=\n";
+  WriteFileBytes(path, text);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  const IniIndex index(lines);
+  const std::pair<const char*, const char*> queries[] = {
+      {"one", "key"}, {"ONE", "KEY"}, {"one", "late"}, {"two", "a"},     {"Two", "A "},
+      {"", "orphan"}, {"one", "note"}, {"three", "value"}, {"empty", "x"}, {"four", "x"},
+  };
+  for (const auto& [section, key] : queries) {
+    const std::string expected = IniReadString(path, section, key, "<missing>");
+    EXPECT_EQ(index.Find(section, key).value_or("<missing>"), expected) << section << "/" << key;
+  }
 }
 
 }  // namespace

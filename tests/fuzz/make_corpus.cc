@@ -183,6 +183,25 @@ void WritePackSeeds(const fs::path& folder, const fs::path& scratch) {
   }
 }
 
+// Language files: a full one in GBK, one with a damaged line, one cut short.
+void WriteLanguageSeeds(const fs::path& folder) {
+  const std::string full =
+      "[PageControl]\r\nTabSheet1=Contents\r\n[SButtonCa]\r\nSpeedButton4=Save\r\n"
+      "SpeedButton9=Nine\r\n[SButtonHint]\r\nSpeedButton4=Save the book\r\n"
+      "[USERTS]\r\nmstsarr106=Not|found\r\n[POPMENU1]\r\nO1=Expand\r\n"
+      "[BLSTR]\r\nreadtsmm=Reading\r\n[MainMenu]\r\nFile=" +
+      GbkText() + "\r\n";
+  const std::pair<const char*, std::string> seeds[] = {
+      {"full", full},
+      {"damaged_line", "[MainMenu]\nFile=Book\n\xFF\xFE=\x81\n[USERTS]\nmstsarr3=x|y\n"},
+      {"cut_short", full.substr(0, full.size() / 2)},
+      {"repeated_sections", "[USERTS]\nmstsarr1=a\n[userts]\nmstsarr1=b\n[]\n=\n[x"},
+  };
+  for (const auto& [name, bytes] : seeds) {
+    WriteFile(folder / name, bytes);
+  }
+}
+
 }  // namespace
 }  // namespace mz
 
@@ -201,6 +220,7 @@ int main(int argc, char** argv) {
   mz::WriteBlockSeeds(out / "block_fuzz");
   mz::WriteChunkedSeeds(out / "chunked_fuzz");
   mz::WritePackSeeds(out / "pack_fuzz", pattern);
+  mz::WriteLanguageSeeds(out / "language_fuzz");
   fs::remove_all(pattern);
   return 0;
 }

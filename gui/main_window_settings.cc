@@ -1,0 +1,199 @@
+// The main window and the program-wide settings record: applying what it holds, and the
+// start-up save.
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/appearance_files.h"
+#include "main_window.h"
+#include "qt_text.h"
+#include "software_settings_dialog.h"
+
+namespace mz::gui {
+namespace {
+
+constexpr std::string_view kSoftwareName = "mzbook";
+constexpr int kPlainToolbarHeight = 35;
+constexpr int kCaptionedToolbarHeight = 55;
+
+QColor ToQColor(RgbColour colour) {
+  return QColor(colour.red, colour.green, colour.blue);
+}
+
+void SetBase(QWidget* widget, const std::optional<RgbColour>& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Base, colour ? ToQColor(*colour)
+                                          : QApplication::palette(widget).color(QPalette::Base));
+  widget->setPalette(palette);
+}
+
+// The signature overlay: the text and picture of the resource folder's "qmset" section
+// over the document area, with its opacity, not taking any click. A relative picture
+// name is looked up in the resource folder (a browse-mode book's picture travels there).
+void ShowSignature(QWidget* window, const SettingsFolder& resources) {
+  auto* overlay = window->findChild<QLabel*>(QStringLiteral("signature-overlay"));
+  const SignatureOverlay signature = ReadSignatureOverlay(resources);
+  if (!signature.defined()) {
+    if (overlay != nullptr) {
+      overlay->hide();
+    }
+    return;
+  }
+  if (overlay == nullptr) {
+    overlay = new QLabel(window);
+    overlay->setObjectName(QStringLiteral("signature-overlay"));
+    overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    overlay->setGraphicsEffect(new QGraphicsOpacityEffect(overlay));
+  }
+  std::filesystem::path picture(signature.picture);
+  if (!picture.empty() && picture.is_relative()) {
+    picture = resources.PictureFolder() / picture;
+  }
+  const QPixmap pixmap(PathText(picture));
+  if (!signature.picture.empty() && !pixmap.isNull()) {
+    overlay->setPixmap(pixmap);
+  } else {
+    overlay->setText(ToQString(signature.text));
+    QFont font(ToQString(signature.font_name), signature.font_size);
+    font.setBold(signature.font_style.find("fsbold") != std::string::npos);
+    font.setItalic(signature.font_style.find("fsItalic") != std::string::npos);
+    overlay->setFont(font);
+    const RgbColour colour = ColourFromRecordValue(signature.font_colour);
+    overlay->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                               .arg(QColor(colour.red, colour.green, colour.blue).name()));
+  }
+  static_cast<QGraphicsOpacityEffect*>(overlay->graphicsEffect())
+      ->setOpacity(signature.white_transparent ? 1.0 : signature.opacity / 255.0);
+  overlay->adjustSize();
+  const QSize size(signature.width > 0 ? signature.width : overlay->width(),
+                   signature.height > 0 ? signature.height : overlay->height());
+  const QPoint place(signature.left > 0 ? signature.left : window->width() - size.width() - 24,
+                     signature.top > 0 ? signature.top : window->height() - size.height() - 40);
+  overlay->setGeometry(QRect(place, size));
+  overlay->show();
+  overlay->raise();
+}
+
+}  // namespace
+
+void MainWindow::ApplySettings() {
+  window_settings_ = WindowSettingsFromRecord(settings_record(), kSoftwareName);
+  const WindowSettings& look = window_settings_;
+
+  qt_dialogs_.set_default_folder(std::filesystem::path(look.default_folder));
+  workbench_->set_allow_overwrite(look.allow_overwrite);
+
+  const Qt::ToolButtonStyle style =
+      look.toolbar_captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly;
+  toolbar_->setToolButtonStyle(style);
+  toolbar_->setFixedHeight(look.toolbar_captions ? kCaptionedToolbarHeight : kPlainToolbarHeight);
+  for (QToolButton* button : toolbar_->findChildren<QToolButton*>()) {
+    button->setToolButtonStyle(style);
+    button->setToolTip(button->defaultAction() != nullptr ? button->defaultAction()->iconText()
+                                                          : QString());
+  }
+
+  if (auto* tabs = findChild<QTabWidget*>(QStringLiteral("catalogue-tabs"))) {
+    for (int tab = 0; tab < tabs->count() && tab < static_cast<int>(look.hidden_tabs.size());
+         ++tab) {
+      tabs->setTabVisible(tab, !look.hidden_tabs[tab]);
+    }
+  }
+  location_->setVisible(!look.hide_position_bar);
+  entry_number_->setVisible(!look.hide_position_bar);
+
+  SetBase(tree_, look.catalogue_background);
+  SetBase(rich_text_page()->editor(), look.document_background);
+  QFont font = QApplication::font(tree_);
+  if (!look.catalogue_font.family.empty()) {
+    font.setFamily(ToQString(look.catalogue_font.family));
+  }
+  if (look.catalogue_font.point_size > 0) {
+    font.setPointSize(look.catalogue_font.point_size);
+  }
+  tree_->setFont(font);
+  QPalette text = tree_->palette();
+  text.setColor(QPalette::Text, look.catalogue_font.colour
+                                    ? ToQColor(*look.catalogue_font.colour)
+                                    : QApplication::palette(tree_).color(QPalette::Text));
+  tree_->setPalette(text);
+
+  if (auto_save_ == nullptr) {
+    auto_save_ = new QTimer(this);
+    connect(auto_save_, &QTimer::timeout, this, [this] { AutoSave(); });
+  }
+  if (look.auto_save_minutes > 0) {
+    auto_save_->start(look.auto_save_minutes * 60 * 1000);
+  } else {
+    auto_save_->stop();
+  }
+  UpdateTitle();
+}
+
+void MainWindow::BuildSettingsMenu() {
+  QMenu* menu = findChild<QMenu*>(QStringLiteral("menu:Settings"));
+  if (menu == nullptr) {
+    menu = new QMenu(QStringLiteral("设置(&S)"), this);
+    menu->setObjectName(QStringLiteral("menu:Settings"));
+    menuBar()->insertMenu(findChild<QMenu*>(QStringLiteral("menu:Print"))->menuAction(), menu);
+    Govern(ModeCommand::kSettingsMenu, menu->menuAction());
+  }
+  menu->addAction(QStringLiteral("软件设置(&S)"), this, [this] { ShowSoftwareSettings(); });
+}
+
+void MainWindow::ShowSoftwareSettings() {
+  if (workbench_->read_only()) {
+    return;
+  }
+  SoftwareSettingsDialog dialog(this, settings_record(), setup_.settings, prompts_, dialogs_);
+  dialog.exec();
+  // OK and an import change the record, a restore or an import the pictures; after
+  // Cancel applying again changes nothing.
+  ApplySettings();
+  ApplyPictures();
+}
+
+void MainWindow::ApplyPictures() {
+  const SettingsFolder resources =
+      workbench_->resource_folder().empty()
+          ? setup_.settings
+          : SettingsFolder(workbench_->resource_folder().parent_path());
+  const auto sheet = [&](PictureSlot slot, const char* selector) {
+    const std::optional<std::filesystem::path> picture = FindPicture(resources, slot);
+    return picture && picture->extension() != ".swf"
+               ? QStringLiteral("%1 { background-image: url(\"%2\"); }")
+                     .arg(QLatin1String(selector), PathText(*picture))
+               : QString();
+  };
+  tree_->viewport()->setStyleSheet(sheet(kCatalogueBackgroundPicture, "QWidget"));
+  toolbar_->setStyleSheet(sheet(kToolbarBackgroundPicture, "QToolBar"));
+  centralWidget()->setStyleSheet(sheet(kWindowBackgroundPicture, "#central"));
+  ShowSignature(this, resources);
+}
+
+bool MainWindow::SaveSettingsAtStart() {
+  if (workbench_->opening_mode() != OpeningMode::kNormal) {
+    return false;
+  }
+  Result<bool> saved = SaveSettingsAtStartup(setup_.settings.RecordFile(), setup_.program_settings);
+  return saved.ok() && *saved;  // a record that could not be written is written next time
+}
+
+// The automatic save only saves a book that has a file and changes, and never stores an
+// edit the user is in the middle of: that waits for the user's own step.
+void MainWindow::AutoSave() {
+  if (workbench_->read_only() || !workbench_->changed() || workbench_->book_path().empty() ||
+      DocumentPending() || !isEnabled()) {
+    return;
+  }
+  SaveCommand();
+}
+
+}  // namespace mz::gui

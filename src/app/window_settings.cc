@@ -1,0 +1,57 @@
+#include "app/window_settings.h"
+
+#include "base/gbk.h"
+
+namespace mz {
+namespace {
+
+namespace s = settings;
+
+std::optional<RgbColour> ChosenColour(const SettingsRecord& record, size_t offset) {
+  const int32_t value = record.Integer(offset);
+  if (value == 0) {
+    return std::nullopt;
+  }
+  return ColourFromRecordValue(value);
+}
+
+}  // namespace
+
+RgbColour ColourFromRecordValue(int32_t value) {
+  const auto bits = static_cast<uint32_t>(value);
+  return RgbColour{static_cast<uint8_t>(bits & 0xFF), static_cast<uint8_t>((bits >> 8) & 0xFF),
+                   static_cast<uint8_t>((bits >> 16) & 0xFF)};
+}
+
+int32_t RecordValueOfColour(RgbColour colour) {
+  return static_cast<int32_t>(uint32_t{colour.red} | (uint32_t{colour.green} << 8) |
+                              (uint32_t{colour.blue} << 16));
+}
+
+WindowSettings WindowSettingsFromRecord(const SettingsRecord& record,
+                                        std::string_view software_name) {
+  WindowSettings out;
+  out.title_prefix = gbk::ToUtf8Lossy(record.Text(s::kFloatingText));
+  if (out.title_prefix.find_first_not_of(' ') == std::string::npos) {
+    out.title_prefix = std::string(software_name);
+  }
+  out.default_folder = gbk::ToUtf8Lossy(record.Text(s::kDefaultFolder));
+  out.toolbar_captions = record.Switch(s::kToolbarCaptions);
+  for (size_t tab = 0; tab < out.hidden_tabs.size(); ++tab) {
+    out.hidden_tabs[tab] = record.Switch(s::kHideCatalogueTab + tab);
+  }
+  out.hide_position_bar = record.Switch(s::kHidePositionBar);
+  out.document_background = ChosenColour(record, s::kDocumentBackground);
+  out.catalogue_background = ChosenColour(record, s::kCatalogueBackground);
+  out.catalogue_font.family = gbk::ToUtf8Lossy(record.Text(s::kCatalogueFontName));
+  const int32_t size = record.Integer(s::kCatalogueFontSize);
+  out.catalogue_font.point_size = size > 0 && size <= 72 ? size : 0;
+  out.catalogue_font.colour = ChosenColour(record, s::kCatalogueFontColour);
+  const int minutes = record.auto_save_minutes();
+  out.auto_save_minutes = minutes <= 60 ? minutes : 0;
+  out.store_document_without_asking = record.Switch(s::kSaveDocumentWithoutAsking);
+  out.allow_overwrite = record.Switch(s::kAllowOverwriteBook);
+  return out;
+}
+
+}  // namespace mz

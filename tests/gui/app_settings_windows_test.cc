@@ -1,0 +1,249 @@
+// The program-wide settings, the interface language and the end of the program in the
+// real main window (Xvfb in the test run). With MZ_SCREENSHOTS naming a folder,
+// pictures of the windows are written there.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/appearance_files.h"
+#include "app/settings_record.h"
+#include "main_window.h"
+#include "software_settings_dialog.h"
+#include "support/scripted_platform.h"
+#include "support/temp_dir.h"
+#include "window_checks.h"
+
+namespace mz::gui {
+namespace {
+
+namespace fs = std::filesystem;
+namespace s = settings;
+using testing::WaitFor;
+
+class AppSettingsWindowTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<MainWindow> MakeWindow(const SettingsRecord& record,
+                                         const fs::path& language = {}) {
+    Result<WorkingFolder> working = WorkingFolder::Create(root_.path(), LocalTime::Now());
+    EXPECT_TRUE(working.ok());
+    WindowSetup setup{SettingsFolder(settings_.path()), "settings-test"};
+    setup.prompts = &prompts_;
+    setup.dialogs = &dialogs_;
+    setup.program_settings = LoadedSettings{record, SettingsSource::kFile};
+    setup.language_file = language;
+    auto window = std::make_unique<MainWindow>(std::move(*working), setup);
+    window->resize(1100, 720);
+    window->show();
+    EXPECT_TRUE(WaitFor([&] { return window->isVisible(); }));
+    return window;
+  }
+
+  void Screenshot(QWidget& widget, const char* name) {
+    QApplication::processEvents();
+    if (const char* folder = std::getenv("MZ_SCREENSHOTS")) {
+      widget.grab().save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name) +
+                         QStringLiteral(".png"));
+    }
+  }
+
+  fs::path SampleBook() {
+    const fs::path book = books_ / "sample.mzs";
+    const std::string command = std::string(MZ_EXAMPLES_FOLDER) + "/make-sample-book '" +
+                                MZ_MZS_BINARY + "' '" + book.string() + "' > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return book;
+  }
+
+  static QToolButton* ToolbarButton(MainWindow& window, Command command) {
+    for (QToolButton* button : window.findChildren<QToolButton*>()) {
+      if (button->defaultAction() == window.command(command) &&
+          qobject_cast<QToolBar*>(button->parentWidget()) != nullptr) {
+        return button;
+      }
+    }
+    return nullptr;
+  }
+
+  static QMenu* FileMenu(MainWindow& window) {
+    return window.findChild<QMenu*>(QStringLiteral("menu:File"));
+  }
+
+  testing::TempDir root_;
+  testing::TempDir settings_;
+  testing::TempDir books_;
+  testing::ScriptedPrompts prompts_;
+  testing::ScriptedFileDialogs dialogs_;
+};
+
+TEST_F(AppSettingsWindowTest, TheRecordSetsTitleToolbarAndPositionBar) {
+  struct Case {
+    const char* title_text;  // GBK
+    bool captions;
+    bool hide_position_bar;
+    const char* expected_title;
+  };
+  const Case cases[] = {
+      {"", false, false, "mzbook-无标题"},
+      {"\xCA\xE9\xB7\xBF", true, true, "书房-无标题"},  // 书房 in GBK
+  };
+  for (const Case& c : cases) {
+    SettingsRecord record = SettingsRecord::Defaults();
+    record.SetText(s::kFloatingText, c.title_text);
+    record.SetSwitch(s::kToolbarCaptions, c.captions);
+    record.SetSwitch(s::kHidePositionBar, c.hide_position_bar);
+    std::unique_ptr<MainWindow> window = MakeWindow(record);
+    EXPECT_TRUE(window->windowTitle().startsWith(QString::fromUtf8(c.expected_title)))
+        << window->windowTitle().toStdString();
+    QToolButton* save = ToolbarButton(*window, Command::kSaveBook);
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->toolButtonStyle(),
+              c.captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    EXPECT_EQ(window->location_bar()->isVisible(), !c.hide_position_bar);
+    if (c.captions) {
+      Screenshot(*window, "settings-record-title-and-captions");
+    }
+  }
+}
+
+TEST_F(AppSettingsWindowTest, LanguageFileRenamesTheFileMenuAndAToolbarCaption) {
+  const fs::path language = books_ / "slanguage.ini";
+  testing::WriteFileBytes(language,
+                          "[MainMenu]\r\nFile=Book(&B)\r\n"
+                          "[SButtonCa]\r\nSpeedButton4=Store it\r\n"
+                          "[SButtonHint]\r\nSpeedButton4=Store the book\r\n"
+                          "[PageControl]\r\nTabSheet1=Contents\r\n"
+                          "[USERTS]\r\nmstsarr111=Search ended\r\n");
+  SettingsRecord record = SettingsRecord::Defaults();
+  record.SetSwitch(s::kToolbarCaptions, true);
+  std::unique_ptr<MainWindow> window = MakeWindow(record, language);
+
+  ASSERT_NE(FileMenu(*window), nullptr);
+  EXPECT_EQ(FileMenu(*window)->title(), QStringLiteral("Book(&B)"));
+  QToolButton* save = ToolbarButton(*window, Command::kSaveBook);
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(save->text(), QStringLiteral("Store it"));
+  EXPECT_EQ(save->toolTip(), QStringLiteral("Store the book"));
+  EXPECT_GE(save->width(), save->fontMetrics().horizontalAdvance(QStringLiteral("Store it")))
+      << "the button is as wide as its new caption";
+  // What the file does not name keeps its Chinese text.
+  EXPECT_EQ(ToolbarButton(*window, Command::kOpenBook)->text(), QStringLiteral("打开"));
+  EXPECT_EQ(window->language().message_box_caption(), "MZWS 8.9.6");
+  Screenshot(*window, "language-file-menu-and-toolbar");
+
+  // A window without a language file keeps the defaults.
+  std::unique_ptr<MainWindow> plain = MakeWindow(record, books_ / "missing.ini");
+  EXPECT_EQ(FileMenu(*plain)->title(), QStringLiteral("文件(&F)"));
+  EXPECT_EQ(ToolbarButton(*plain, Command::kSaveBook)->text(), QStringLiteral("保存"));
+}
+
+TEST_F(AppSettingsWindowTest, ClosingWithUnsavedChangesAsksAndCancelKeepsTheBook) {
+  std::unique_ptr<MainWindow> window = MakeWindow(SettingsRecord::Defaults());
+  const fs::path book = SampleBook();
+  ASSERT_TRUE(window->OpenBookFile(book));
+  window->workbench().MarkChanged();
+  const fs::path working = window->workbench().working_folder().path();
+  ASSERT_TRUE(fs::exists(working));
+
+  prompts_.Script(MessageAnswer::kCancel);
+  window->close();
+  QApplication::processEvents();
+  EXPECT_TRUE(window->isVisible()) << "Cancel keeps the window";
+  EXPECT_EQ(window->workbench().book_path(), book);
+  EXPECT_TRUE(window->workbench().changed()) << "and the book with its changes";
+  EXPECT_TRUE(fs::exists(working));
+  ASSERT_FALSE(prompts_.shown().empty());
+  EXPECT_NE(prompts_.shown().back().text.find("已修改，是否保存?"), std::string::npos);
+
+  prompts_.Script(MessageAnswer::kNo);
+  window->close();
+  QApplication::processEvents();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(fs::exists(working)) << "a normal exit leaves no working folder";
+}
+
+TEST_F(AppSettingsWindowTest, EndWithoutQuestionsKeepsUnsavedWorkOnly) {
+  for (bool changed : {false, true}) {
+    std::unique_ptr<MainWindow> window = MakeWindow(SettingsRecord::Defaults());
+    ASSERT_TRUE(window->OpenBookFile(SampleBook()));
+    if (changed) {
+      window->workbench().MarkChanged();
+    }
+    const fs::path working = window->workbench().working_folder().path();
+    const size_t asked = prompts_.shown().size();
+    window->EndWithoutQuestions();
+    EXPECT_EQ(prompts_.shown().size(), asked) << "nothing is asked";
+    EXPECT_EQ(fs::exists(working), changed) << "changed: " << changed;
+  }
+}
+
+TEST_F(AppSettingsWindowTest, SettingsDialogOpensOnEveryPageAndItsChangeHoldsAfterARestart) {
+  std::unique_ptr<MainWindow> window = MakeWindow(SettingsRecord::Defaults());
+  {  // the dialog goes before its window
+    SoftwareSettingsDialog dialog(window.get(), window->settings_record(),
+                                  SettingsFolder(settings_.path()), prompts_, dialogs_);
+    dialog.show();
+    ASSERT_TRUE(WaitFor([&] { return dialog.isVisible(); }));
+    ASSERT_EQ(dialog.pages()->count(), 9);
+    for (int page = 0; page < dialog.pages()->count(); ++page) {
+      dialog.pages()->setCurrentIndex(page);
+      ASSERT_TRUE(WaitFor([&] { return dialog.pages()->currentWidget()->isVisible(); }));
+      const std::string name = "software-settings-" + std::to_string(page + 1);
+      Screenshot(dialog, name.c_str());
+    }
+
+    auto* title = qobject_cast<QLineEdit*>(
+        dialog.FieldControl("15.悬浮窗文字(最多为10个汉字；不显示文字用一个空格)"));
+    ASSERT_NE(title, nullptr);
+    title->setText(QStringLiteral("书房"));
+    auto* captions = qobject_cast<QCheckBox*>(dialog.FieldControl("18.显示图标栏提示文字"));
+    ASSERT_NE(captions, nullptr);
+    captions->setChecked(true);
+    auto* effects = dialog.findChild<QListWidget*>();
+    ASSERT_NE(effects, nullptr);
+    effects->setCurrentRow(11);  // "11-模糊到清晰"
+    ASSERT_TRUE(dialog.Store());
+    dialog.close();
+  }
+
+  const LoadedSettings saved = ReadSettingsFile(SettingsFolder(settings_.path()).RecordFile());
+  ASSERT_EQ(saved.source, SettingsSource::kFile);
+  EXPECT_EQ(saved.record.version(), "8.9.6") << "a deliberate save stamps the version";
+  EXPECT_EQ(saved.record.Integer(s::kTransitionEffect), 12);
+  EXPECT_TRUE(saved.record.Switch(s::kToolbarCaptions));
+
+  window->close();
+  window.reset();
+  std::unique_ptr<MainWindow> again = MakeWindow(saved.record);
+  EXPECT_TRUE(again->windowTitle().startsWith(QStringLiteral("书房-无标题")))
+      << again->windowTitle().toStdString();
+  EXPECT_EQ(ToolbarButton(*again, Command::kSaveBook)->toolButtonStyle(),
+            Qt::ToolButtonTextUnderIcon);
+}
+
+TEST_F(AppSettingsWindowTest, ChosenCataloguePictureIsShownBehindTheTree) {
+  std::unique_ptr<MainWindow> window = MakeWindow(SettingsRecord::Defaults());
+  QImage picture(64, 64, QImage::Format_RGB32);
+  picture.fill(QColor(200, 30, 40));
+  const fs::path source = books_ / "red.bmp";
+  ASSERT_TRUE(picture.save(QString::fromStdString(source.string())));
+  ASSERT_TRUE(
+      StorePicture(SettingsFolder(settings_.path()), kCatalogueBackgroundPicture, source).ok());
+  std::unique_ptr<MainWindow> again = MakeWindow(SettingsRecord::Defaults());
+  const QImage tree = again->catalogue_tree()->viewport()->grab().toImage();
+  EXPECT_EQ(tree.pixelColor(tree.width() / 2, tree.height() / 2), QColor(200, 30, 40));
+  Screenshot(*again, "settings-catalogue-background");
+}
+
+}  // namespace
+}  // namespace mz::gui
