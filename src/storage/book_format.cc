@@ -262,4 +262,11 @@ BookLayout ComputeBookLayout(const BookHeader& header, const BookSettingsRecord&
   return layout;
 }
 
+Extent PackInSection(const Extent& section) {
+  if (section.length <= 4) {
+    return {section.offset, 0};
+  }
+  return {section.offset + 4, section.length - 4};
+}
+
 }  // namespace mz
