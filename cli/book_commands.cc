@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "base/output_target.h"
 #include "book_reading.h"
 #include "session.h"
 #include "storage/entry_data.h"
@@ -107,9 +108,10 @@ std::string CheckPiece(const EntryRecord& record, EntryPiece piece, const EntryD
 }
 
 int RunNew(const fs::path& book, bool force) {
-  std::error_code error;
-  if (!force && fs::exists(book, error)) {
-    std::cerr << "mzs: 文件已存在: " << book.string() << "（用 --force 替换它）\n";
+  // A dangling link counts as existing; --force replaces the link itself (the writer
+  // renames its new file over the name), never what it points at.
+  if (!force && TargetPresent(book)) {
+    Fail(TargetExists(book));
     return kExitFailed;
   }
   Session session;
