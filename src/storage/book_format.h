@@ -138,4 +138,12 @@ Extent PackInSection(const Extent& section);
 BookLayout ComputeBookLayout(const BookHeader& header, const BookSettingsRecord& settings,
                              uint64_t start);
 
+// --- Trailer ---
+// Whether the book as `book` gives it (its offset 0 is S, laid out as `layout`) ends
+// with the trailer that a normal-mode book carries: a copy of `header`, bytes 228..231
+// aside (the file checksum is stamped after the copy is written), lying after the last
+// pack. The file checksum does not cover the end of a large book, so only this check
+// finds such a book cut short.
+bool TrailerMatches(const ByteSource& book, const BookHeader& header, const BookLayout& layout);
+
 }  // namespace mz

@@ -139,8 +139,9 @@ uint32_t FileChecksum(const std::string& book) {
   return sum - 0x2E6D7A73u;
 }
 
-std::string Header(bool browse) {
+std::string Header(bool browse, bool has_title) {
   std::string header(kHeader, '\0');
+  header[216] = has_title ? 1 : 0;
   PutShortString(header, 0, "independent");
   PutShortString(header, 21, "8.9.6");
   header[113] = 70;
@@ -211,10 +212,12 @@ void ReadPack(const std::string& pack, const std::string& section,
 }  // namespace
 
 std::string WriteBook(const Book& book) {
-  std::string bytes = Header(book.browse);
+  std::string bytes = Header(book.browse, !book.title_text.empty());
   const size_t settings_at = bytes.size();  // no notice, entries, catalogue or sections
   std::string settings(kSettings, '\0');
   settings[324] = static_cast<char>(book.browse ? 3 : 1);
+  PutShortString(settings, 0, book.title_text.substr(0, 128));
+  PutShortString(settings, 268, "240305070809.bj");
   bytes += settings;  // the storage fields are filled in below
   bytes += TextFormatBlock();
   const std::string resource = PackSection(book.resource, book.older_form);

@@ -27,6 +27,7 @@ struct Pack {
 
 struct Book {
   bool browse = false;           // browse mode (no trailer) instead of normal mode
+  std::string title_text;        // GBK: window title, "!end!", foot notice
   std::optional<Pack> resource;  // read by the program only in browse mode
   std::optional<Pack> external_links;
   std::optional<Pack> web_template;
