@@ -65,9 +65,9 @@ bool Session::Start() {
   const SettingsFolder settings(DefaultSettingsFolder());
   if (settings.Prepare().ok()) {
     // Best effort: without its line a killed run's folder is only left behind.
-    (void)line_file::Append(settings.WorkingFolderJournal(),
-                            BrowseRootJournalLine(working_path_, kToolInstanceId,
-                                                  kToolJournalMode, LocalTime::Now()));
+    (void)line_file::Append(
+        settings.WorkingFolderJournal(),
+        BrowseRootJournalLine(working_path_, kToolInstanceId, kToolJournalMode, LocalTime::Now()));
   }
   workbench_ = std::make_unique<Workbench>(std::move(*folder), prompts_, progress_, dialogs_);
   return true;
