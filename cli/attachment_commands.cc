@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/attachment_editor.h"
+#include "base/output_target.h"
 #include "book_reading.h"
 #include "documents/attachments.h"
 #include "session.h"
@@ -98,29 +99,42 @@ int RunList(const ListOptions& options) {
 
 // Where the attachment goes: under its stored name in the current folder or in the
 // folder -o names, else -o itself.
+// Where the attachment goes: its own (safe) name inside the current folder, inside the
+// folder -o names (a real folder, or a path ending in "/"), or the file -o names. A
+// symbolic link given as -o is a target name like any other, never a folder to write
+// through.
 Result<fs::path> TargetOf(const AttachmentExtraction& request, const AttachmentRecord& record) {
   if (!request.output) {
     return AttachmentTarget(".", record.name());
   }
   std::error_code error;
-  if (fs::is_directory(*request.output, error) || request.output->string().ends_with('/')) {
+  if (fs::is_directory(fs::symlink_status(*request.output, error)) ||
+      request.output->string().ends_with('/')) {
     return AttachmentTarget(*request.output, record.name());
   }
   return *request.output;
 }
 
-// The one place where this command opens its target: refuses an existing file
-// without --force, creates the folder and writes the attachment.
+// Writes the attachment into a staging folder beside the target and gives it its name
+// by one rename: an existing target is refused without --force, and a link there is
+// replaced itself, never written through.
 Status WriteTarget(const AttachmentRecord& record, const EntryDataSources& sources,
                    const fs::path& target, bool force) {
-  std::error_code error;
-  if (!force && fs::exists(fs::symlink_status(target, error))) {
-    return Status::Refused("文件已存在: " + target.string() + "（用 --force 替换它）");
+  const Overwrite overwrite = force ? Overwrite::kReplace : Overwrite::kRefuse;
+  if (overwrite == Overwrite::kRefuse && TargetPresent(target)) {
+    return TargetExists(target);
   }
-  if (target.has_parent_path()) {
-    fs::create_directories(target.parent_path(), error);
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  Result<OutputStaging> staging = OutputStaging::Create(folder);
+  if (!staging.ok()) {
+    return staging.status();
   }
-  return ExtractAttachment(record, sources, target);
+  const std::string name = target.filename().string();
+  if (Status written = ExtractAttachment(record, sources, staging->path() / name);
+      !written.ok()) {
+    return written;
+  }
+  return staging->Place({{name, name}}, overwrite);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "base/output_target.h"
 #include "book_reading.h"
 #include "session.h"
 #include "storage/entry_data.h"
@@ -106,10 +107,27 @@ std::string CheckPiece(const EntryRecord& record, EntryPiece piece, const EntryD
   return status.ok() ? std::string() : status.message();
 }
 
+constexpr std::string_view kTrailerDamaged =
+    "文件末尾的图书头副本缺失或与图书头不符（文件被截断？）";
+
+// Whether a normal-mode book ends with its trailer, compared with the header as it is
+// on disk (the loader converts older headers in memory).
+bool TrailerIntact(const fs::path& book, const OpenedBook& opened) {
+  Result<FileRegion> file = FileRegion::Open(book, opened.start, UINT64_MAX);
+  std::string bytes;
+  if (!file.ok() || !file->ReadAt(0, kBookHeaderSize, &bytes).ok()) {
+    return false;
+  }
+  const BookHeader header = BookHeader::FromBytes(
+      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  return TrailerMatches(*file, header, opened.loaded.layout);
+}
+
 int RunNew(const fs::path& book, bool force) {
-  std::error_code error;
-  if (!force && fs::exists(book, error)) {
-    std::cerr << "mzs: 文件已存在: " << book.string() << "（用 --force 替换它）\n";
+  // A dangling link counts as existing; --force replaces the link itself (the writer
+  // renames its new file over the name), never what it points at.
+  if (!force && TargetPresent(book)) {
+    Fail(TargetExists(book));
     return kExitFailed;
   }
   Session session;
@@ -144,7 +162,8 @@ int RunInfo(const fs::path& book) {
             << "marker:          " << TerminalText(header.book_marker()) << '\n'
             << "author:          " << TerminalText(header.author()) << '\n'
             << "saved:           " << TerminalText(header.save_date()) << '\n'
-            << "title:           " << TerminalText(settings.title_text()) << '\n'
+            << "title:           " << TerminalText(settings.window_title()) << '\n'
+            << "foot notice:     " << TerminalText(settings.foot_notice()) << '\n'
             << "opening mode:    " << ModeName(loaded.mode) << '\n'
             << "entries:         " << header.entry_count() << '\n'
             << "record size:     " << loaded.layout.record_size << '\n'
@@ -238,6 +257,10 @@ int RunVerify(const fs::path& book) {
     }
   }
   session.progress().Finish();
+  if (opened->loaded.mode == OpeningMode::kNormal && !TrailerIntact(book, *opened)) {
+    ++damaged;
+    std::cerr << "mzs: " << book.string() << ": " << kTrailerDamaged << '\n';
+  }
   if (damaged > 0) {
     std::cerr << "mzs: " << book.string() << ": " << damaged << " 处数据已损坏\n";
     return kExitFailed;
@@ -270,10 +293,11 @@ void RegisterBookCommands(Subcommands& subcommands) {
                       "entry hidden in browse mode",
                       [options] { return RunTree(options->book); }),
       options->book);
-  AddBookArgument(
-      subcommands.Add("verify", "Check the checksums and that every stored item decodes",
-                      [options] { return RunVerify(options->book); }),
-      options->book);
+  AddBookArgument(subcommands.Add("verify",
+                                  "Check the checksums, that every stored item decodes and that a "
+                                  "normal-mode book ends with its copy of the header",
+                                  [options] { return RunVerify(options->book); }),
+                  options->book);
 }
 
 }  // namespace mz::cli

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "attachment_commands.h"
+#include "base/output_target.h"
 #include "book_reading.h"
 #include "documents/document_kind.h"
 #include "documents/extract_document.h"
@@ -47,28 +48,26 @@ std::string DefaultFileName(const CatalogueLine& line, size_t index) {
   return name + ExtensionOf(line.record);
 }
 
-// Where the document goes: the default name in the current folder or in the folder
-// -o names, else -o itself.
-fs::path TargetOf(const ExtractOptions& options, const CatalogueLine& line) {
+// Where the document goes: a folder and a file name in it. The default name goes into
+// the current folder, or into the folder -o names (a real folder, or any -o ending in
+// "/"); any other -o, a symbolic link included, is the file itself.
+struct Target {
+  fs::path folder;  // empty: the current folder
+  std::string name;
+  bool named = false;  // -o named the file itself
+};
+
+Target TargetOf(const ExtractOptions& options, const CatalogueLine& line) {
   const std::string name = DefaultFileName(line, options.index);
   if (!options.output) {
-    return name;
+    return {{}, name, false};
   }
   std::error_code error;
   const std::string text = options.output->string();
-  if (fs::is_directory(*options.output, error) || text.ends_with('/')) {
-    return *options.output / name;
+  if (fs::is_directory(fs::symlink_status(*options.output, error)) || text.ends_with('/')) {
+    return {*options.output, name, false};
   }
-  return *options.output;
-}
-
-bool RefuseExisting(const fs::path& target, bool force) {
-  std::error_code error;
-  if (!force && fs::exists(target, error)) {
-    std::cerr << "mzs: 文件已存在: " << target.string() << "（用 --force 替换它）\n";
-    return true;
-  }
-  return false;
+  return {options.output->parent_path(), options.output->filename().string(), true};
 }
 
 int RunExtract(const ExtractOptions& options) {
@@ -88,19 +87,26 @@ int RunExtract(const ExtractOptions& options) {
     return kExitFailed;
   }
   const CatalogueLine& line = loaded.lines[options.index];
-  const fs::path target = TargetOf(options, line);
-  if (RefuseExisting(target, options.force)) {
+  const Target target = TargetOf(options, line);
+  const Overwrite overwrite = options.force ? Overwrite::kReplace : Overwrite::kRefuse;
+  // A page's names are known only once it is unpacked; any other document's is known
+  // now, and an existing file refuses it before the document is even read.
+  const bool page = line.record.document_kind() == DocumentKind::kWebPageFolder;
+  if (!page && overwrite == Overwrite::kRefuse && TargetPresent(target.folder / target.name)) {
+    Fail(TargetExists(target.folder / target.name));
     return kExitFailed;
   }
-  std::error_code error;
-  if (target.has_parent_path()) {
-    fs::create_directories(target.parent_path(), error);
+  Result<OutputStaging> staging = OutputStaging::Create(target.folder);
+  if (!staging.ok()) {
+    Fail(staging.status());
+    return kExitFailed;
   }
   EntryDataSources sources;
   sources.book_file = options.book;
   sources.layout = loaded.layout;
   const std::string entry = "目录 " + std::to_string(options.index);
-  Result<std::optional<fs::path>> written = ExtractEntryDocument(line.record, sources, target);
+  Result<std::optional<fs::path>> written =
+      ExtractEntryDocument(line.record, sources, staging->path() / target.name);
   if (!written.ok()) {
     Fail(entry, written.status());
     return kExitFailed;
@@ -109,19 +115,28 @@ int RunExtract(const ExtractOptions& options) {
     std::cerr << "mzs: " << entry << ": 没有存入的文档（空目录或外部链接）\n";
     return kExitFailed;
   }
-  fs::path page = **written;
-  // A web page is unpacked under its stored name; a file name given with -o is the
-  // page's. Its files folder keeps the stored name that the page's links use.
-  const bool named_file = options.output && target == *options.output;
-  if (named_file && page != target) {
-    fs::rename(page, target, error);
-    if (error) {
-      std::cerr << "mzs: " << target.string() << ": " << error.message() << '\n';
-      return kExitFailed;
-    }
-    page = target;
+  // A web page keeps its stored name unless -o named the file; its files folder always
+  // keeps the stored name that the page's links use.
+  const std::string main_name = (*written)->filename().string();
+  Result<std::vector<std::string>> staged = staging->StagedNames();
+  if (!staged.ok()) {
+    Fail(staged.status());
+    return kExitFailed;
   }
-  std::cout << page.string() << '\n';
+  std::vector<std::pair<std::string, std::string>> names;
+  std::string shown = main_name;
+  for (const std::string& name : *staged) {
+    const bool renamed = name == main_name && target.named;
+    names.emplace_back(name, renamed ? target.name : name);
+    if (name == main_name) {
+      shown = names.back().second;
+    }
+  }
+  if (Status placed = staging->Place(names, overwrite); !placed.ok()) {
+    Fail(placed);
+    return kExitFailed;
+  }
+  std::cout << (target.folder / shown).string() << '\n';
   return kExitOk;
 }
 

@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     return cli::ReportParseError(app, error);
   }
+  cli::SweepDeadWorkingFolders();
   if (std::optional<int> code = subcommands.RunParsed()) {
     return *code;
   }

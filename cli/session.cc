@@ -3,7 +3,40 @@
 #include <iostream>
 #include <system_error>
 
+#include "app/settings_folder.h"
+#include "app/single_instance.h"
+#include "app/startup.h"
+#include "base/line_file.h"
+#include "storage/working_folder.h"
+
 namespace mz::cli {
+namespace {
+
+// A run of the tool records its working folder with this instance id and opening mode
+// 0. The id is never a live window's (those are numbers), so only the folder's lock
+// keeps it; and a run leaves no unsaved work to recover, so unlike a crashed window's
+// normal-mode folder it is not kept for days.
+constexpr std::string_view kToolInstanceId = "mzs";
+constexpr int kToolJournalMode = 0;
+
+std::filesystem::path WorkingFolderJournal() {
+  return SettingsFolder(DefaultSettingsFolder()).WorkingFolderJournal();
+}
+
+}  // namespace
+
+void SweepDeadWorkingFolders() {
+  Result<std::filesystem::path> root = PrepareWorkingRoot(SystemTempFolder());
+  if (!root.ok()) {
+    return;  // a command that needs the root says why when it starts
+  }
+  const Result<std::filesystem::path> instances = InstanceFolder();
+  SweepStaleWorkingFolders(WorkingFolderJournal(), *root, LocalTime::Now(),
+                           [&instances](std::string_view id) {
+                             // Without the instance folder no window can be told dead.
+                             return !instances.ok() || IsInstanceAlive(*instances, id);
+                           });
+}
 
 void Fail(const Status& status) {
   if (!status.shown()) {
@@ -29,6 +62,13 @@ bool Session::Start() {
     return false;
   }
   working_path_ = folder->path();
+  const SettingsFolder settings(DefaultSettingsFolder());
+  if (settings.Prepare().ok()) {
+    // Best effort: without its line a killed run's folder is only left behind.
+    (void)line_file::Append(
+        settings.WorkingFolderJournal(),
+        BrowseRootJournalLine(working_path_, kToolInstanceId, kToolJournalMode, LocalTime::Now()));
+  }
   workbench_ = std::make_unique<Workbench>(std::move(*folder), prompts_, progress_, dialogs_);
   return true;
 }
@@ -38,6 +78,7 @@ Session::~Session() {
   if (!working_path_.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(working_path_, ignored);
+    (void)ForgetWorkingFolder(WorkingFolderJournal(), working_path_);
   }
 }
 

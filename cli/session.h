@@ -25,6 +25,11 @@ void Fail(const Status& status);
 // The same for a failure that concerns one file or entry: "mzs: " + what + ": " + message.
 void Fail(std::string_view what, const Status& status);
 
+// Removes the working folders that killed runs of this tool and of the window left in
+// this user's working root, by the window's own sweep of the working-folder journal:
+// a folder whose lock some live run still holds stays. Every command calls it first.
+void SweepDeadWorkingFolders();
+
 class Session {
  public:
   Session() = default;
@@ -32,7 +37,9 @@ class Session {
   Session& operator=(const Session&) = delete;
   ~Session();
 
-  // Creates the working folder and the workbench; false (after telling why) on failure.
+  // Creates the working folder (recorded in the working-folder journal, so that a later
+  // sweep removes it should this run be killed) and the workbench; false (after
+  // telling why) on failure.
   bool Start();
 
   // Starts and opens `book` through the workbench (asking its open password). False

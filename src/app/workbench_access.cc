@@ -7,10 +7,7 @@
 namespace mz {
 
 std::string Workbench::PromptTitle() const {
-  std::string title = blocks_.settings.title_text();
-  if (const size_t end = title.find("!end!"); end != std::string::npos) {
-    title.resize(end);
-  }
+  const std::string title = blocks_.settings.window_title();
   if (title.empty()) {
     return book_path_.stem().string();
   }

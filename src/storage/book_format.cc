@@ -262,4 +262,30 @@ BookLayout ComputeBookLayout(const BookHeader& header, const BookSettingsRecord&
   return layout;
 }
 
+Extent PackInSection(const Extent& section) {
+  if (section.length <= 4) {
+    return {section.offset, 0};
+  }
+  return {section.offset + 4, section.length - 4};
+}
+
+bool TrailerMatches(const ByteSource& book, const BookHeader& header, const BookLayout& layout) {
+  const uint64_t size = book.size();
+  const uint64_t packs_end = layout.configuration_pack.end();
+  if (size < kBookHeaderSize ||
+      (packs_end > layout.start && packs_end - layout.start > size - kBookHeaderSize)) {
+    return false;
+  }
+  std::string trailer;
+  if (!book.ReadAt(size - kBookHeaderSize, kBookHeaderSize, &trailer).ok()) {
+    return false;
+  }
+  BookHeader copy = BookHeader::FromBytes(
+      std::span(reinterpret_cast<const uint8_t*>(trailer.data()), trailer.size()));
+  BookHeader expected = header;
+  copy.set_file_checksum(0);
+  expected.set_file_checksum(0);
+  return copy == expected;
+}
+
 }  // namespace mz

@@ -114,7 +114,8 @@ struct BookLayout {
   uint64_t attachment_tables = 0;
   uint64_t attachment_data = 0;
   uint64_t summary_base = 0;  // the summary section's offset
-  // The packs found by position; an empty extent: no pack.
+  // The packs found by position; an empty extent: no pack. Each pack section (the
+  // resource pack's too) is a 4-byte word, then the pack itself; see PackInSection.
   Extent external_link_pack;
   Extent web_template_pack;
   Extent configuration_pack;  // right after the web template pack
@@ -123,8 +124,26 @@ struct BookLayout {
 // Position of the settings record of a book starting at `start`.
 uint64_t SettingsRecordPosition(const BookHeader& header, uint64_t start);
 
+// The pack held by a book-level pack section (resource, external links, web template,
+// configuration): the section is a 4-byte word and then the pack, and its size field
+// counts both, so the pack starts at position + 4. Books written before this layout
+// hold the pack at the position itself, its own zero word taking the place of the
+// word; at position + 4 they show the first record tag at once, while the current
+// form shows the pack's zero word first (a record tag never starts with four zero
+// bytes), and the pack reader takes either. Empty when the section is shorter than the
+// word.
+Extent PackInSection(const Extent& section);
+
 // The whole layout, once the settings record has been read.
 BookLayout ComputeBookLayout(const BookHeader& header, const BookSettingsRecord& settings,
                              uint64_t start);
+
+// --- Trailer ---
+// Whether the book as `book` gives it (its offset 0 is S, laid out as `layout`) ends
+// with the trailer that a normal-mode book carries: a copy of `header`, bytes 228..231
+// aside (the file checksum is stamped after the copy is written), lying after the last
+// pack. The file checksum does not cover the end of a large book, so only this check
+// finds such a book cut short.
+bool TrailerMatches(const ByteSource& book, const BookHeader& header, const BookLayout& layout);
 
 }  // namespace mz

@@ -167,7 +167,10 @@ Result<std::string> TakeUnpackedText(const fs::path& main_file) {
   return text;
 }
 
-Result<fs::path> UnpackAt(const ByteSource& file, const Extent& pack, const fs::path& destination) {
+// Unpacks the pack of a book-level pack section.
+Result<fs::path> UnpackAt(const ByteSource& file, const Extent& section,
+                          const fs::path& destination) {
+  const Extent pack = PackInSection(section);
   return DecodePack(SubSource(file, pack.offset, pack.length), destination);
 }
 

@@ -59,6 +59,10 @@ class BookSettingsRecord {
   // window (GBK; the setter cuts what does not fit).
   std::string title_text() const;
   void set_title_text(std::string_view text);
+  // The two parts of the title text: before the first "!end!" (all of it when there is
+  // none), and after it (empty when there is none).
+  std::string window_title() const;
+  std::string foot_notice() const;
 
   // Name of the book's notes file: twelve digits of the creation time + ".bj".
   std::string notes_file_name() const;

@@ -696,9 +696,14 @@ Result<uint64_t> BookWriter::WriteFileBlock(const fs::path& file) {
   return book_->position() - begin;
 }
 
-// A page pack of `main_file` and its folder; returns the pack's size.
+// A book-level pack section: a zero word, then the page pack of `main_file` and its
+// folder (which begins with its own zero word). Returns the section's size, the word
+// included, as the size fields hold it.
 Result<uint64_t> BookWriter::WritePack(const fs::path& main_file) {
   const uint64_t begin = book_->position();
+  if (Status status = book_->Write(std::string(4, '\0')); !status.ok()) {
+    return status;
+  }
   if (Status status = EncodePagePack(main_file, random_, *book_); !status.ok()) {
     return status;
   }

@@ -64,6 +64,18 @@ grep -q '文件已存在' exists.err
 cmp src/手册.PDF named.pdf
 "$mzs" extract book.mzs 0 --attachment 2 -o named.pdf --force > /dev/null
 cmp src/图片.jpg named.pdf
+# A symbolic link as the target: refused without --force (dangling or not); with
+# --force the link itself is replaced and what it points at stays as it was.
+ln -s elsewhere.txt dangling
+if "$mzs" extract book.mzs 0 --attachment 5 -o dangling 2> link.err; then exit 1; fi
+grep -q '文件已存在' link.err
+test ! -e elsewhere.txt
+echo keep > kept.txt
+ln -s kept.txt pointing
+"$mzs" extract book.mzs 0 --attachment 5 -o pointing --force > /dev/null
+test ! -L pointing
+cmp src/说明书.txt pointing
+test "$(cat kept.txt)" = keep
 # A number the entry does not have.
 if "$mzs" extract book.mzs 0 --attachment 6 2> none.err; then exit 1; fi
 grep -q '没有第 6 个附件' none.err

@@ -145,6 +145,25 @@ TEST(BookHeaderTest, EachAccessorWritesOnlyItsField) {
   }
 }
 
+TEST(BookSettingsRecordTest, TitleTextSplitsIntoWindowTitleAndFootNotice) {
+  const struct {
+    const char* text;
+    const char* title;
+    const char* notice;
+  } cases[] = {
+      {"Title!end!Notice", "Title", "Notice"}, {"Title", "Title", ""},
+      {"!end!Notice", "", "Notice"},           {"Title!end!", "Title", ""},
+      {"a!end!b!end!c", "a", "b!end!c"},       {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    BookSettingsRecord record;
+    record.set_title_text(c.text);
+    EXPECT_EQ(record.window_title(), c.title);
+    EXPECT_EQ(record.foot_notice(), c.notice);
+  }
+}
+
 TEST(BookSettingsRecordTest, EachAccessorWritesOnlyItsField) {
   using R = BookSettingsRecord;
   const std::vector<FieldCase<R>> cases = {

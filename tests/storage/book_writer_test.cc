@@ -16,6 +16,7 @@
 #include "base/coding.h"
 #include "base/gbk.h"
 #include "base/line_file.h"
+#include "independent_book.h"
 #include "storage/attachment_record.h"
 #include "storage/block_codec.h"
 #include "storage/bookmark_marks.h"
@@ -371,13 +372,13 @@ TEST_F(BookWriterTest, WritesTheBookLevelBlocks) {
             request.blocks.text_format);
 
   const StringSource file(book.bytes);
-  const SubSource links(file, book.layout.external_link_pack.offset,
-                        book.layout.external_link_pack.length);
+  const Extent link_pack = PackInSection(book.layout.external_link_pack);
+  const SubSource links(file, link_pack.offset, link_pack.length);
   ASSERT_TRUE(DecodePack(links, dir_ / "links").ok());
   EXPECT_EQ(ReadFileBytes(dir_ / "links" / "outfile"), Gbk("外部链接"));
   EXPECT_FALSE(fs::exists(working_->FilePath("outfile")));
-  const SubSource configuration(file, book.layout.configuration_pack.offset,
-                                book.layout.configuration_pack.length);
+  const Extent configuration_pack = PackInSection(book.layout.configuration_pack);
+  const SubSource configuration(file, configuration_pack.offset, configuration_pack.length);
   ASSERT_TRUE(DecodePack(configuration, dir_ / "configuration").ok());
   EXPECT_EQ(ReadFileBytes(dir_ / "configuration" / "inipzs"), "[bookset]\r\n");
 
@@ -614,9 +615,9 @@ TEST_F(BookWriterTest, BrowseModeBookCarriesItsResourceFolderWithTheSummaryIndex
   EXPECT_EQ(ReadFileBytes(folder / "zydata"), index);
   ASSERT_TRUE(book.layout.resource_pack.has_value());
   const StringSource file(book.bytes);
-  Result<fs::path> stem = DecodePack(
-      SubSource(file, book.layout.resource_pack->offset, book.layout.resource_pack->length),
-      dir_ / "out");
+  const Extent resource_pack = PackInSection(*book.layout.resource_pack);
+  Result<fs::path> stem =
+      DecodePack(SubSource(file, resource_pack.offset, resource_pack.length), dir_ / "out");
   ASSERT_TRUE(stem.ok()) << stem.status().message();
   EXPECT_EQ(stem->filename(), "mzsinid");
   EXPECT_EQ(ReadFileBytes(dir_ / "out" / "mzsinid.files" / "zydata"), index);
@@ -624,6 +625,40 @@ TEST_F(BookWriterTest, BrowseModeBookCarriesItsResourceFolderWithTheSummaryIndex
   // The page picture serves only the page-flip view, which a browse-mode book lacks.
   EXPECT_EQ(book.records[1].link_pos(), 0);
   EXPECT_EQ(book.header.link_section_length(), 0u);
+}
+
+// Every book-level pack our writer makes reads back through the separate reader of
+// independent_book.h: a 4-byte word, then the pack with its own zero word, the size
+// counting both.
+TEST_F(BookWriterTest, BookLevelPacksReadBackThroughAnIndependentReader) {
+  AddEntry(0, "a", DocumentKind::kRichText).set_use_web_template(true);
+  const fs::path folder = dir_ / "browse" / "mzsinid.files";
+  WriteFile(folder / "bookset.ini", "[PDF]\r\n");
+  WriteFile(dir_ / "htmlmodel.htm", "<html>model</html>");
+  WriteFile(dir_ / "htmlmodel.files" / "m.css", "p {}");
+  WriteFile(dir_ / "inipzs", "[bookset]\r\n");
+  WriteFile(dir_ / "inipzs.files" / "about.txt", "about");
+  WriteRequest request = Request(dir_ / "book.mzs", WriterMode::kSaveAs);
+  request.opening_mode = OpeningMode::kBrowse;
+  request.resource_folder = folder;
+  request.external_links = "links";
+  request.web_template_page = dir_ / "htmlmodel.htm";
+  request.configuration_file = dir_ / "inipzs";
+  ASSERT_TRUE(WriteBook(request).ok());
+
+  const std::map<std::string, std::string> files =
+      independent::ReadPacks(ReadFileBytes(dir_ / "book.mzs"));
+  const std::map<std::string, std::string> expected = {
+      {"resource/mzsinid", ""},
+      {"resource/mzsinid.files/bookset.ini", "[PDF]\r\n"},
+      {"resource/mzsinid.files/zydata", " \r\n"},
+      {"external_links/outfile", "links"},
+      {"web_template/htmlmodel.htm", "<html>model</html>"},
+      {"web_template/htmlmodel.files/m.css", "p {}"},
+      {"configuration/inipzs", "[bookset]\r\n"},
+      {"configuration/inipzs.files/about.txt", "about"},
+  };
+  EXPECT_EQ(files, expected);
 }
 
 TEST_F(BookWriterTest, FailedSaveLeavesTheOldBookAndNoTemporaryFile) {

@@ -21,14 +21,28 @@ inline BookHeader ReadBookHeader(const std::filesystem::path& path) {
 }
 
 // Rewrites the header of the book at the start of `path` through `change` and stamps
-// the header and file checksums again.
+// the header and file checksums again. A trailer (a copy of the header, its file
+// checksum aside, at the end of the file) is rewritten with it.
 inline Status RewriteBookHeader(const std::filesystem::path& path,
                                 const std::function<void(BookHeader&)>& change) {
   std::string bytes = ReadFileBytes(path);
   BookHeader header = ReadBookHeader(path);
+  const auto without_checksum = [](BookHeader copy) {
+    copy.set_file_checksum(0);
+    return copy;
+  };
+  const size_t trailer_at = bytes.size() - kBookHeaderSize;
+  const bool has_trailer =
+      bytes.size() >= 2 * kBookHeaderSize &&
+      without_checksum(BookHeader::FromBytes(std::span(
+          reinterpret_cast<const uint8_t*>(bytes.data()) + trailer_at, kBookHeaderSize))) ==
+          without_checksum(header);
   change(header);
   StampHeaderChecksum(header);
   std::copy(header.bytes().begin(), header.bytes().end(), bytes.begin());
+  if (has_trailer) {
+    std::copy(header.bytes().begin(), header.bytes().end(), bytes.begin() + trailer_at);
+  }
   WriteFileBytes(path, bytes);
   return StampFileChecksum(path, 0, header);
 }
