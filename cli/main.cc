@@ -7,6 +7,7 @@
 #include "book_commands.h"
 #include "catalogue_commands.h"
 #include "extract_command.h"
+#include "link_commands.h"
 #include "passwd_command.h"
 #include "session.h"
 #include "set_command.h"
@@ -34,6 +35,7 @@ constexpr mz::cli::Registration kCommands[] = {
     mz::cli::RegisterCatalogueCommands,  // mkdir, mv, rm, rename, sort
     mz::cli::RegisterSetCommand,         // set
     mz::cli::RegisterPasswdCommand,      // passwd
+    mz::cli::RegisterLinkCommands,       // links, annotations
 };
 
 }  // namespace

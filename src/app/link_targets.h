@@ -28,6 +28,7 @@
 
 #include "app/entry_marks.h"
 #include "catalogue/catalogue.h"
+#include "documents/rich_text_links.h"
 
 namespace mz {
 
@@ -62,9 +63,6 @@ struct LinkScope {
 
 // The action of a page's link address (see documents/link_address.h for the forms).
 LinkAction ResolveLinkAddress(std::string_view address_utf8, const LinkScope& scope);
-
-// The kinds of rich-text hyperlink, told apart by their reserved colours.
-enum class RichLinkType { kEntry, kInternet, kOutsideFile, kAnnotation };
 
 // The action of a rich-text hyperlink: `target` is its target from the link list, or
 // the link text itself when it has no record (UTF-8). Entry links split a jump keyword

@@ -102,4 +102,14 @@ Result<std::string> WithAnnotation(std::string_view list, std::string_view name,
   return FormatAnnotationList(annotations);
 }
 
+std::optional<std::string> WithoutAnnotation(std::string_view list, std::string_view name) {
+  std::vector<Annotation> annotations = ParseAnnotationList(list);
+  if (std::erase_if(annotations, [&](const Annotation& annotation) {
+        return SameName(annotation.name, name);
+      }) == 0) {
+    return std::nullopt;
+  }
+  return FormatAnnotationList(annotations);
+}
+
 }  // namespace mz

@@ -38,4 +38,7 @@ std::optional<std::string> FindAnnotation(std::string_view list, std::string_vie
 Result<std::string> WithAnnotation(std::string_view list, std::string_view name,
                                    std::string_view content);
 
+// The list without the annotations called `name`; none when there was none.
+std::optional<std::string> WithoutAnnotation(std::string_view list, std::string_view name);
+
 }  // namespace mz
