@@ -45,7 +45,7 @@ BookWebPage::BookWebPage(QObject* parent) : QWebEnginePage(parent) {
 }
 
 bool BookWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
-  if (handler_ && handler_(url.toString(QUrl::FullyDecoded))) {
+  if (handler_ && handler_(QUrl::fromPercentEncoding(url.toEncoded()))) {
     return false;
   }
   // Only pages and addresses a book may open are followed.

@@ -368,7 +368,10 @@ bool RichTextPage::eventFilter(QObject* watched, QEvent* event) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton && !editor_->textCursor().hasSelection()) {
       if (const std::optional<LinkAt> link = LinkAtPoint(mouse->position().toPoint())) {
-        emit LinkClicked(RichTextLink{link->type, ToUtf8(link->text), ToUtf8(link->target)});
+        // After the editor has handled the click: following may load another document.
+        const RichTextLink clicked{link->type, ToUtf8(link->text), ToUtf8(link->target)};
+        QMetaObject::invokeMethod(
+            this, [this, clicked] { emit LinkClicked(clicked); }, Qt::QueuedConnection);
       }
     }
   }
