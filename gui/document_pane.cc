@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "annotation_dialog.h"
+#include "app/annotation_commands.h"
 #include "app/link_targets.h"
 #include "app/messages.h"
 #include "app/outside_link.h"
@@ -23,6 +25,7 @@
 #include "book_web_page.h"
 #include "documents/document_kind.h"
 #include "documents/extract_document.h"
+#include "hyperlink_dialog.h"
 #include "qt_text.h"
 
 namespace mz::gui {
@@ -82,6 +85,8 @@ void DocumentPane::BuildWebView() {
   });
   connect(rich_text_, &RichTextPage::LinkClicked, this,
           [this](const RichTextLink& link) { FollowRichTextLink(link); });
+  connect(rich_text_, &RichTextPage::HyperlinkRequested, this, [this] { MakeHyperlink(); });
+  connect(rich_text_, &RichTextPage::AnnotationRequested, this, [this] { AddAnnotation(); });
   note_ = new QLabel(this, Qt::Popup);
   note_->setObjectName(QStringLiteral("annotation-note"));
   note_->setWordWrap(true);
@@ -388,6 +393,39 @@ void DocumentPane::OpenOutsideLink(const std::string& target, bool media) {
 void DocumentPane::ShowFindBar() {
   if (currentWidget() == web_page_) {
     find_bar_->Open();
+  }
+}
+
+}  // namespace mz::gui
+
+namespace mz::gui {
+
+void DocumentPane::MakeHyperlink() {
+  if (!rich_text_->editor()->textCursor().hasSelection()) {
+    return;
+  }
+  HyperlinkDialog dialog(this, workbench_.catalogue());
+  if (dialog.exec() != QDialog::Accepted || dialog.target().isEmpty()) {
+    return;
+  }
+  rich_text_->MakeLink(dialog.type(), dialog.target(), dialog.underline());
+}
+
+void DocumentPane::AddAnnotation() {
+  prompts_.Tell(kAnnotationWebHint);
+  const QString selected = rich_text_->editor()->textCursor().selectedText();
+  AnnotationDialog dialog(this, selected);
+  if (dialog.exec() != QDialog::Accepted) {
+    return;
+  }
+  const Status added = SetAnnotation(workbench_, ToUtf8(dialog.name()), ToUtf8(dialog.content()));
+  if (!added.ok()) {
+    prompts_.Tell(added.message());
+    return;
+  }
+  // The selected words that name the annotation become its link.
+  if (!selected.isEmpty() && selected.trimmed() == dialog.name()) {
+    rich_text_->MakeLink(RichLinkType::kAnnotation, QString(), true);
   }
 }
 

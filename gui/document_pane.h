@@ -96,6 +96,9 @@ class DocumentPane : public QStackedWidget {
   void Carry(const LinkAction& action);
   void ShowAnnotation(const QString& text);
   void OpenOutsideLink(const std::string& target, bool media);
+  // The editor's hyperlink panel and annotation panel, for the selection.
+  void MakeHyperlink();
+  void AddAnnotation();
 
   Workbench& workbench_;
   Prompts& prompts_;

@@ -152,6 +152,10 @@ void RichTextPage::BuildFormatBar() {
   format_bar_->addAction(QStringLiteral("导入图片"), this,
                          [this] { emit InsertPictureRequested(); });
   format_bar_->addSeparator();
+  format_bar_->addAction(QStringLiteral("超链接"), this, [this] { emit HyperlinkRequested(); });
+  format_bar_->addAction(QStringLiteral("取消超链接"), this, [this] { RemoveLink(); });
+  format_bar_->addAction(QStringLiteral("添加注释"), this, [this] { emit AnnotationRequested(); });
+  format_bar_->addSeparator();
   format_bar_->addAction(QStringLiteral("放大字体"), this, [this] { editor_->zoomIn(2); });
   format_bar_->addAction(QStringLiteral("缩小字体"), this, [this] { editor_->zoomOut(2); });
 }

@@ -86,6 +86,9 @@ class RichTextPage : public QWidget {
   void InsertPictureRequested();
   // A hyperlink was clicked (left button released on it without a selection made).
   void LinkClicked(mz::RichTextLink link);
+  // The make-link and add-annotation commands of the format bar; the pane asks.
+  void HyperlinkRequested();
+  void AnnotationRequested();
 
  private:
   void BuildFormatBar();
