@@ -200,5 +200,43 @@ TEST_F(LinksWindowTest, RichTextAnnotationWordShowsTheAnnotation) {
   Screenshot("links-04-rich-text-annotation", true);
 }
 
+// The output of a command line.
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      out.append(buffer, n);
+    }
+    pclose(pipe);
+  }
+  return out;
+}
+
+TEST_F(LinksWindowTest, MadeLinksAndAnnotationsAreStoredWithTheBook) {
+  RichTextPage* page = window_->rich_text_page();
+  const QString text = page->editor()->toPlainText();
+  const int start = static_cast<int>(text.indexOf(QStringLiteral("第四章")));
+  QTextCursor cursor(page->editor()->document());
+  cursor.setPosition(start);
+  cursor.setPosition(start + 3, QTextCursor::KeepAnchor);
+  page->editor()->setTextCursor(cursor);
+  const std::string id = window_->workbench()
+                             .catalogue()
+                             .record(window_->workbench().catalogue().NodeAtIndex(3))
+                             .entry_id();
+  ASSERT_TRUE(page->MakeLink(RichLinkType::kEntry,
+                             QString::fromStdString(id) + QStringLiteral(" ##大水"), true));
+  EXPECT_TRUE(page->text_changed());
+  prompts_.Script(MessageAnswer::kYes);  // store the edited text, then save
+  ASSERT_TRUE(window_->SaveCommand());
+
+  const std::string listed =
+      Output(std::string("'") + MZ_MZS_BINARY + "' links '" + book_.string() + "' 0");
+  EXPECT_NE(listed.find("第四章\t" + id + " ##大水\t目录 3 关键字 大水\n"), std::string::npos)
+      << listed;
+  EXPECT_NE(listed.find("洪水\t洪水\t注释 长江发大水\n"), std::string::npos) << listed;
+}
+
 }  // namespace
 }  // namespace mz::gui
