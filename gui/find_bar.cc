@@ -31,6 +31,14 @@ FindBar::FindBar(QWidget* parent, QWebEngineView* view)
   connect(next, &QToolButton::clicked, this, [this] { Find(field_->text()); });
   connect(previous, &QToolButton::clicked, this, [this] { Find(field_->text(), true); });
   connect(close, &QToolButton::clicked, this, &QWidget::hide);
+  // The page answers every search, the bar's and the keyword highlight after a jump.
+  connect(view_->page(), &QWebEnginePage::findTextFinished, this,
+          [this](const QWebEngineFindTextResult& result) {
+            const bool none = result.numberOfMatches() == 0;
+            status_->setText(isVisible() && none && !field_->text().isEmpty()
+                                 ? QStringLiteral("找不到")
+                                 : QString());
+          });
   hide();
 }
 
@@ -47,9 +55,7 @@ void FindBar::Find(const QString& text, bool backward) {
   }
   const QWebEnginePage::FindFlags flags =
       backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags();
-  view_->page()->findText(text, flags, [this](const QWebEngineFindTextResult& result) {
-    status_->setText(result.numberOfMatches() == 0 ? QStringLiteral("找不到") : QString());
-  });
+  view_->page()->findText(text, flags);
 }
 
 QString FindBar::status_text() const {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -198,6 +199,36 @@ TEST_F(LinksWindowTest, RichTextAnnotationWordShowsTheAnnotation) {
   ASSERT_TRUE(WaitFor([&] { return !window_->document_pane()->annotation_text().isEmpty(); }));
   EXPECT_EQ(window_->document_pane()->annotation_text(), QStringLiteral("长江发大水"));
   Screenshot("links-04-rich-text-annotation", true);
+}
+
+TEST_F(LinksWindowTest, FindBarSearchesTheShownPage) {
+  window_->SelectEntry(2);
+  ASSERT_TRUE(ShowsPage(QStringLiteral("第三章")));
+  window_->command(Command::kFind)->trigger();
+  FindBar* bar = window_->document_pane()->find_bar();
+  ASSERT_TRUE(bar->isVisible());
+  bar->field()->setText(QStringLiteral("地上霜"));
+  // Asked again after each answer: a search made while the page is still being laid out
+  // finds nothing.
+  constexpr int kAsked = -2;
+  found_->matches = -1;
+  ASSERT_TRUE(WaitFor([&] {
+    if (found_->matches != 1 && found_->matches != kAsked) {
+      found_->matches = kAsked;
+      bar->Find(bar->field()->text());
+    }
+    return found_->matches == 1;
+  })) << found_->matches;
+  EXPECT_TRUE(bar->status_text().isEmpty());
+  Screenshot("links-05-find-bar");
+  found_->matches = -1;
+  bar->field()->setText(QStringLiteral("不在页面里"));
+  bar->Find(bar->field()->text());
+  ASSERT_TRUE(WaitFor([&] { return found_->matches == 0; }));
+  EXPECT_TRUE(WaitFor([&] { return bar->status_text() == QStringLiteral("找不到"); }));
+  // Another entry closes the bar.
+  window_->SelectEntry(0);
+  EXPECT_FALSE(bar->isVisible());
 }
 
 // The output of a command line.
