@@ -8,6 +8,7 @@
 #include "book_commands.h"
 #include "catalogue_commands.h"
 #include "extract_command.h"
+#include "link_commands.h"
 #include "passwd_command.h"
 #include "session.h"
 #include "set_command.h"
@@ -36,6 +37,7 @@ constexpr mz::cli::Registration kCommands[] = {
     mz::cli::RegisterSetCommand,         // set
     mz::cli::RegisterPasswdCommand,      // passwd
     mz::cli::RegisterAttachmentCommands, // attach, attachments
+    mz::cli::RegisterLinkCommands,       // links, annotations
 };
 
 }  // namespace

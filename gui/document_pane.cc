@@ -1,18 +1,31 @@
 #include "document_pane.h"
 
+#include <QCursor>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
-#include <QWebEngineSettings>
+#include <QWebEngineScript>
+#include <algorithm>
+#include <utility>
 
+#include "annotation_dialog.h"
+#include "app/annotation_commands.h"
+#include "app/link_targets.h"
+#include "app/messages.h"
+#include "app/outside_link.h"
 #include "base/gbk.h"
+#include "book_web_page.h"
 #include "documents/document_kind.h"
 #include "documents/extract_document.h"
+#include "hyperlink_dialog.h"
 #include "qt_text.h"
 
 namespace mz::gui {
@@ -24,21 +37,6 @@ constexpr std::string_view kRunProgramQuestion =
     "该目录的文档是一个程序，运行来历不明的程序可能损害您的计算机。确定要运行吗？";
 constexpr std::string_view kCannotOpen = "可执行文件出现错误，不能打开!";
 constexpr std::string_view kConverting = "正在转换文档，请稍候……";
-
-// A web page of a book: only pages and addresses a book may open are followed; other
-// schemes (the book's own link addresses among them) are left to the window.
-class BookPage : public QWebEnginePage {
- public:
-  using QWebEnginePage::QWebEnginePage;
-
- protected:
-  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-    const QString scheme = url.scheme();
-    return scheme == QLatin1String("file") || scheme == QLatin1String("http") ||
-           scheme == QLatin1String("https") || scheme == QLatin1String("about") ||
-           scheme == QLatin1String("data");
-  }
-};
 
 }  // namespace
 
@@ -67,15 +65,33 @@ DocumentPane::~DocumentPane() {
 }
 
 void DocumentPane::BuildWebView() {
-  web_ = new QWebEngineView(this);
-  auto* page = new BookPage(this);
-  // Pages come from books other people made: their scripts may not reach the network
-  // from a local page, open windows or read the clipboard.
-  page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-  page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-  page->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+  web_page_ = new QWidget(this);
+  auto* layout = new QVBoxLayout(web_page_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  web_ = new QWebEngineView(web_page_);
+  auto* page = new BookWebPage(this);
+  page->set_link_handler([this](const QString& address) { return FollowAddress(address); });
   web_->setPage(page);
-  addWidget(web_);
+  layout->addWidget(web_, 1);
+  find_bar_ = new FindBar(web_page_, web_);
+  layout->addWidget(find_bar_);
+  addWidget(web_page_);
+  // A keyword waiting for the page a link led to is highlighted once it has loaded.
+  connect(web_, &QWebEngineView::loadFinished, this, [this](bool) {
+    if (!pending_keyword_.isEmpty() && currentWidget() == web_page_) {
+      HighlightKeyword(std::exchange(pending_keyword_, QString()));
+    }
+  });
+  connect(rich_text_, &RichTextPage::LinkClicked, this,
+          [this](const RichTextLink& link) { FollowRichTextLink(link); });
+  connect(rich_text_, &RichTextPage::HyperlinkRequested, this, [this] { MakeHyperlink(); });
+  connect(rich_text_, &RichTextPage::AnnotationRequested, this, [this] { AddAnnotation(); });
+  note_ = new QLabel(this, Qt::Popup);
+  note_->setObjectName(QStringLiteral("annotation-note"));
+  note_->setWordWrap(true);
+  note_->setMargin(6);
+  note_->setStyleSheet(QStringLiteral("background: #ffffe1; border: 1px solid #888;"));
 }
 
 void DocumentPane::BuildNoticePage() {
@@ -95,7 +111,7 @@ void DocumentPane::BuildNoticePage() {
 
 Pane DocumentPane::front() const {
   QWidget* front = currentWidget();
-  if (front == web_) {
+  if (front == web_page_) {
     return Pane::kWeb;
   }
   if (front == picture_) {
@@ -116,12 +132,17 @@ QString DocumentPane::notice_text() const {
 
 void DocumentPane::Show(NodeHandle node, const EntryDisplay& display, bool editable) {
   shown_ = node;
+  note_->hide();
+  find_bar_->hide();
   switch (display.viewer) {
     case Viewer::kRichText:
       rich_text_->Load(display.text.value_or(rich::RichText{}), display.plain_text,
                        display.word_wrap);
       rich_text_->SetEditable(editable);
       setCurrentWidget(rich_text_);
+      if (!pending_keyword_.isEmpty()) {
+        HighlightKeyword(std::exchange(pending_keyword_, QString()));
+      }
       break;
     case Viewer::kBlankPage:
       // An entry without a document (a new one above all): the author writes into it
@@ -133,7 +154,7 @@ void DocumentPane::Show(NodeHandle node, const EntryDisplay& display, bool edita
     case Viewer::kWebPage:
       web_->setUrl(display.address.empty() ? QUrl::fromLocalFile(PathText(display.file))
                                            : QUrl(ToQString(display.address)));
-      setCurrentWidget(web_);
+      setCurrentWidget(web_page_);
       break;
     case Viewer::kPicture:
       picture_->Load(PathText(display.file));
@@ -244,6 +265,167 @@ void DocumentPane::ExportShownEntry() {
       ExtractEntryDocument(record, workbench_.data_sources(), *target);
   if (!written.ok()) {
     prompts_.Tell(EntryDataErrorMessage(*index, written.status().message()));
+  }
+}
+
+}  // namespace mz::gui
+
+namespace mz::gui {
+
+void DocumentPane::HighlightKeyword(const QString& keyword) {
+  // Keywords joined by "+" are highlighted from the first.
+  const QString first =
+      keyword.section(QRegularExpression(QStringLiteral("[+＋]")), 0, 0).trimmed();
+  if (first.isEmpty()) {
+    return;
+  }
+  if (currentWidget() == web_page_) {
+    web_->page()->findText(first);
+  } else if (currentWidget() == rich_text_) {
+    rich_text_->SelectFirst(first);
+  }
+}
+
+LinkScope DocumentPane::Scope() const {
+  return LinkScope{workbench_.catalogue(), workbench_.marks(), workbench_.blocks().annotations};
+}
+
+bool DocumentPane::FollowAddress(const QString& address) {
+  const LinkAction action = ResolveLinkAddress(ToUtf8(address), Scope());
+  if (action.kind == LinkAction::Kind::kLoad) {
+    return false;
+  }
+  // Handled outside the engine's call: the handler may show another page in this view.
+  QMetaObject::invokeMethod(
+      this, [this, action] { Carry(action); }, Qt::QueuedConnection);
+  return true;
+}
+
+void DocumentPane::FollowRichTextLink(const RichTextLink& link) {
+  Carry(ResolveRichTextLink(link.type, link.target, Scope()));
+}
+
+void DocumentPane::Carry(const LinkAction& action) {
+  using Kind = LinkAction::Kind;
+  switch (action.kind) {
+    case Kind::kNone:
+    case Kind::kLoad:
+    case Kind::kCommentWindow:  // the book has no comment window here
+      break;
+    case Kind::kShowEntry:
+      emit EntryLinkFollowed(action.entry, ToQString(action.keyword));
+      break;
+    case Kind::kHistoryBack:
+    case Kind::kHistoryForward:
+      emit HistoryStepRequested(action.kind == Kind::kHistoryBack);
+      break;
+    case Kind::kTop:
+      if (currentWidget() == web_page_) {
+        web_->page()->runJavaScript(QStringLiteral("window.scrollTo(0, 0);"),
+                                    QWebEngineScript::ApplicationWorld);
+      } else {
+        rich_text_->editor()->moveCursor(QTextCursor::Start);
+      }
+      break;
+    case Kind::kAnnotation:
+      ShowAnnotation(FromGbk(action.text));
+      break;
+    case Kind::kOutsideFile:
+      OpenOutsideLink(action.text, action.play_in_player);
+      break;
+    case Kind::kInternet:
+      QDesktopServices::openUrl(QUrl(ToQString(action.text)));
+      break;
+  }
+}
+
+void DocumentPane::ShowAnnotation(const QString& text) {
+  note_->setText(text);
+  note_->setMaximumWidth(420);
+  note_->adjustSize();
+  // Beside the pointer: above it in the lower half of the screen, else below it.
+  const QPoint pointer = QCursor::pos();
+  const QRect screen = this->screen()->availableGeometry();
+  const bool lower_half = pointer.y() > screen.center().y();
+  int x = pointer.x() - note_->width() / 2;
+  x = std::clamp(x, screen.left() + 10,
+                 std::max(screen.left() + 10, screen.right() - 20 - note_->width()));
+  const int y = lower_half ? pointer.y() - 55 - note_->height() : pointer.y() + 35;
+  note_->move(x, y);
+  note_->show();
+}
+
+QString DocumentPane::annotation_text() const {
+  return note_->isVisible() ? note_->text() : QString();
+}
+
+void DocumentPane::OpenOutsideLink(const std::string& target, bool media) {
+  OutsideLinkBases bases;
+  if (!workbench_.book_path().empty()) {
+    bases.book_folder = fs::absolute(workbench_.book_path()).parent_path();
+  }
+  bases.working_folder = workbench_.working_folder().path();
+  Result<OutsideTarget> found = ResolveOutsideLink(target, bases, media);
+  if (!found.ok()) {
+    prompts_.Tell(found.status().message());
+    return;
+  }
+  if (found->is_address) {
+    QDesktopServices::openUrl(QUrl(ToQString(found->address)));
+    return;
+  }
+  const QFileInfo info(PathText(found->file));
+  if (info.isFile() && info.isExecutable()) {
+    const MessageAnswer answer =
+        prompts_.Ask(Message{std::string(kRunLinkedProgramQuestion) + found->file.string(),
+                             {},
+                             MessageButtons::kYesNo,
+                             MessageIcon::kWarning});
+    if (answer != MessageAnswer::kYes) {
+      return;
+    }
+  }
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()))) {
+    prompts_.Tell(OutsideFileMissingMessage(found->file.string()));
+  }
+}
+
+void DocumentPane::ShowFindBar() {
+  if (currentWidget() == web_page_) {
+    find_bar_->Open();
+  }
+}
+
+}  // namespace mz::gui
+
+namespace mz::gui {
+
+void DocumentPane::MakeHyperlink() {
+  if (!rich_text_->editor()->textCursor().hasSelection()) {
+    return;
+  }
+  HyperlinkDialog dialog(this, workbench_.catalogue());
+  if (dialog.exec() != QDialog::Accepted || dialog.target().isEmpty()) {
+    return;
+  }
+  rich_text_->MakeLink(dialog.type(), dialog.target(), dialog.underline());
+}
+
+void DocumentPane::AddAnnotation() {
+  prompts_.Tell(kAnnotationWebHint);
+  const QString selected = rich_text_->editor()->textCursor().selectedText();
+  AnnotationDialog dialog(this, selected);
+  if (dialog.exec() != QDialog::Accepted) {
+    return;
+  }
+  const Status added = SetAnnotation(workbench_, ToUtf8(dialog.name()), ToUtf8(dialog.content()));
+  if (!added.ok()) {
+    prompts_.Tell(added.message());
+    return;
+  }
+  // The selected words that name the annotation become its link.
+  if (!selected.isEmpty() && selected.trimmed() == dialog.name()) {
+    rich_text_->MakeLink(RichLinkType::kAnnotation, QString(), true);
   }
 }
 

@@ -14,7 +14,9 @@
 #include <filesystem>
 
 #include "app/entry_display.h"
+#include "app/link_targets.h"
 #include "app/workbench.h"
+#include "find_bar.h"
 #include "pdf_pane.h"
 #include "picture_view.h"
 #include "rich_text_page.h"
@@ -45,9 +47,36 @@ class DocumentPane : public QStackedWidget {
   void ShowNotice(const QString& text, bool offer_export);
 
   Pane front() const;
+
+ signals:
+  // A link leads to `entry`: the window shows it (or, when it is shown already, only
+  // highlights `keyword`) and records it in the history.
+  void EntryLinkFollowed(mz::NodeHandle entry, QString keyword);
+  // A link asks to step back (or forward) in the history.
+  void HistoryStepRequested(bool back);
+
+ public:
   // The entry whose document is shown; invalid for none.
   NodeHandle shown() const { return shown_; }
   QString notice_text() const;
+
+  // --- In-book links ---
+
+  // Highlights `keyword` in the shown document: in rich text its first occurrence is
+  // selected, in a web page the page's search marks it. Keywords joined by "+" or "＋"
+  // highlight the first of them.
+  void HighlightKeyword(const QString& keyword);
+  // A keyword to highlight once the next document shown has been loaded.
+  void set_pending_keyword(const QString& keyword) { pending_keyword_ = keyword; }
+  // Follows a page's link address (as written in the page) when it is in-book: returns
+  // false for an ordinary address, which the view then loads itself.
+  bool FollowAddress(const QString& address);
+  void FollowRichTextLink(const RichTextLink& link);
+  // The annotation shown in the note panel; empty when none is shown.
+  QString annotation_text() const;
+  // Opens the find bar under a shown web page.
+  void ShowFindBar();
+  FindBar* find_bar() { return find_bar_; }
 
   RichTextPage* rich_text_page() { return rich_text_; }
   PictureView* picture_view() { return picture_; }
@@ -63,6 +92,13 @@ class DocumentPane : public QStackedWidget {
   void ShowOffice(const std::filesystem::path& file);
   void OpenOutside(const std::filesystem::path& file, bool is_program);
   void ExportShownEntry();
+  LinkScope Scope() const;
+  void Carry(const LinkAction& action);
+  void ShowAnnotation(const QString& text);
+  void OpenOutsideLink(const std::string& target, bool media);
+  // The editor's hyperlink panel and annotation panel, for the selection.
+  void MakeHyperlink();
+  void AddAnnotation();
 
   Workbench& workbench_;
   Prompts& prompts_;
@@ -71,7 +107,11 @@ class DocumentPane : public QStackedWidget {
   NodeHandle shown_;
 
   RichTextPage* rich_text_ = nullptr;
+  QWidget* web_page_ = nullptr;  // the web view with its find bar
   QWebEngineView* web_ = nullptr;
+  FindBar* find_bar_ = nullptr;
+  QLabel* note_ = nullptr;  // the annotation panel
+  QString pending_keyword_;
   PictureView* picture_ = nullptr;
   PdfPane* pdf_ = nullptr;
   QWidget* notice_page_ = nullptr;

@@ -420,6 +420,10 @@ void MainWindow::BuildPanes() {
     pane_->Show(current_, display, false);
   });
   connect(rich_text_page(), &RichTextPage::WordWrapRequested, this, [this] { ToggleWordWrap(); });
+  connect(pane_, &DocumentPane::EntryLinkFollowed, this,
+          [this](NodeHandle node, const QString& keyword) { FollowEntryLink(node, keyword); });
+  connect(pane_, &DocumentPane::HistoryStepRequested, this,
+          [this](bool back) { StepHistory(back); });
   connect(rich_text_page(), &RichTextPage::InsertPictureRequested, this,
           [this] { InsertPicture(); });
   // An edit in the editor is unsaved work too: the title shows it at once.
@@ -694,6 +698,19 @@ void MainWindow::ChangeEntry(NodeHandle node) {
   workbench_->marks().history().Record(node);
 }
 
+void MainWindow::FollowEntryLink(NodeHandle node, const QString& keyword) {
+  if (node == current_) {
+    pane_->HighlightKeyword(keyword);
+    return;
+  }
+  pane_->set_pending_keyword(keyword);
+  ChangeEntry(node);
+  if (current_ != node) {
+    pane_->set_pending_keyword(QString());  // not shown after all
+  }
+  SelectShownInTree();
+}
+
 void MainWindow::StepHistory(bool back) {
   HistoryRing& history = workbench_->marks().history();
   const std::optional<HistoryRing::Step> step = back ? history.PeekBack() : history.PeekForward();
@@ -837,6 +854,10 @@ void MainWindow::InsertPicture() {
 void MainWindow::FindInDocument() {
   if (workbench_->catalogue().visible_count() == 0) {
     prompts_.Tell(kCreateEntryFirstMessage);
+    return;
+  }
+  if (pane_->front() == Pane::kWeb) {
+    pane_->ShowFindBar();
     return;
   }
   bool ok = false;

@@ -202,6 +202,8 @@ class MainWindow : public QMainWindow {
   // Shows `node` after its password and leaving the shown document; false when it stays.
   bool LeaveAndShow(NodeHandle node);
   void StepHistory(bool back);
+  // An in-book link leads to `node`: shows it with `keyword` highlighted.
+  void FollowEntryLink(NodeHandle node, const QString& keyword);
   bool ShowEntry(size_t index);
   void UpdateLocationBar(NodeHandle node);
   void ToggleWordWrap();

@@ -1,11 +1,14 @@
 #include "rich_text_page.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFormLayout>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -14,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "documents/rich_text_rules.h"
+#include "qt_text.h"
 #include "rich_text_bridge.h"
 
 namespace mz::gui {
@@ -36,6 +40,25 @@ QString DefaultFace(const QFont& font) {
   return resolved;
 }
 
+// The link type the text colour of `format` marks.
+std::optional<RichLinkType> LinkTypeOf(const QTextCharFormat& format) {
+  if (!format.hasProperty(QTextFormat::ForegroundBrush)) {
+    return std::nullopt;
+  }
+  const QColor colour = format.foreground().color();
+  return RichLinkTypeOfColour(rich::Colour{static_cast<uint8_t>(colour.red()),
+                                           static_cast<uint8_t>(colour.green()),
+                                           static_cast<uint8_t>(colour.blue())});
+}
+
+// The character format of the character at `position` of the document.
+QTextCharFormat FormatAt(QTextDocument* document, int position) {
+  QTextCursor cursor(document);
+  cursor.setPosition(position);
+  cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+  return cursor.charFormat();
+}
+
 }  // namespace
 
 RichTextPage::RichTextPage(QWidget* parent) : QWidget(parent) {
@@ -51,6 +74,8 @@ RichTextPage::RichTextPage(QWidget* parent) : QWidget(parent) {
   editor_->document()->setDefaultFont(default_font_);
   layout->addWidget(editor_, 1);
   BuildFormatBar();
+  editor_->viewport()->installEventFilter(this);
+  editor_->viewport()->setMouseTracking(true);
   connect(editor_, &QTextEdit::currentCharFormatChanged, this, [this] { UpdateButtons(); });
   connect(editor_, &QTextEdit::selectionChanged, this, [this] {
     // The format painter applies its format to the next selection made.
@@ -124,7 +149,12 @@ void RichTextPage::BuildFormatBar() {
   });
   painter_->setCheckable(true);
   format_bar_->addAction(QStringLiteral("自动换行"), this, [this] { emit WordWrapRequested(); });
-  format_bar_->addAction(QStringLiteral("导入图片"), this, [this] { emit InsertPictureRequested(); });
+  format_bar_->addAction(QStringLiteral("导入图片"), this,
+                         [this] { emit InsertPictureRequested(); });
+  format_bar_->addSeparator();
+  format_bar_->addAction(QStringLiteral("超链接"), this, [this] { emit HyperlinkRequested(); });
+  format_bar_->addAction(QStringLiteral("取消超链接"), this, [this] { RemoveLink(); });
+  format_bar_->addAction(QStringLiteral("添加注释"), this, [this] { emit AnnotationRequested(); });
   format_bar_->addSeparator();
   format_bar_->addAction(QStringLiteral("放大字体"), this, [this] { editor_->zoomIn(2); });
   format_bar_->addAction(QStringLiteral("缩小字体"), this, [this] { editor_->zoomOut(2); });
@@ -219,11 +249,17 @@ void RichTextPage::Load(const rich::RichText& text, bool plain_text, bool word_w
   UpdateButtons();
 }
 
-rich::RichText RichTextPage::Document() const { return ReadDocument(*editor_->document()); }
+rich::RichText RichTextPage::Document() const {
+  return ReadDocument(*editor_->document());
+}
 
-bool RichTextPage::text_changed() const { return editor_->document()->isModified(); }
+bool RichTextPage::text_changed() const {
+  return editor_->document()->isModified();
+}
 
-void RichTextPage::MarkStored() { editor_->document()->setModified(false); }
+void RichTextPage::MarkStored() {
+  editor_->document()->setModified(false);
+}
 
 void RichTextPage::SetEditable(bool editable) {
   editor_->setReadOnly(!editable);
@@ -265,6 +301,126 @@ bool RichTextPage::InsertPicture(const QString& file) {
   cursor.insertImage(format);
   editor_->setTextCursor(cursor);
   return true;
+}
+
+}  // namespace mz::gui
+
+namespace mz::gui {
+
+bool RichTextPage::SelectFirst(const QString& keyword) {
+  if (keyword.isEmpty()) {
+    return false;
+  }
+  editor_->moveCursor(QTextCursor::Start);
+  if (!editor_->find(keyword)) {
+    return false;
+  }
+  editor_->ensureCursorVisible();
+  return true;
+}
+
+std::optional<RichTextPage::LinkAt> RichTextPage::LinkAtPoint(const QPoint& point) const {
+  QTextDocument* document = editor_->document();
+  const int position = editor_->document()->documentLayout()->hitTest(
+      point +
+          QPoint(editor_->horizontalScrollBar()->value(), editor_->verticalScrollBar()->value()),
+      Qt::ExactHit);
+  if (position < 0) {
+    return std::nullopt;
+  }
+  const QTextCharFormat format = FormatAt(document, position);
+  const std::optional<RichLinkType> type = LinkTypeOf(format);
+  if (!type) {
+    return std::nullopt;
+  }
+  // The link is the stretch of its colour (and target) around the point, in its line.
+  const QTextBlock block = document->findBlock(position);
+  const auto same = [&](int at) {
+    const QTextCharFormat other = FormatAt(document, at);
+    return LinkTypeOf(other) == type && other.anchorHref() == format.anchorHref();
+  };
+  int start = position;
+  while (start > block.position() && same(start - 1)) {
+    --start;
+  }
+  int end = position + 1;
+  const int block_end = block.position() + block.length() - 1;
+  while (end < block_end && same(end)) {
+    ++end;
+  }
+  QTextCursor cursor(document);
+  cursor.setPosition(start);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
+  LinkAt link{*type, cursor.selectedText(), format.anchorHref()};
+  if (link.target.isEmpty() || *type == RichLinkType::kAnnotation) {
+    link.target = link.text;
+  }
+  return link;
+}
+
+bool RichTextPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != editor_->viewport() || !links_enabled_) {
+    return QWidget::eventFilter(watched, event);
+  }
+  if (event->type() == QEvent::MouseMove) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    editor_->viewport()->setCursor(
+        LinkAtPoint(mouse->position().toPoint())
+            ? Qt::PointingHandCursor
+            : (editor_->isReadOnly() ? Qt::ArrowCursor : Qt::IBeamCursor));
+  } else if (event->type() == QEvent::MouseButtonRelease) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton && !editor_->textCursor().hasSelection()) {
+      if (const std::optional<LinkAt> link = LinkAtPoint(mouse->position().toPoint())) {
+        // After the editor has handled the click: following may load another document.
+        const RichTextLink clicked{link->type, ToUtf8(link->text), ToUtf8(link->target)};
+        QMetaObject::invokeMethod(
+            this, [this, clicked] { emit LinkClicked(clicked); }, Qt::QueuedConnection);
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool RichTextPage::MakeLink(RichLinkType type, const QString& target, bool underline) {
+  QTextCursor cursor = editor_->textCursor();
+  if (!cursor.hasSelection()) {
+    return false;
+  }
+  const rich::Colour colour = ColourOfRichLinkType(type);
+  QTextCharFormat format;
+  format.setForeground(QColor(colour.red, colour.green, colour.blue));
+  format.setFontUnderline(underline);
+  const bool has_target =
+      type != RichLinkType::kAnnotation && !target.isEmpty() && target != cursor.selectedText();
+  format.setAnchor(has_target);
+  format.setAnchorHref(has_target ? target : QString());
+  cursor.mergeCharFormat(format);
+  const int end = cursor.selectionEnd();
+  QTextCursor after(editor_->document());
+  after.setPosition(end);
+  if (after.atBlockEnd()) {
+    QTextCharFormat plain = after.charFormat();
+    plain.setForeground(QColor(Qt::black));
+    plain.setFontUnderline(false);
+    plain.setAnchor(false);
+    plain.setAnchorHref(QString());
+    after.insertText(QStringLiteral(" "), plain);
+  }
+  return true;
+}
+
+void RichTextPage::RemoveLink() {
+  QTextCursor cursor = editor_->textCursor();
+  if (!cursor.hasSelection()) {
+    return;
+  }
+  QTextCharFormat format;
+  format.setForeground(QColor(Qt::black));
+  format.setFontUnderline(false);
+  format.setAnchor(false);
+  format.setAnchorHref(QString());
+  cursor.mergeCharFormat(format);
 }
 
 }  // namespace mz::gui

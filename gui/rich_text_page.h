@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "documents/rich_text.h"
+#include "documents/rich_text_links.h"
 
 namespace mz::gui {
 
@@ -50,6 +51,31 @@ class RichTextPage : public QWidget {
   // False when the text does not occur at all.
   bool FindNext(const QString& text);
 
+  // Selects the first occurrence of `keyword` from the start of the document (any
+  // letter case) and scrolls to it; false when it does not occur.
+  bool SelectFirst(const QString& keyword);
+
+  // The hyperlink at a point of the editor's viewport: its type by the text's reserved
+  // colour, its text (the characters of that colour around the point, within the
+  // line) and its target (the anchor the link list gave it, else its text).
+  struct LinkAt {
+    RichLinkType type;
+    QString text;
+    QString target;
+  };
+  std::optional<LinkAt> LinkAtPoint(const QPoint& point) const;
+
+  // Switches following links by clicks (and the hand cursor over them) off or on.
+  void SetLinksEnabled(bool enabled) { links_enabled_ = enabled; }
+
+  // Makes the selection a hyperlink of `type` to `target` (empty: the selected text
+  // itself): the type's colour, underlined unless `underline` is false; a plain space
+  // follows when the selection ends its line, so that typing does not continue the
+  // link. False when nothing is selected.
+  bool MakeLink(RichLinkType type, const QString& target, bool underline);
+  // The selection becomes ordinary black text without underline or target.
+  void RemoveLink();
+
   // Inserts the picture file at the cursor; false (nothing inserted) when it cannot be
   // read as a picture.
   bool InsertPicture(const QString& file);
@@ -58,6 +84,11 @@ class RichTextPage : public QWidget {
   // The word-wrap button was pressed: the window toggles the entry's setting.
   void WordWrapRequested();
   void InsertPictureRequested();
+  // A hyperlink was clicked (left button released on it without a selection made).
+  void LinkClicked(mz::RichTextLink link);
+  // The make-link and add-annotation commands of the format bar; the pane asks.
+  void HyperlinkRequested();
+  void AnnotationRequested();
 
  private:
   void BuildFormatBar();
@@ -66,6 +97,7 @@ class RichTextPage : public QWidget {
   void EditParagraphSpacing();
   void UpdateButtons();
   void ShowFontFace(const QTextCharFormat& format);
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   QTextEdit* editor_;
   QToolBar* format_bar_;
@@ -78,6 +110,7 @@ class RichTextPage : public QWidget {
   std::optional<QTextCharFormat> painted_format_;  // the format painter's format
   QFont default_font_;
   bool plain_text_ = false;
+  bool links_enabled_ = true;
 };
 
 }  // namespace mz::gui

@@ -9,6 +9,7 @@
 #include "base/safe_path.h"
 #include "documents/document_kind.h"
 #include "documents/extract_document.h"
+#include "documents/generated_pages.h"
 #include "documents/plain_text.h"
 #include "documents/rich_text_store.h"
 #include "documents/rtf_reader.h"
@@ -108,7 +109,8 @@ std::string NewerVersionMessage(std::string_view book_version) {
   return NewerProgramNeededMessage(book_version, kProgramName);
 }
 
-EntryDisplayer::EntryDisplayer(Workbench& workbench) : workbench_(workbench) {}
+EntryDisplayer::EntryDisplayer(Workbench& workbench) : workbench_(workbench) {
+}
 
 fs::path EntryDisplayer::NextName(std::string_view stem, uint32_t& counter, std::string_view ext) {
   ++counter;
@@ -235,11 +237,27 @@ Result<EntryDisplay> EntryDisplayer::PrepareStored(size_t index, const EntryReco
   }
   display.file = **written;
   display.is_program = kind == DocumentKind::kProgram;
+  if (kind == DocumentKind::kWebPageFolder && UsesPageTemplate(record)) {
+    // The book's page template wraps the page; without a template the page stays.
+    TemplateRequest merge;
+    merge.working_folder = workbench_.working_folder().path();
+    merge.page = display.file;
+    merge.entry_name = workbench_.catalogue().name(workbench_.catalogue().NodeAtIndex(index));
+    Result<fs::path> merged = ApplyPageTemplate(merge);
+    if (!merged.ok()) {
+      return merged.status();
+    }
+    display.file = *merged;
+  }
   if (display.viewer != Viewer::kNothing) {
     shown_files_.push_back(kind == DocumentKind::kWebPageFolder ? target.parent_path()
                                                                 : display.file);
   }
   return display;
+}
+
+bool EntryDisplayer::UsesPageTemplate(const EntryRecord& record) const {
+  return workbench_.opening_mode() == OpeningMode::kBrowse && record.use_web_template();
 }
 
 Result<EntryDisplay> EntryDisplayer::PrepareLink(const EntryRecord& record) {
@@ -250,7 +268,8 @@ Result<EntryDisplay> EntryDisplayer::PrepareLink(const EntryRecord& record) {
   std::string target = gbk::ToUtf8Lossy(WithoutLineBreaks(*stored));
   EntryDisplay display;
   display.is_link = true;
-  if (record.content_form() == ContentForm::kWebAddress || target.find("://") != std::string::npos) {
+  if (record.content_form() == ContentForm::kWebAddress ||
+      target.find("://") != std::string::npos) {
     if (!IsWebAddress(target)) {
       display.viewer = Viewer::kMessage;
       display.message = std::string(kOnlyWebAddresses) + target;

@@ -75,6 +75,8 @@ class EntryDisplayer {
   Result<EntryDisplay> PrepareStored(size_t index, const EntryRecord& record,
                                      const std::optional<std::filesystem::path>& archive_target);
   Result<EntryDisplay> PrepareLink(const EntryRecord& record);
+  // In browse mode an entry marked for it is shown inside the book's page template.
+  bool UsesPageTemplate(const EntryRecord& record) const;
   std::filesystem::path NextName(std::string_view stem, uint32_t& counter, std::string_view ext);
 
   Workbench& workbench_;

@@ -148,4 +148,20 @@ inline std::string MissingBookMessage(const std::string& path) {
   return "打开的文件不存在" + path + "!";
 }
 
+// --- In-book links and annotations ---
+// An outside file a link names that is missing (or has no program to open it).
+inline std::string OutsideFileMissingMessage(const std::string& path) {
+  return "不存在文件 " + path + "\n或不存在打开程序";
+}
+inline constexpr std::string_view kLinkRefusedMessage =
+    "链接指向书所在文件夹之外，不能打开: ";
+inline constexpr std::string_view kAnnotationWebHint =
+    "为了能与win7等系统兼容,注释的内容最好转换成网页格式后再注释!!";
+inline constexpr std::string_view kAnnotationNotGbkMessage =
+    "注释里有不能存入书中的字符（书用GBK编码）";
+inline std::string NoSuchAnnotationMessage(const std::string& name) {
+  return "没有这个注释: " + name;
+}
+inline constexpr std::string_view kRunLinkedProgramQuestion = "链接指向一个程序，是否运行它?\n";
+
 }  // namespace mz
