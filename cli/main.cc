@@ -7,7 +7,9 @@
 #include "book_commands.h"
 #include "catalogue_commands.h"
 #include "extract_command.h"
+#include "index_command.h"
 #include "passwd_command.h"
+#include "search_command.h"
 #include "session.h"
 #include "set_command.h"
 #include "subcommands.h"
@@ -34,6 +36,8 @@ constexpr mz::cli::Registration kCommands[] = {
     mz::cli::RegisterCatalogueCommands,  // mkdir, mv, rm, rename, sort
     mz::cli::RegisterSetCommand,         // set
     mz::cli::RegisterPasswdCommand,      // passwd
+    mz::cli::RegisterSearchCommand,      // search
+    mz::cli::RegisterIndexCommand,       // index
 };
 
 }  // namespace

@@ -205,6 +205,9 @@ std::string ContextAround(std::string_view text, size_t offset, size_t width) {
       c = ' ';
     }
   }
+  while (!context.empty() && context.back() == ' ') {
+    context.pop_back();
+  }
   return context;
 }
 
