@@ -19,5 +19,7 @@ char InitialOf(uint8_t lead, uint8_t trail);
 // with the byte after it as one character and gives its initial. A lone lead byte at
 // the end is taken with an empty (zero) second byte. The result is not upper-cased.
 std::string Initials(std::string_view gbk);
+// The same, appended to *out (for callers that reuse one buffer).
+void AppendInitials(std::string_view gbk, std::string* out);
 
 }  // namespace mz::pinyin

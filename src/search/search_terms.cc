@@ -219,8 +219,20 @@ bool KeywordMatcher::ContainsAllTerms(std::string_view text) const {
 }
 
 bool KeywordMatcher::PinyinMatches(std::string_view text) const {
-  return pinyin_ && FindAtBoundary(FoldForSearch(pinyin::Initials(text)), keyword_) !=
-                        std::string_view::npos;
+  if (!pinyin_) {
+    return false;
+  }
+  // Initials are single bytes only, so a plain search finds them; one buffer per
+  // thread keeps a search over many names free of allocations.
+  thread_local std::string initials;
+  initials.clear();
+  pinyin::AppendInitials(text, &initials);
+  for (char& c : initials) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return initials.find(keyword_) != std::string::npos;
 }
 
 bool KeywordMatcher::Matches(std::string_view text) const {
