@@ -5,10 +5,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
+#include <memory>
 
 #include "base/gbk.h"
 #include "documents/document_kind.h"
@@ -208,6 +210,29 @@ void DocumentPane::ShowOffice(const fs::path& file) {
       {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(PathText(profile)).toString(),
        QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
        QStringLiteral("--outdir"), PathText(out_folder), PathText(file)});
+}
+
+void DocumentPane::HighlightKeyword(const QString& keyword) {
+  if (keyword.isEmpty()) {
+    return;
+  }
+  if (front() == Pane::kRichText) {
+    QTextEdit* editor = rich_text_->editor();
+    editor->moveCursor(QTextCursor::Start);
+    if (editor->find(keyword)) {
+      editor->setFocus();
+    }
+    return;
+  }
+  if (front() == Pane::kWeb) {
+    web_->findText(keyword);
+    // A page still loading is searched again once it is there.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(web_, &QWebEngineView::loadFinished, this, [this, keyword, connection] {
+      disconnect(*connection);
+      web_->findText(keyword);
+    });
+  }
 }
 
 void DocumentPane::OpenOutside(const fs::path& file, bool is_program) {

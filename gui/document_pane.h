@@ -44,6 +44,10 @@ class DocumentPane : public QStackedWidget {
   void ShowText(const rich::RichText& text);
   void ShowNotice(const QString& text, bool offer_export);
 
+  // Marks the first occurrence of `keyword` in the shown document: selected in rich
+  // text, found in a web page (once it has loaded).
+  void HighlightKeyword(const QString& keyword);
+
   Pane front() const;
   // The entry whose document is shown; invalid for none.
   NodeHandle shown() const { return shown_; }

@@ -322,6 +322,12 @@ void MainWindow::BuildPanes() {
   catalogue_layout->addWidget(BuildCatalogueBar(catalogue_page));
   catalogue_layout->addWidget(tree_, 1);
   tabs->addTab(catalogue_page, QStringLiteral("目录"));
+  search_ = new SearchPane(tabs, *workbench_, prompts_, [this] { return current_; });
+  tabs->addTab(search_, QStringLiteral("搜索"));
+  connect(search_, &SearchPane::EntryChosen, this, [this](size_t index, const QString& term) {
+    SelectEntry(index);
+    pane_->HighlightKeyword(term);
+  });
   // The summary box under the catalogue: the shown entry's summary.
   summary_ = new SummaryBox(catalogue_page, *workbench_, prompts_);
   summary_->setMaximumHeight(140);

@@ -20,6 +20,7 @@
 #include "app/settings_folder.h"
 #include "app/workbench.h"
 #include "catalogue_view.h"
+#include "search_pane.h"
 #include "document_pane.h"
 #include "qt_platform.h"
 
@@ -123,6 +124,7 @@ class MainWindow : public QMainWindow {
   QPdfDocument* pdf_document() { return pane_->pdf_document(); }
   PdfPane* pdf_pane() { return pane_->pdf_pane(); }
   CatalogueView* catalogue_tree() { return tree_; }
+  SearchPane* search_pane() { return search_; }
   CatalogueEditor& catalogue_editor() { return *editor_; }
   QLabel* location_bar() { return location_; }
   QString notice_text() const { return pane_->notice_text(); }
@@ -211,6 +213,7 @@ class MainWindow : public QMainWindow {
   std::map<uint32_t, QTreeWidgetItem*> items_;  // by node handle
   DocumentPane* pane_ = nullptr;
   SummaryBox* summary_ = nullptr;
+  SearchPane* search_ = nullptr;
   QLabel* location_ = nullptr;
   QLabel* entry_number_ = nullptr;
   QLabel* progress_text_ = nullptr;
