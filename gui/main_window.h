@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QProgressBar>
@@ -125,6 +126,10 @@ class MainWindow : public QMainWindow {
   PdfPane* pdf_pane() { return pane_->pdf_pane(); }
   CatalogueView* catalogue_tree() { return tree_; }
   SearchPane* search_pane() { return search_; }
+  QLineEdit* catalogue_filter() { return catalogue_filter_; }
+  // Shows only the entries whose name contains the filter box's text, with their
+  // ancestors, and shows the first of them; an empty box shows every entry.
+  void FilterCatalogue();
   CatalogueEditor& catalogue_editor() { return *editor_; }
   QLabel* location_bar() { return location_; }
   QString notice_text() const { return pane_->notice_text(); }
@@ -214,6 +219,7 @@ class MainWindow : public QMainWindow {
   DocumentPane* pane_ = nullptr;
   SummaryBox* summary_ = nullptr;
   SearchPane* search_ = nullptr;
+  QLineEdit* catalogue_filter_ = nullptr;  // browse mode: filters the catalogue by name
   QLabel* location_ = nullptr;
   QLabel* entry_number_ = nullptr;
   QLabel* progress_text_ = nullptr;

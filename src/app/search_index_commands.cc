@@ -45,6 +45,16 @@ fs::path Scratch(const Workbench& workbench, std::string_view name) {
   return folder;
 }
 
+// Removes the scratch folder and marks the book changed when copies were made.
+size_t Finish(Workbench& workbench, const fs::path& scratch, size_t made) {
+  std::error_code ignored;
+  fs::remove_all(scratch, ignored);
+  if (made > 0) {
+    workbench.MarkChanged();
+  }
+  return made;
+}
+
 }  // namespace
 
 Result<size_t> MakeWebPageIndex(Workbench& workbench) {
@@ -80,12 +90,7 @@ Result<size_t> MakeWebPageIndex(Workbench& workbench) {
     }
     ++made;
   }
-  std::error_code ignored;
-  fs::remove_all(scratch, ignored);
-  if (made > 0) {
-    workbench.MarkChanged();
-  }
-  return made;
+  return Finish(workbench, scratch, made);
 }
 
 Result<size_t> MakeWordIndex(Workbench& workbench, NodeHandle under,
@@ -143,12 +148,7 @@ Result<size_t> MakeWordIndex(Workbench& workbench, NodeHandle under,
       ++made;
     }
   }
-  std::error_code ignored;
-  fs::remove_all(scratch, ignored);
-  if (made > 0) {
-    workbench.MarkChanged();
-  }
-  return made;
+  return Finish(workbench, scratch, made);
 }
 
 Result<size_t> ClearSearchIndex(Workbench& workbench, bool ask) {

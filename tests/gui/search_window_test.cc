@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWebEngineView>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,8 @@
 
 #include "main_window.h"
 #include "search_pane.h"
+#include "storage/book_format.h"
+#include "support/book_file_edit.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 #include "window_checks.h"
@@ -127,6 +131,40 @@ TEST_F(SearchWindowTest, NamesByPinyinAndTheMessagesOfAnEmptyOrFruitlessSearch) 
   ASSERT_EQ(prompts_.shown().size(), told + 2);
   EXPECT_EQ(prompts_.shown().back().text, "没有找到记录");
   EXPECT_TRUE(search_->results().empty());
+}
+
+TEST_F(SearchWindowTest, BrowseModeFilterKeepsMatchesWithTheirAncestors) {
+  EXPECT_TRUE(window_->catalogue_filter()->isHidden());  // normal mode: no filter box
+  ASSERT_TRUE(testing::RewriteBookHeader(book_, [](BookHeader& header) {
+                EncodeOpeningMode(header, OpeningMode::kBrowse, SystemRandom());
+              }).ok());
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  QLineEdit* filter = window_->catalogue_filter();
+  ASSERT_FALSE(filter->isHidden());
+  auto* tabs = qobject_cast<QTabWidget*>(search_->parentWidget()->parentWidget());
+  tabs->setCurrentIndex(0);  // the catalogue in front
+  const auto hidden = [&](size_t index) {  // by entry index, in the tree's pre-order
+    size_t at = 0;
+    for (QTreeWidgetItemIterator it(window_->catalogue_tree()); *it; ++it, ++at) {
+      if (at == index) {
+        return (*it)->isHidden();
+      }
+    }
+    return false;
+  };
+  filter->setText(QStringLiteral("春"));
+  window_->FilterCatalogue();
+  EXPECT_FALSE(hidden(0));  // 前言, the ancestor
+  EXPECT_FALSE(hidden(1));  // 春晓
+  EXPECT_TRUE(hidden(2));   // 山水
+  EXPECT_TRUE(hidden(3));   // 示例
+  EXPECT_EQ(window_->current_index(), 0u);
+  Screenshot("search-04-browse-filter");
+  filter->clear();
+  window_->FilterCatalogue();
+  for (size_t index = 0; index < 4; ++index) {
+    EXPECT_FALSE(hidden(index)) << index;
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "search/keyword_search.h"
+#include "search/catalogue_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,23 @@ TEST(KeywordSearch, ContextIsOneLineAroundTheMatch) {
   EXPECT_EQ(context.find('\n'), std::string::npos);
   EXPECT_NE(context.find(Gbk("关键")), std::string::npos);
   EXPECT_LE(context.size(), 20u);
+}
+
+}  // namespace
+}  // namespace mz
+
+namespace mz {
+namespace {
+
+TEST(CatalogueFilter, KeepsMatchingEntriesWithTheirAncestors) {
+  Book book;
+  const auto names = [&](std::string_view text) {
+    return NodesKeptByFilter(book.catalogue, Gbk(text));
+  };
+  EXPECT_EQ(names("天地"), (std::vector<NodeHandle>{book.first, book.map, book.heaven}));
+  EXPECT_EQ(names("地图"), (std::vector<NodeHandle>{book.first, book.map, book.atlas}));
+  EXPECT_EQ(names("  ").size(), 5u);
+  EXPECT_TRUE(names("没有").empty());
 }
 
 }  // namespace
