@@ -134,9 +134,9 @@ void BM_ContentSearch(benchmark::State& state) {
       state.SkipWithError("the keyword was found");
     }
   }
-  state.counters["threads"] =
-      options.threads == 0 ? static_cast<double>(std::thread::hardware_concurrency())
-                           : static_cast<double>(options.threads);
+  state.counters["threads"] = options.threads == 0
+                                  ? static_cast<double>(std::thread::hardware_concurrency())
+                                  : static_cast<double>(options.threads);
 }
 BENCHMARK(BM_ContentSearch)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -51,8 +51,9 @@ int RunIndex(const IndexArguments& arguments) {
 
 void RegisterIndexCommand(Subcommands& subcommands) {
   auto arguments = std::make_shared<IndexArguments>();
-  CLI::App* index = subcommands.Add("index", "Make or clear the plain-text copies content search reads",
-                                    [arguments] { return RunIndex(*arguments); });
+  CLI::App* index =
+      subcommands.Add("index", "Make or clear the plain-text copies content search reads",
+                      [arguments] { return RunIndex(*arguments); });
   AddBookArgument(index, arguments->book);
   CLI::Option* web = index->add_flag("--web", arguments->web, "Web pages");
   CLI::Option* word = index->add_flag("--word", arguments->word, "Word documents (by LibreOffice)");

@@ -83,7 +83,8 @@ void RegisterSearchCommand(Subcommands& subcommands) {
   AddBookArgument(search, arguments->book);
   search->add_option("KEYWORD", arguments->keyword, "The keyword; a+b finds entries with both")
       ->required();
-  CLI::Option* names = search->add_flag("--names", arguments->names, "Search entry names (default)");
+  CLI::Option* names =
+      search->add_flag("--names", arguments->names, "Search entry names (default)");
   CLI::Option* content =
       search->add_flag("--content", arguments->content, "Search the documents' text");
   CLI::Option* summary = search->add_flag("--summary", arguments->summary, "Search summaries");
@@ -92,8 +93,7 @@ void RegisterSearchCommand(Subcommands& subcommands) {
   search->add_flag("--pinyin", arguments->pinyin,
                    "Letters also match the pinyin initials (ZGDT finds 中国地图)");
   search->add_flag("--first", arguments->first, "Stop at the first match");
-  AddEntryOption(search, "--under", arguments->under,
-                 "Only entry N and the entries below it");
+  AddEntryOption(search, "--under", arguments->under, "Only entry N and the entries below it");
 }
 
 }  // namespace mz::cli

@@ -75,8 +75,8 @@ void SearchPane::BuildControls() {
   layout->addWidget(new QLabel(QStringLiteral("(用+表示查找几个关键词)"), this));
 
   view_ = new QComboBox(this);
-  view_->addItems({QStringLiteral("带路径列表显示"), QStringLiteral("单列表显示"),
-                   QStringLiteral("树形显示")});
+  view_->addItems(
+      {QStringLiteral("带路径列表显示"), QStringLiteral("单列表显示"), QStringLiteral("树形显示")});
   layout->addWidget(view_);
   status_ = new QLabel(this);
   layout->addWidget(status_);
@@ -84,8 +84,8 @@ void SearchPane::BuildControls() {
   views_ = new QStackedWidget(this);
   path_list_ = new QTreeWidget(views_);
   path_list_->setRootIsDecorated(false);
-  path_list_->setHeaderLabels({QStringLiteral("序号"), QStringLiteral("目录名称"),
-                               QStringLiteral("路径")});
+  path_list_->setHeaderLabels(
+      {QStringLiteral("序号"), QStringLiteral("目录名称"), QStringLiteral("路径")});
   single_list_ = new QListWidget(views_);
   result_tree_ = new QTreeWidget(views_);
   result_tree_->setHeaderHidden(true);
@@ -108,12 +108,18 @@ void SearchPane::BuildControls() {
           [chosen](QListWidgetItem* item) { chosen(item->data(kIndexRole)); });
 }
 
-void SearchPane::SetKeyword(const QString& keyword) { keyword_->setText(keyword); }
+void SearchPane::SetKeyword(const QString& keyword) {
+  keyword_->setText(keyword);
+}
 void SearchPane::SetField(SearchField field) {
   fields_->button(static_cast<int>(field))->setChecked(true);
 }
-void SearchPane::SetView(ResultView view) { view_->setCurrentIndex(static_cast<int>(view)); }
-void SearchPane::SetPinyin(bool on) { pinyin_->setChecked(on); }
+void SearchPane::SetView(ResultView view) {
+  view_->setCurrentIndex(static_cast<int>(view));
+}
+void SearchPane::SetPinyin(bool on) {
+  pinyin_->setChecked(on);
+}
 
 void SearchPane::Search() {
   const std::string keyword = gbk::FromUtf8Lossy(ToUtf8(keyword_->text()));
@@ -160,9 +166,9 @@ void SearchPane::Fill(const SearchOutcome& outcome) {
   for (const SearchHit& hit : outcome.hits) {
     results_.push_back(hit.index);
     const NodeHandle node = catalogue.NodeAtIndex(hit.index);
-    auto* row = new QTreeWidgetItem(path_list_, {QString::number(hit.index),
-                                                 FromGbk(catalogue.name(node)),
-                                                 FromGbk(EntryPathText(catalogue, node))});
+    auto* row =
+        new QTreeWidgetItem(path_list_, {QString::number(hit.index), FromGbk(catalogue.name(node)),
+                                         FromGbk(EntryPathText(catalogue, node))});
     row->setData(0, kIndexRole, QVariant::fromValue<qulonglong>(hit.index));
     auto* item = new QListWidgetItem(FromGbk(catalogue.name(node)), single_list_);
     item->setData(kIndexRole, QVariant::fromValue<qulonglong>(hit.index));
@@ -225,6 +231,8 @@ void SearchPane::ChooseResult(size_t n) {
   Choose(results_[n]);
 }
 
-void SearchPane::Choose(size_t index) { emit EntryChosen(index, first_term_); }
+void SearchPane::Choose(size_t index) {
+  emit EntryChosen(index, first_term_);
+}
 
 }  // namespace mz::gui

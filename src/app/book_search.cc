@@ -14,16 +14,14 @@ bool IsLockedForSearch(const Workbench& workbench, NodeHandle node) {
     return true;
   }
   const std::optional<size_t> index = catalogue.IndexOf(node);
-  return index && access.NeedsReadingPassword(workbench.blocks().header,
-                                              workbench.opening_mode(), *index,
-                                              catalogue.record(node));
+  return index && access.NeedsReadingPassword(workbench.blocks().header, workbench.opening_mode(),
+                                              *index, catalogue.record(node));
 }
 
 SearchOutcome SearchOpenBook(Workbench& workbench, const BookSearchRequest& request) {
   const Catalogue& catalogue = workbench.catalogue();
-  const std::optional<SearchRange> range = request.under.valid()
-                                               ? BranchRange(catalogue, request.under)
-                                               : WholeCatalogue(catalogue);
+  const std::optional<SearchRange> range =
+      request.under.valid() ? BranchRange(catalogue, request.under) : WholeCatalogue(catalogue);
   const KeywordMatcher matcher(request.keyword, request.plus_splits, request.pinyin);
   if (!range || matcher.empty()) {
     return {};

@@ -6,9 +6,9 @@
 #include "base/atomic_file.h"
 #include "base/gbk.h"
 #include "base/random.h"
+#include "search/keyword_search.h"
 #include "search/page_text.h"
 #include "search/plain_text_copy.h"
-#include "search/keyword_search.h"
 
 namespace mz {
 namespace {
@@ -68,8 +68,8 @@ Result<size_t> MakeWebPageIndex(Workbench& workbench) {
                                       catalogue.Preorder(CatalogueTree::kVisible).end());
   for (size_t i = 0; i < order.size(); ++i) {
     EntryRecord& record = catalogue.mutable_record(order[i]);
-    if (record.document_kind() != DocumentKind::kWebPageFolder ||
-        record.plain_text_length() != 0 || !HasStoredContent(record, 10)) {
+    if (record.document_kind() != DocumentKind::kWebPageFolder || record.plain_text_length() != 0 ||
+        !HasStoredContent(record, 10)) {
       continue;
     }
     const fs::path folder = scratch / std::to_string(i);
@@ -159,7 +159,8 @@ Result<size_t> ClearSearchIndex(Workbench& workbench, bool ask) {
   if (catalogue.visible_count() == 0) {
     return size_t{0};
   }
-  if (ask && workbench.prompts().Ask(Message{std::string(kClearIndexQuestion), {},
+  if (ask && workbench.prompts().Ask(Message{std::string(kClearIndexQuestion),
+                                             {},
                                              MessageButtons::kOkCancel,
                                              MessageIcon::kQuestion}) != MessageAnswer::kOk) {
     return Status::Cancelled();

@@ -87,14 +87,11 @@ Result<std::vector<std::optional<std::string>>> OfficeDocumentTexts(
   std::error_code error;
   fs::create_directories(out_folder, error);
   fs::create_directories(converter.profile, error);
-  std::vector<std::string> arguments = {converter.program,
-                                        "-env:UserInstallation=" + FileUrl(converter.profile),
-                                        "--headless",
-                                        "--norestore",
-                                        "--convert-to",
-                                        "txt:Text (encoded):UTF8",
-                                        "--outdir",
-                                        out_folder.string()};
+  std::vector<std::string> arguments = {
+      converter.program, "-env:UserInstallation=" + FileUrl(converter.profile),
+      "--headless",      "--norestore",
+      "--convert-to",    "txt:Text (encoded):UTF8",
+      "--outdir",        out_folder.string()};
   for (const fs::path& document : documents) {
     arguments.push_back(document.string());
   }

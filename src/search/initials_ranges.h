@@ -40,6 +40,8 @@ constexpr char LevelOneLetter(uint32_t code) {
   return 0;
 }
 
-constexpr bool InLevelOneRange(uint32_t code) { return LevelOneLetter(code) != 0; }
+constexpr bool InLevelOneRange(uint32_t code) {
+  return LevelOneLetter(code) != 0;
+}
 
 }  // namespace mz::pinyin

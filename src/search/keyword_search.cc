@@ -38,7 +38,8 @@ std::optional<SearchHit> TestEntry(const SearchEntry& entry, const KeywordMatche
     return std::nullopt;
   }
   const size_t offset = matcher.FirstTermOffset(*text);
-  return SearchHit{entry.index, ContextAround(*text, offset == std::string_view::npos ? 0 : offset)};
+  return SearchHit{entry.index,
+                   ContextAround(*text, offset == std::string_view::npos ? 0 : offset)};
 }
 
 size_t ThreadCount(const SearchOptions& options, size_t entries) {

@@ -28,8 +28,8 @@ std::string DeclaredCharset(std::string_view page) {
     return std::string();
   }
   size_t begin = at + 7;
-  while (begin < head.size() && (head[begin] == ' ' || head[begin] == '=' ||
-                                 head[begin] == '"' || head[begin] == '\'')) {
+  while (begin < head.size() &&
+         (head[begin] == ' ' || head[begin] == '=' || head[begin] == '"' || head[begin] == '\'')) {
     ++begin;
   }
   size_t end = begin;
@@ -56,10 +56,10 @@ bool IsSkipped(const xmlNode* node) {
 
 bool IsBlock(const xmlNode* node) {
   static constexpr std::array<const char*, 28> kBlocks = {
-      "p",     "div",     "br",    "li",     "tr",      "h1",    "h2",
-      "h3",    "h4",      "h5",    "h6",     "table",   "ul",    "ol",
-      "dl",    "dt",      "dd",    "pre",    "blockquote", "hr", "section",
-      "article", "header", "footer", "nav",  "address", "form",  "center"};
+      "p",       "div",    "br",     "li",  "tr",         "h1",   "h2",
+      "h3",      "h4",     "h5",     "h6",  "table",      "ul",   "ol",
+      "dl",      "dt",     "dd",     "pre", "blockquote", "hr",   "section",
+      "article", "header", "footer", "nav", "address",    "form", "center"};
   for (const char* name : kBlocks) {
     if (NameIs(node, name)) {
       return true;

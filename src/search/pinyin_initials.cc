@@ -40,7 +40,9 @@ const LetterByCode& TableLetters() {
 
 }  // namespace
 
-char InitialOf(uint8_t lead, uint8_t trail) { return TableLetters()[lead * 256u + trail]; }
+char InitialOf(uint8_t lead, uint8_t trail) {
+  return TableLetters()[lead * 256u + trail];
+}
 
 void AppendInitials(std::string_view gbk, std::string* out) {
   const LetterByCode& letters = TableLetters();

@@ -79,8 +79,8 @@ bool HasClearableCopy(const EntryRecord& record) {
 
 void DropPlainTextCopy(EntryRecord* record) {
   const uint64_t stripped = uint64_t{record->plain_text_length()} + kZeroWord.size();
-  record->set_content_length(
-      static_cast<uint32_t>(record->content_length() > stripped ? record->content_length() - stripped : 0));
+  record->set_content_length(static_cast<uint32_t>(
+      record->content_length() > stripped ? record->content_length() - stripped : 0));
   record->set_plain_text_length(0);
 }
 

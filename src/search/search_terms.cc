@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::string_view kFullWidthPlus = "\xA3\xAB";  // ＋
 
-bool IsLead(uint8_t byte) { return gbk::IsLeadByte(byte); }
+bool IsLead(uint8_t byte) {
+  return gbk::IsLeadByte(byte);
+}
 
 // The length of the character at `position`.
 size_t CharacterLength(std::string_view text, size_t position) {
@@ -53,7 +55,7 @@ std::string_view SeparatorOf(std::string_view keyword) {
     return "+";
   }
   return FindAtBoundary(keyword, kFullWidthPlus) != std::string_view::npos ? kFullWidthPlus
-                                                                          : std::string_view();
+                                                                           : std::string_view();
 }
 
 bool SeparatorAt(std::string_view keyword, size_t position, std::string_view separator) {

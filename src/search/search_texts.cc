@@ -38,7 +38,8 @@ StoredSearchTexts::StoredSearchTexts(EntryDataSources sources, fs::path scratch,
                                      std::optional<std::vector<std::string>> summary_index)
     : sources_(std::move(sources)),
       scratch_(std::move(scratch)),
-      summary_index_(std::move(summary_index)) {}
+      summary_index_(std::move(summary_index)) {
+}
 
 std::optional<std::string> StoredSearchTexts::ContentText(const EntryRecord& record,
                                                           size_t worker) const {

@@ -24,7 +24,8 @@ class SearchTexts {
  public:
   virtual ~SearchTexts() = default;
   // The document's text, or none when it cannot be read (it then does not match).
-  virtual std::optional<std::string> ContentText(const EntryRecord& record, size_t worker) const = 0;
+  virtual std::optional<std::string> ContentText(const EntryRecord& record,
+                                                 size_t worker) const = 0;
   // The summary of entry `index`; empty when it has none.
   virtual std::string SummaryText(size_t index, const EntryRecord& record) const = 0;
 };

@@ -33,7 +33,8 @@ Status WriteSummaryIndex(const fs::path& file, const std::vector<std::string>& s
   std::error_code error;
   fs::create_directories(file.parent_path(), error);
   if (error) {
-    return Status::IoError("不能建立文件夹 " + file.parent_path().string() + ": " + error.message());
+    return Status::IoError("不能建立文件夹 " + file.parent_path().string() + ": " +
+                           error.message());
   }
   return WriteFileAtomically(file, text);
 }

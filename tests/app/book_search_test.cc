@@ -116,8 +116,8 @@ TEST_F(BookSearchTest, EntriesBehindAnEntryPasswordAreSearchedByNameOnly) {
   SetText(guarded, "秘密内容");
   SetText(below, "秘密内容");
   SetText(open, "公开的秘密内容");
-  const Status set = workbench_.access().SetEntryPassword(workbench_.catalogue(), guarded, "",
-                                                          "pw", "pw", true, random_);
+  const Status set = workbench_.access().SetEntryPassword(workbench_.catalogue(), guarded, "", "pw",
+                                                          "pw", true, random_);
   ASSERT_TRUE(set.ok()) << set.message();
   const size_t told = prompts_.shown().size();
   EXPECT_TRUE(IsLockedForSearch(workbench_, guarded));

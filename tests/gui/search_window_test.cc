@@ -142,7 +142,7 @@ TEST_F(SearchWindowTest, BrowseModeFilterKeepsMatchesWithTheirAncestors) {
   QLineEdit* filter = window_->catalogue_filter();
   ASSERT_FALSE(filter->isHidden());
   auto* tabs = qobject_cast<QTabWidget*>(search_->parentWidget()->parentWidget());
-  tabs->setCurrentIndex(0);  // the catalogue in front
+  tabs->setCurrentIndex(0);                // the catalogue in front
   const auto hidden = [&](size_t index) {  // by entry index, in the tree's pre-order
     size_t at = 0;
     for (QTreeWidgetItemIterator it(window_->catalogue_tree()); *it; ++it, ++at) {

@@ -1,5 +1,4 @@
 #include "search/keyword_search.h"
-#include "search/catalogue_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "search/catalogue_filter.h"
 #include "support/gbk_text.h"
 
 namespace mz {
@@ -17,8 +17,8 @@ using testing::Gbk;
 // Texts by entry name, standing in for the stored documents and summaries.
 class FixedTexts : public SearchTexts {
  public:
-  std::map<uint32_t, std::string> contents;   // by content pos
-  std::map<size_t, std::string> summaries;    // by entry index
+  std::map<uint32_t, std::string> contents;  // by content pos
+  std::map<size_t, std::string> summaries;   // by entry index
 
   std::optional<std::string> ContentText(const EntryRecord& record, size_t) const override {
     const auto found = contents.find(record.content_pos());
@@ -45,28 +45,33 @@ struct Book {
   NodeHandle first, map, heaven, second, atlas;
 
   Book() {
-    first = *catalogue.Insert(Place::AtRoot(CatalogueTree::kVisible), Gbk("总论"), RichTextRecord(1));
+    first =
+        *catalogue.Insert(Place::AtRoot(CatalogueTree::kVisible), Gbk("总论"), RichTextRecord(1));
     map = *catalogue.Insert(Place::Under(first), Gbk("中国地图"), RichTextRecord(2));
     heaven = *catalogue.Insert(Place::Under(map), Gbk("天地"), RichTextRecord(3));
-    second = *catalogue.Insert(Place::AtRoot(CatalogueTree::kVisible), Gbk("第二章"), RichTextRecord(4));
-    atlas = *catalogue.Insert(Place::AtRoot(CatalogueTree::kVisible), Gbk("地图册"), RichTextRecord(5));
-    texts.contents = {{1, Gbk("天在上")}, {2, Gbk("地在下，天在上")}, {3, Gbk("无关")},
-                      {4, Gbk("天与地")}, {5, Gbk("Atlas of the world")}};
+    second =
+        *catalogue.Insert(Place::AtRoot(CatalogueTree::kVisible), Gbk("第二章"), RichTextRecord(4));
+    atlas =
+        *catalogue.Insert(Place::AtRoot(CatalogueTree::kVisible), Gbk("地图册"), RichTextRecord(5));
+    texts.contents = {{1, Gbk("天在上")},
+                      {2, Gbk("地在下，天在上")},
+                      {3, Gbk("无关")},
+                      {4, Gbk("天与地")},
+                      {5, Gbk("Atlas of the world")}};
     texts.summaries = {{1, Gbk("世界地图的摘要")}, {4, Gbk("atlas")}};
   }
 
   std::vector<size_t> Search(std::string_view keyword, SearchField field, bool pinyin = false,
                              bool first_only = false, std::optional<NodeHandle> under = {},
                              size_t threads = 1) {
-    const SearchRange range =
-        under ? *BranchRange(catalogue, *under) : *WholeCatalogue(catalogue);
+    const SearchRange range = under ? *BranchRange(catalogue, *under) : *WholeCatalogue(catalogue);
     SearchOptions options;
     options.field = field;
     options.stop_at_first = first_only;
     options.threads = threads;
-    const SearchOutcome outcome = SearchBook(SearchEntries(catalogue, range),
-                                             KeywordMatcher(Gbk(keyword), true, pinyin), texts,
-                                             options);
+    const SearchOutcome outcome =
+        SearchBook(SearchEntries(catalogue, range), KeywordMatcher(Gbk(keyword), true, pinyin),
+                   texts, options);
     std::vector<size_t> indices;
     for (const SearchHit& hit : outcome.hits) {
       indices.push_back(hit.index);
@@ -130,12 +135,12 @@ TEST(KeywordSearch, LockedEntriesAreNotSearchedByContentOrSummary) {
   ASSERT_EQ(content.hits.size(), 1u);
   EXPECT_EQ(content.hits[0].index, 3u);
   options.field = SearchField::kSummaries;
-  EXPECT_TRUE(
-      SearchBook(entries, KeywordMatcher(Gbk("地图"), true, false), book.texts, options).hits.empty());
+  EXPECT_TRUE(SearchBook(entries, KeywordMatcher(Gbk("地图"), true, false), book.texts, options)
+                  .hits.empty());
   options.field = SearchField::kNames;  // names are shown in the catalogue anyway
-  EXPECT_EQ(
-      SearchBook(entries, KeywordMatcher(Gbk("中国"), true, false), book.texts, options).hits.size(),
-      1u);
+  EXPECT_EQ(SearchBook(entries, KeywordMatcher(Gbk("中国"), true, false), book.texts, options)
+                .hits.size(),
+            1u);
 }
 
 TEST(KeywordSearch, ThreadsGiveTheSameHitsInCatalogueOrder) {
@@ -173,8 +178,9 @@ TEST(KeywordSearch, CancellingKeepsWhatWasFound) {
   SearchOptions options;
   options.field = SearchField::kContent;
   options.progress = [](size_t, size_t) { return false; };
-  const SearchOutcome outcome = SearchBook(SearchEntries(book.catalogue, *WholeCatalogue(book.catalogue)),
-                                           KeywordMatcher(Gbk("天"), true, false), book.texts, options);
+  const SearchOutcome outcome =
+      SearchBook(SearchEntries(book.catalogue, *WholeCatalogue(book.catalogue)),
+                 KeywordMatcher(Gbk("天"), true, false), book.texts, options);
   EXPECT_TRUE(outcome.cancelled);
 }
 

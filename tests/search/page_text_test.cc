@@ -14,9 +14,14 @@ using testing::Gbk;
 TEST(PageText, VisibleTextOfAGbkPageByItsDeclaredCharset) {
   const std::string page =
       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
-      "<title>" + Gbk("标题") + "</title><style>p{color:red}</style></head>"
-      "<body><p>" + Gbk("第一段  有   空格") + "</p><script>var x='" + Gbk("脚本") + "';</script>"
-      "<div>" + Gbk("第二段") + "<br>" + Gbk("第三行") + "</div><!-- " + Gbk("注释") + " --></body></html>";
+      "<title>" +
+      Gbk("标题") +
+      "</title><style>p{color:red}</style></head>"
+      "<body><p>" +
+      Gbk("第一段  有   空格") + "</p><script>var x='" + Gbk("脚本") +
+      "';</script>"
+      "<div>" +
+      Gbk("第二段") + "<br>" + Gbk("第三行") + "</div><!-- " + Gbk("注释") + " --></body></html>";
   EXPECT_EQ(PageText(page), "第一段 有 空格\n第二段\n第三行\n");
 }
 

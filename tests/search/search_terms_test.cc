@@ -34,8 +34,9 @@ TEST(SearchTerms, CutAtPlusSigns) {
       {"   ", true, {}},
       {"a＋b", true, {"A", "B"}},
       {"a＋b+c", true, {Gbk("A＋B"), "C"}},
-      {"1+2+3+4+5+6+7+8+9+10+11+12", true, {"1", "2", "3", "4", "5", "6", "7", "8", "9",
-                                             "10+11+12"}},
+      {"1+2+3+4+5+6+7+8+9+10+11+12",
+       true,
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10+11+12"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SplitSearchTerms(Gbk(c.keyword), c.plus_splits), c.terms) << c.keyword;
