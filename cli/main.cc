@@ -9,7 +9,9 @@
 #include "catalogue_commands.h"
 #include "extract_command.h"
 #include "link_commands.h"
+#include "index_command.h"
 #include "passwd_command.h"
+#include "search_command.h"
 #include "session.h"
 #include "set_command.h"
 #include "subcommands.h"
@@ -38,6 +40,8 @@ constexpr mz::cli::Registration kCommands[] = {
     mz::cli::RegisterPasswdCommand,      // passwd
     mz::cli::RegisterAttachmentCommands, // attach, attachments
     mz::cli::RegisterLinkCommands,       // links, annotations
+    mz::cli::RegisterSearchCommand,      // search
+    mz::cli::RegisterIndexCommand,       // index
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEnginePage>

@@ -10,11 +10,13 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <set>
 
 #include "app/settings_record.h"
 #include "app/tidy_entries.h"
@@ -28,6 +30,7 @@
 #include "node_icons.h"
 #include "qt_text.h"
 #include "replace_dialog.h"
+#include "search/catalogue_filter.h"
 #include "summary_box.h"
 
 namespace mz::gui {
@@ -350,8 +353,20 @@ void MainWindow::BuildPanes() {
   catalogue_layout->setSpacing(0);
   tree_ = new CatalogueView(catalogue_page);
   catalogue_layout->addWidget(BuildCatalogueBar(catalogue_page));
+  catalogue_filter_ = new QLineEdit(catalogue_page);
+  catalogue_filter_->setPlaceholderText(QStringLiteral("按回车进行搜索，清空后回车显示全部目录"));
+  catalogue_filter_->setVisible(false);
+  connect(catalogue_filter_, &QLineEdit::returnPressed, this, [this] { FilterCatalogue(); });
+  catalogue_layout->addWidget(catalogue_filter_);
   catalogue_layout->addWidget(tree_, 1);
   tabs->addTab(catalogue_page, QStringLiteral("目录"));
+  search_ = new SearchPane(tabs, *workbench_, prompts_, [this] { return current_; });
+  tabs->addTab(search_, QStringLiteral("搜索"));
+  // A chosen result is shown like the target of a link: with the keyword marked once
+  // the document is there, and recorded in the history.
+  connect(search_, &SearchPane::EntryChosen, this, [this](size_t index, const QString& term) {
+    FollowEntryLink(workbench_->catalogue().NodeAtIndex(index), term);
+  });
   // The summary box under the catalogue: the shown entry's summary.
   summary_ = new SummaryBox(catalogue_page, *workbench_, prompts_);
   summary_->setMaximumHeight(140);
@@ -515,6 +530,28 @@ void MainWindow::ApplyOpeningMode() {
     }
   }
   rich_text_page()->SetEditable(CommandStateIn(mode, ModeCommand::kFormattingToolbar).enabled);
+  catalogue_filter_->clear();
+  catalogue_filter_->setVisible(mode == OpeningMode::kBrowse);
+}
+
+void MainWindow::FilterCatalogue() {
+  const Catalogue& catalogue = workbench_->catalogue();
+  const std::vector<NodeHandle> kept =
+      NodesKeptByFilter(catalogue, gbk::FromUtf8Lossy(ToUtf8(catalogue_filter_->text())));
+  std::set<uint32_t> shown;
+  for (NodeHandle node : kept) {
+    shown.insert(node.value);
+  }
+  tree_->setEnabled(false);
+  for (const auto& [handle, item] : items_) {
+    item->setHidden(shown.count(handle) == 0);
+  }
+  tree_->setEnabled(true);
+  if (!kept.empty()) {
+    if (const std::optional<size_t> index = catalogue.IndexOf(kept.front())) {
+      SelectEntry(*index);
+    }
+  }
 }
 
 void MainWindow::AfterBookChanged() {

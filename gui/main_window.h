@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QProgressBar>
@@ -27,6 +28,7 @@
 #include "app/workbench.h"
 #include "attachment_panel.h"
 #include "catalogue_view.h"
+#include "search_pane.h"
 #include "document_pane.h"
 #include "qt_platform.h"
 
@@ -135,6 +137,11 @@ class MainWindow : public QMainWindow {
   PdfPane* pdf_pane() { return pane_->pdf_pane(); }
   CatalogueView* catalogue_tree() { return tree_; }
   AttachmentPanel* attachment_panel() { return attachments_; }
+  SearchPane* search_pane() { return search_; }
+  QLineEdit* catalogue_filter() { return catalogue_filter_; }
+  // Shows only the entries whose name contains the filter box's text, with their
+  // ancestors, and shows the first of them; an empty box shows every entry.
+  void FilterCatalogue();
   CatalogueEditor& catalogue_editor() { return *editor_; }
   QLabel* location_bar() { return location_; }
   QString notice_text() const { return pane_->notice_text(); }
@@ -253,6 +260,8 @@ class MainWindow : public QMainWindow {
   DocumentPane* pane_ = nullptr;
   SummaryBox* summary_ = nullptr;
   AttachmentPanel* attachments_ = nullptr;
+  SearchPane* search_ = nullptr;
+  QLineEdit* catalogue_filter_ = nullptr;  // browse mode: filters the catalogue by name
   QLabel* location_ = nullptr;
   QLabel* entry_number_ = nullptr;
   QLabel* progress_text_ = nullptr;

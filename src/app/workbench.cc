@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "app/book_search.h"
 #include "app/error_report.h"
 #include "app/messages.h"
 #include "app/single_instance.h"
@@ -108,6 +109,7 @@ Status Workbench::StoreRichText(NodeHandle node, const rich::RichText& text,
 
 void Workbench::ResetBook() {
   access_.Reset();
+  summary_index_.reset();
   catalogue_.Clear();
   marks_.Clear();
   blocks_ = BookBlocks{};
@@ -212,6 +214,9 @@ Status Workbench::LoadBook(const fs::path& path, uint64_t start, bool browse) {
   mode_ = loaded->mode;
   if (mode_ == OpeningMode::kBrowse && !blocks_.header.page_flip_book()) {
     MoveLastHiddenBranch(catalogue_);
+  }
+  if (mode_ == OpeningMode::kBrowse) {
+    summary_index_ = LoadSummaryIndex(path);
   }
   marks_.LoadFromBook(catalogue_, blocks_.settings);
   book_path_ = path;
@@ -412,6 +417,12 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
   SetChangeState(ChangeState::kSaved);
   bookmarks_changed_ = false;
   entry_limit_.NoteBookFileOpened();
+  if (request.opening_mode == OpeningMode::kBrowse) {
+    // Readers search summaries through this file; a failure leaves the book saved.
+    if (Status index = WriteSummaryIndexOf(catalogue_, sources_, path, progress_); !index.ok()) {
+      prompts_.Tell(index.message());
+    }
+  }
   progress_.Report(kSavedProgress);
   progress_.Finish();
   return Status::Ok();

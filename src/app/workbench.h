@@ -119,6 +119,9 @@ class Workbench {
   // entry, search results, multi-selection), held by handle so that catalogue commands
   // cannot make it name other entries.
   EntryMarks& marks() { return marks_; }
+  // The summaries of the summary index loaded with a browse-mode book, by entry index;
+  // none otherwise (summary search then reads the summary store items).
+  const std::optional<std::vector<std::string>>& summary_index() const { return summary_index_; }
   const EntryMarks& marks() const { return marks_; }
   // Messages and questions, for the commands built on the workbench.
   Prompts& prompts() { return prompts_; }
@@ -190,6 +193,7 @@ class Workbench {
 
   // The password rules of the open book and what has been unlocked in it.
   BookAccess& access() { return access_; }
+  const BookAccess& access() const { return access_; }
   // In read-only or browse mode: asks the edit password (when the book has one) and
   // switches the book to editing, reporting kNowEditableMessage.
   Status UnlockEditing();
@@ -265,6 +269,7 @@ class Workbench {
   EntryMarks marks_;
   BookAccess access_{prompts_};
   std::filesystem::path error_log_;
+  std::optional<std::vector<std::string>> summary_index_;
 };
 
 }  // namespace mz

@@ -1,0 +1,182 @@
+#include "app/search_index_commands.h"
+
+#include <system_error>
+#include <vector>
+
+#include "base/atomic_file.h"
+#include "base/gbk.h"
+#include "base/random.h"
+#include "search/keyword_search.h"
+#include "search/page_text.h"
+#include "search/plain_text_copy.h"
+
+namespace mz {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HasStoredContent(const EntryRecord& record, uint32_t more_than) {
+  return record.content_form() == ContentForm::kStored && record.content_pos() != 0 &&
+         record.content_length() > more_than;
+}
+
+bool IsWord(const EntryRecord& record) {
+  return record.document_kind() == DocumentKind::kWordDocument ||
+         record.document_kind() == DocumentKind::kWordDocument2007;
+}
+
+Status Editable(const Workbench& workbench) {
+  if (workbench.read_only()) {
+    return Status::Refused(std::string(kIndexReadOnlyMessage));
+  }
+  return Status::Ok();
+}
+
+fs::path ContentStore(const Workbench& workbench) {
+  return workbench.working_folder().StorePath(Store::kContent);
+}
+
+// A scratch folder of the working folder, emptied first.
+fs::path Scratch(const Workbench& workbench, std::string_view name) {
+  const fs::path folder = workbench.working_folder().path() / std::string(name);
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  fs::create_directories(folder, ignored);
+  return folder;
+}
+
+// Removes the scratch folder and marks the book changed when copies were made.
+size_t Finish(Workbench& workbench, const fs::path& scratch, size_t made) {
+  std::error_code ignored;
+  fs::remove_all(scratch, ignored);
+  if (made > 0) {
+    workbench.MarkChanged();
+  }
+  return made;
+}
+
+}  // namespace
+
+Result<size_t> MakeWebPageIndex(Workbench& workbench) {
+  if (Status editable = Editable(workbench); !editable.ok()) {
+    return editable;
+  }
+  Catalogue& catalogue = workbench.catalogue();
+  const fs::path scratch = Scratch(workbench, "webindex");
+  size_t made = 0;
+  const std::vector<NodeHandle> order(catalogue.Preorder(CatalogueTree::kVisible).begin(),
+                                      catalogue.Preorder(CatalogueTree::kVisible).end());
+  for (size_t i = 0; i < order.size(); ++i) {
+    EntryRecord& record = catalogue.mutable_record(order[i]);
+    if (record.document_kind() != DocumentKind::kWebPageFolder || record.plain_text_length() != 0 ||
+        !HasStoredContent(record, 10)) {
+      continue;
+    }
+    const fs::path folder = scratch / std::to_string(i);
+    Result<fs::path> page =
+        UnpackEntryPiece(record, EntryPiece::kContent, workbench.data_sources(), folder);
+    Result<std::string> bytes = page.ok() ? ReadFile(*page) : Result<std::string>(page.status());
+    if (!bytes.ok()) {
+      continue;  // tried again next time
+    }
+    const std::string text = gbk::FromUtf8Lossy(PageText(*bytes));
+    if (Status attached = AttachPlainTextCopy(&record, workbench.data_sources(),
+                                              ContentStore(workbench), text, SystemRandom());
+        !attached.ok()) {
+      if (attached.IsTooLarge() || attached.IsIoError()) {
+        return attached;
+      }
+      continue;
+    }
+    ++made;
+  }
+  return Finish(workbench, scratch, made);
+}
+
+Result<size_t> MakeWordIndex(Workbench& workbench, NodeHandle under,
+                             const OfficeConverter& converter) {
+  if (Status editable = Editable(workbench); !editable.ok()) {
+    return editable;
+  }
+  Catalogue& catalogue = workbench.catalogue();
+  const std::optional<SearchRange> range =
+      under.valid() ? BranchRange(catalogue, under) : WholeCatalogue(catalogue);
+  if (!range) {
+    return size_t{0};
+  }
+  const fs::path scratch = Scratch(workbench, "wordindex");
+  std::vector<NodeHandle> nodes;
+  std::vector<fs::path> documents;
+  const std::span<const NodeHandle> order = catalogue.Preorder(CatalogueTree::kVisible);
+  for (size_t i = range->first; i <= range->last; ++i) {
+    const EntryRecord& record = catalogue.record(order[i]);
+    if (!IsWord(record) || record.plain_text_length() != 0 || !HasStoredContent(record, 0)) {
+      continue;
+    }
+    Result<std::string> bytes =
+        ReadEntryPiece(record, EntryPiece::kContent, workbench.data_sources());
+    const fs::path file =
+        scratch / ("entry-" + std::to_string(i) +
+                   (record.document_kind() == DocumentKind::kWordDocument ? ".doc" : ".docx"));
+    if (!bytes.ok() || !WriteFileAtomically(file, *bytes).ok()) {
+      continue;
+    }
+    nodes.push_back(order[i]);
+    documents.push_back(file);
+  }
+  if (documents.empty()) {
+    return size_t{0};
+  }
+  OfficeConverter run = converter;
+  if (run.profile.empty()) {
+    run.profile = workbench.working_folder().path() / "office-profile";
+  }
+  Result<std::vector<std::optional<std::string>>> texts =
+      OfficeDocumentTexts(run, documents, scratch / "text");
+  if (!texts.ok()) {
+    return texts.status();
+  }
+  size_t made = 0;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (!(*texts)[i]) {
+      continue;
+    }
+    EntryRecord& record = catalogue.mutable_record(nodes[i]);
+    if (AttachPlainTextCopy(&record, workbench.data_sources(), ContentStore(workbench),
+                            gbk::FromUtf8Lossy(*(*texts)[i]), SystemRandom())
+            .ok()) {
+      ++made;
+    }
+  }
+  return Finish(workbench, scratch, made);
+}
+
+Result<size_t> ClearSearchIndex(Workbench& workbench, bool ask) {
+  if (Status editable = Editable(workbench); !editable.ok()) {
+    return editable;
+  }
+  Catalogue& catalogue = workbench.catalogue();
+  if (catalogue.visible_count() == 0) {
+    return size_t{0};
+  }
+  if (ask && workbench.prompts().Ask(Message{std::string(kClearIndexQuestion),
+                                             {},
+                                             MessageButtons::kOkCancel,
+                                             MessageIcon::kQuestion}) != MessageAnswer::kOk) {
+    return Status::Cancelled();
+  }
+  size_t cleared = 0;
+  for (NodeHandle node : catalogue.Preorder(CatalogueTree::kVisible)) {
+    EntryRecord& record = catalogue.mutable_record(node);
+    if (HasClearableCopy(record)) {
+      DropPlainTextCopy(&record);
+      ++cleared;
+    }
+  }
+  if (cleared > 0) {
+    workbench.MarkChanged();
+  }
+  return cleared;
+}
+
+}  // namespace mz

@@ -1,0 +1,38 @@
+// The full-text index commands of the open book: plain-text copies for web pages and
+// Word documents, and clearing them. Every command does nothing (and returns 0) with
+// an empty catalogue, and is refused in read-only and browse mode. A change marks the
+// book changed; it is saved with the book.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "app/workbench.h"
+#include "base/status.h"
+#include "import/office_text.h"
+
+namespace mz {
+
+inline constexpr std::string_view kWebIndexDoneMessage = "成功生成网页文档搜索索引";
+inline constexpr std::string_view kWordIndexDoneMessage = "成功生成Word文档搜索索引";
+inline constexpr std::string_view kWordIndexAlreadyMessage = "word文档已经生成过搜索索引";
+inline constexpr std::string_view kClearIndexQuestion = "是否清空搜索索引??";
+inline constexpr std::string_view kIndexReadOnlyMessage = "只读或浏览模式下不能生成或清空搜索索引";
+
+// Gives every web page entry (with more than 10 bytes of content) that has no copy
+// one: the visible text of its page. A page whose text cannot be read keeps no copy
+// and is tried again next time. Returns the number of pages given a copy.
+Result<size_t> MakeWebPageIndex(Workbench& workbench);
+
+// The same for Word entries (both kinds) in the whole catalogue, or in `under` and its
+// descendants when it is valid, their text extracted by the office converter in one
+// run. Returns the number given a copy.
+Result<size_t> MakeWordIndex(Workbench& workbench, NodeHandle under,
+                             const OfficeConverter& converter);
+
+// Removes the copies of web pages and Word documents (rich-text copies stay). With
+// `ask`, kClearIndexQuestion is asked first (OK and Cancel; Cancel: IsCancelled()).
+// Returns the number of entries cleared.
+Result<size_t> ClearSearchIndex(Workbench& workbench, bool ask);
+
+}  // namespace mz

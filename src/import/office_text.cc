@@ -1,0 +1,115 @@
+#include "import/office_text.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <system_error>
+#include <thread>
+
+#include "base/atomic_file.h"
+
+extern char** environ;
+
+namespace mz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file URL of a folder, as the converter's -env:UserInstallation wants it.
+std::string FileUrl(const fs::path& folder) {
+  std::string url = "file://";
+  for (unsigned char c : fs::absolute(folder).string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      url += static_cast<char>(c);
+    } else {
+      static const char* const kHex = "0123456789ABCDEF";
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 15];
+    }
+  }
+  return url;
+}
+
+// Runs `arguments` and waits for it, at most `limit`. The exit status, or a failure.
+Result<int> RunAndWait(const std::vector<std::string>& arguments, std::chrono::seconds limit) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // The converter's own chatter is not ours to show.
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    return Status::NotFound("不能启动 " + arguments[0] + ": " +
+                            std::generic_category().message(spawned));
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (true) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) {
+      break;
+    }
+    if (done < 0 && errno != EINTR) {
+      return Status::IoError("等待 " + arguments[0] + " 失败");
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return Status::Error(arguments[0] + " 转换超时");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+Result<std::vector<std::optional<std::string>>> OfficeDocumentTexts(
+    const OfficeConverter& converter, const std::vector<fs::path>& documents,
+    const fs::path& out_folder) {
+  std::vector<std::optional<std::string>> texts(documents.size());
+  if (documents.empty()) {
+    return texts;
+  }
+  std::error_code error;
+  fs::create_directories(out_folder, error);
+  fs::create_directories(converter.profile, error);
+  std::vector<std::string> arguments = {
+      converter.program, "-env:UserInstallation=" + FileUrl(converter.profile),
+      "--headless",      "--norestore",
+      "--convert-to",    "txt:Text (encoded):UTF8",
+      "--outdir",        out_folder.string()};
+  for (const fs::path& document : documents) {
+    arguments.push_back(document.string());
+  }
+  Result<int> ran = RunAndWait(arguments, converter.time_limit);
+  if (!ran.ok()) {
+    return ran.status();
+  }
+  for (size_t i = 0; i < documents.size(); ++i) {
+    Result<std::string> text = ReadFile(out_folder / (documents[i].stem().string() + ".txt"));
+    if (text.ok()) {
+      std::string& body = *text;
+      if (body.rfind("\xEF\xBB\xBF", 0) == 0) {
+        body.erase(0, 3);
+      }
+      texts[i] = std::move(body);
+    }
+  }
+  return texts;
+}
+
+}  // namespace mz

@@ -1,0 +1,158 @@
+// Searching the open book through the workbench: the summary index of browse-mode
+// books, entries behind an entry password, and clearing the search index.
+#include "app/book_search.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/search_index_commands.h"
+#include "base/atomic_file.h"
+#include "catalogue/entry_properties.h"
+#include "documents/plain_text.h"
+#include "search/summary_index.h"
+#include "storage/book_format.h"
+#include "support/book_file_edit.h"
+#include "support/gbk_text.h"
+#include "support/scripted_platform.h"
+#include "support/scripted_random.h"
+#include "support/temp_dir.h"
+
+namespace mz {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Gbk;
+
+const LocalTime kNow{2024, 6, 1, 9, 30, 0, 0};
+
+class BookSearchTest : public ::testing::Test {
+ protected:
+  BookSearchTest() : workbench_(Folder(), prompts_, progress_, dialogs_, random_) {}
+
+  WorkingFolder Folder() {
+    roots_.emplace_back();
+    Result<WorkingFolder> folder = WorkingFolder::Create(roots_.back().path(), kNow);
+    EXPECT_TRUE(folder.ok());
+    return std::move(*folder);
+  }
+
+  NodeHandle Add(std::string_view name, std::optional<NodeHandle> parent = {}) {
+    const Place place = parent ? Place::Under(*parent) : Place::AtRoot(CatalogueTree::kVisible);
+    return *workbench_.catalogue().Insert(place, Gbk(name),
+                                          EntryRecord::CreateNew(false, kNow, random_));
+  }
+
+  void SetText(NodeHandle node, std::string_view utf8) {
+    ASSERT_TRUE(workbench_.StoreRichText(node, RichTextOfPlainText(utf8), false).ok());
+  }
+
+  void SetSummary(NodeHandle node, std::string_view utf8) {
+    ASSERT_TRUE(StoreSummaryText(workbench_.catalogue().mutable_record(node), Gbk(utf8),
+                                 workbench_.working_folder().StorePath(Store::kSummary), random_)
+                    .ok());
+  }
+
+  std::vector<size_t> Search(Workbench& workbench, std::string_view keyword, SearchField field) {
+    BookSearchRequest request;
+    request.keyword = Gbk(keyword);
+    request.field = field;
+    std::vector<size_t> indices;
+    for (const SearchHit& hit : SearchOpenBook(workbench, request).hits) {
+      indices.push_back(hit.index);
+    }
+    return indices;
+  }
+
+  std::deque<testing::TempDir> roots_;
+  testing::TempDir books_;
+  fs::path book_ = books_ / "book.mzs";
+  testing::ScriptedPrompts prompts_;
+  testing::RecordingProgress progress_;
+  testing::ScriptedFileDialogs dialogs_;
+  testing::ScriptedRandom random_{5};
+  Workbench workbench_;
+};
+
+using Indices = std::vector<size_t>;
+
+TEST_F(BookSearchTest, BrowseModeSaveWritesTheSummaryIndexAndBrowseModeOpenReadsIt) {
+  SetSummary(Add("一"), "第一行\r\n第二行 summary");
+  Add("二");
+  SetSummary(Add("三"), "天地");
+  ASSERT_TRUE(workbench_.SaveTo(book_, WriterMode::kSave).ok());
+  EXPECT_FALSE(fs::exists(SummaryIndexPath(book_)));  // normal mode: no index
+  ASSERT_TRUE(testing::RewriteBookHeader(book_, [](BookHeader& header) {
+                EncodeOpeningMode(header, OpeningMode::kBrowse, SystemRandom());
+              }).ok());
+
+  Workbench browsing(Folder(), prompts_, progress_, dialogs_, random_);
+  ASSERT_TRUE(browsing.OpenBook(book_).ok());
+  ASSERT_EQ(browsing.opening_mode(), OpeningMode::kBrowse);
+  ASSERT_TRUE(browsing.SaveTo(book_, WriterMode::kSave).ok());
+  Result<std::string> index = ReadFile(SummaryIndexPath(book_));
+  ASSERT_TRUE(index.ok());
+  EXPECT_EQ(*index, Gbk("第一行第二行 SUMMARY \r\n \r\n天地 \r\n"));
+
+  // A browse-mode open searches summaries through the index: a hand-made one shows it.
+  ASSERT_TRUE(WriteSummaryIndex(SummaryIndexPath(book_), {"", Gbk("只在索引里"), ""}).ok());
+  ASSERT_TRUE(testing::RewriteBookHeader(book_, [](BookHeader& header) {
+                EncodeOpeningMode(header, OpeningMode::kBrowse, SystemRandom());
+              }).ok());
+  Workbench reader(Folder(), prompts_, progress_, dialogs_, random_);
+  ASSERT_TRUE(reader.OpenBook(book_).ok());
+  EXPECT_EQ(Search(reader, "索引", SearchField::kSummaries), (Indices{1}));
+  EXPECT_EQ(Search(reader, "天地", SearchField::kSummaries), Indices{});
+}
+
+TEST_F(BookSearchTest, EntriesBehindAnEntryPasswordAreSearchedByNameOnly) {
+  const NodeHandle guarded = Add("上锁");
+  const NodeHandle below = Add("下面", guarded);
+  const NodeHandle open = Add("公开");
+  SetText(guarded, "秘密内容");
+  SetText(below, "秘密内容");
+  SetText(open, "公开的秘密内容");
+  const Status set = workbench_.access().SetEntryPassword(workbench_.catalogue(), guarded, "", "pw",
+                                                          "pw", true, random_);
+  ASSERT_TRUE(set.ok()) << set.message();
+  const size_t told = prompts_.shown().size();
+  EXPECT_TRUE(IsLockedForSearch(workbench_, guarded));
+  EXPECT_TRUE(IsLockedForSearch(workbench_, below));
+  EXPECT_FALSE(IsLockedForSearch(workbench_, open));
+  EXPECT_EQ(Search(workbench_, "秘密", SearchField::kContent), (Indices{2}));
+  EXPECT_EQ(Search(workbench_, "下面", SearchField::kNames), (Indices{1}));
+  EXPECT_EQ(prompts_.shown().size(), told);  // nothing was asked
+}
+
+TEST_F(BookSearchTest, ClearingTheIndexAsksAndKeepsRichTextCopies) {
+  const NodeHandle node = Add("长文");
+  // Text that compresses badly, so that the stored document passes the copy threshold.
+  std::string text;
+  uint32_t seed = 7;
+  for (int i = 0; i < 80000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    text += static_cast<char>('a' + (seed >> 16) % 26);
+    if (i % 80 == 79) {
+      text += '\n';
+    }
+  }
+  SetText(node, text + "\n结尾");
+  const uint32_t copy = workbench_.catalogue().record(node).plain_text_length();
+  ASSERT_GT(copy, 0u);
+  EXPECT_EQ(Search(workbench_, "结尾", SearchField::kContent), (Indices{0}));
+
+  prompts_.Script(MessageAnswer::kCancel);
+  EXPECT_TRUE(ClearSearchIndex(workbench_, true).status().IsCancelled());
+  prompts_.Script(MessageAnswer::kOk);
+  Result<size_t> cleared = ClearSearchIndex(workbench_, true);
+  ASSERT_TRUE(cleared.ok());
+  EXPECT_EQ(*cleared, 0u);
+  EXPECT_EQ(workbench_.catalogue().record(node).plain_text_length(), copy);
+}
+
+}  // namespace
+}  // namespace mz
