@@ -7,6 +7,7 @@
 #include "book_commands.h"
 #include "catalogue_commands.h"
 #include "extract_command.h"
+#include "help_command.h"
 #include "passwd_command.h"
 #include "session.h"
 #include "set_command.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   for (cli::Registration add : kCommands) {
     add(subcommands);
   }
+  cli::RegisterHelpCommand(subcommands, app);  // last: it answers for all of the above
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
