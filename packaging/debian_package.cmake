@@ -3,7 +3,7 @@
 set(CPACK_PACKAGE_NAME mzbook)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "mzbook developers")
-set(CPACK_PACKAGE_CONTACT "mzbook developers <mzbook@localhost.localdomain>")
+set(CPACK_PACKAGE_CONTACT "mzbook developers <mzbook-dev@mzbook.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "authoring tool and reader for electronic books")
 set(CPACK_PACKAGE_DESCRIPTION
     "mzbook makes and reads electronic books. A book is one .mzs file holding a

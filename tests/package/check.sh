@@ -116,12 +116,16 @@ default=$(xdg-mime query default application/x-mzbook)
 /usr/bin/mzbook --help | grep -qF '用户指南: /usr/share/mzbook/guide.md' ||
   fail "installed mzbook does not find its guide: $(/usr/bin/mzbook --help | tail -1)"
 /usr/bin/mzs verify "$books/sample.mzs" || fail "mzs verify of the installed sample book"
-(cd "$scratch" && QT_QPA_PLATFORM=offscreen /usr/bin/mzbook "$books/sample.mzs" > "$scratch/mzbook.log" 2>&1) &
+# The program itself is the background job (exec), so the kill below reaches it; it does
+# not inherit the lock.
+(cd "$scratch" && exec env QT_QPA_PLATFORM=offscreen /usr/bin/mzbook "$books/sample.mzs" \
+  > "$scratch/mzbook.log" 2>&1 9>&-) &
 program=$!
 sleep 5
 if kill -0 "$program" 2> /dev/null; then
   kill "$program"
   wait "$program" 2> /dev/null || true
+  grep -q 'sample.mzs' "/proc/$program/cmdline" 2> /dev/null && fail "mzbook did not end"
 else
   wait "$program" && status=0 || status=$?
   fail "installed mzbook with a book from another folder ended early ($status): $(cat "$scratch/mzbook.log")"
