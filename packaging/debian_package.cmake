@@ -6,11 +6,13 @@ set(CPACK_PACKAGE_VENDOR "mzbook developers")
 set(CPACK_PACKAGE_CONTACT "mzbook developers <mzbook-dev@mzbook.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "authoring tool and reader for electronic books")
 set(CPACK_PACKAGE_DESCRIPTION
-    "mzbook makes and reads electronic books. A book is one .mzs file holding a
-catalogue tree of entries; each entry holds one document: rich text, a web page
-with its files, a picture, a PDF or an office file. The interface is in Chinese.
+    "mzbook makes and reads electronic books. A book is one .mzs file
+holding a catalogue tree of entries; each entry holds one document:
+rich text, a web page with its files, a picture, a PDF or an office
+file. The interface is in Chinese.
 .
-The command-line tool mzs makes, reads and checks books without a window.")
+The command-line tool mzs makes, reads and checks books without a
+window.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
