@@ -10,6 +10,7 @@
 #include "extract_command.h"
 #include "link_commands.h"
 #include "index_command.h"
+#include "help_command.h"
 #include "passwd_command.h"
 #include "search_command.h"
 #include "session.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   for (cli::Registration add : kCommands) {
     add(subcommands);
   }
+  cli::RegisterHelpCommand(subcommands, app);  // last: it answers for all of the above
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

@@ -6,19 +6,15 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <filesystem>
+
+#include "app/support_files.h"
 
 namespace mz::gui {
 
 QString FindUserGuide(const QString& program_folder) {
-  const QDir folder(program_folder);
-  for (const QString& candidate : {folder.filePath(QString::fromLatin1(kUserGuideFile)),
-                                   folder.filePath(QStringLiteral("../share/mzbook/") +
-                                                   QString::fromLatin1(kUserGuideFile))}) {
-    if (QFileInfo(candidate).isFile()) {
-      return QDir::cleanPath(candidate);
-    }
-  }
-  return {};
+  const std::filesystem::path found = FindSupportFile(program_folder.toStdString(), kUserGuideFile);
+  return QString::fromStdString(found.string());
 }
 
 HelpWindow::HelpWindow(const QString& guide_path, QWidget* parent)

@@ -1,8 +1,8 @@
 // The user guide in a window of its own: docs/guide.md, shown as formatted text.
 //
-// The guide is a Markdown file that travels with the program: the build copies it
-// next to the program's binary, an installation keeps it in share/mzbook beside the
-// bin folder. It is found relative to the running binary, never through the working
+// The guide is a Markdown file that travels with the program: an installation keeps it
+// in share/mzbook beside the bin folder, the build folder in its own share/mzbook (and a
+// copy next to the binary), as app/support_files.h finds them. It is found relative to the running binary, never through the working
 // folder.
 #pragma once
 
@@ -15,8 +15,8 @@ namespace mz::gui {
 // The guide's file name, next to the binary or in <prefix>/share/mzbook.
 inline constexpr const char* kUserGuideFile = "guide.md";
 
-// The first existing guide for a program in `program_folder`: the folder itself, then
-// ../share/mzbook. Empty when there is none.
+// The first existing guide for a program in `program_folder`: ../share/mzbook, then the
+// folder itself. Empty when there is none.
 QString FindUserGuide(const QString& program_folder);
 
 // A window with the guide (or, when it cannot be read, a line that says where it was

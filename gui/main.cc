@@ -20,8 +20,10 @@
 #include "app/settings_record.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
+#include "app/support_files.h"
 #include "base/clock.h"
 #include "display_hold.h"
+#include "help_window.h"
 #include "main_window.h"
 #include "qt_text.h"
 #include "qt_translations.h"
@@ -50,6 +52,13 @@ constexpr const char* kUsage =
     "\n"
     "按F1或选择\"帮助\"菜单阅读用户指南。命令行工具见 mzs --help。\n";
 
+// Where F1 finds the user guide (found relative to this binary), so a user can see
+// which installation answers.
+void ShowGuidePlace() {
+  const fs::path guide = mz::FindSupportFile(mz::RunningProgramFolder(), mz::gui::kUserGuideFile);
+  std::printf("用户指南: %s\n", guide.empty() ? "未找到" : guide.c_str());
+}
+
 // --help and --version answer on standard output before any window or display is
 // touched. nullopt: the arguments are for the program.
 std::optional<int> AnswerInformationRequest(int argc, char** argv) {
@@ -58,6 +67,7 @@ std::optional<int> AnswerInformationRequest(int argc, char** argv) {
   }
   if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::fputs(kUsage, stdout);
+    ShowGuidePlace();
     return 0;
   }
   if (std::strcmp(argv[1], "--version") == 0) {

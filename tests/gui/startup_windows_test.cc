@@ -226,7 +226,7 @@ TEST_F(StartupWindowsTest, F1OpensTheUserGuide) {
   help->close();
 }
 
-TEST(UserGuideTest, IsFoundNextToTheProgramOrInItsShareFolder) {
+TEST(UserGuideTest, IsFoundInItsShareFolderOrNextToTheProgram) {
   testing::TempDir prefix;
   const fs::path bin = prefix.path() / "bin";
   const fs::path share = prefix.path() / "share" / "mzbook";
@@ -236,7 +236,10 @@ TEST(UserGuideTest, IsFoundNextToTheProgramOrInItsShareFolder) {
   EXPECT_TRUE(FindUserGuide(bin_folder).isEmpty());
   testing::WriteFileBytes(share / kUserGuideFile, "# share\n");
   EXPECT_EQ(FindUserGuide(bin_folder), QString::fromStdString((share / kUserGuideFile).string()));
+  // The installed place comes first; a copy next to the binary is the fallback.
   testing::WriteFileBytes(bin / kUserGuideFile, "# next to the binary\n");
+  EXPECT_EQ(FindUserGuide(bin_folder), QString::fromStdString((share / kUserGuideFile).string()));
+  fs::remove(share / kUserGuideFile);
   EXPECT_EQ(FindUserGuide(bin_folder), QString::fromStdString((bin / kUserGuideFile).string()));
 
   HelpWindow missing(QString::fromStdString((prefix.path() / "none.md").string()));
