@@ -10,6 +10,7 @@
 #include "passwd_command.h"
 #include "session.h"
 #include "set_command.h"
+#include "settings_command.h"
 #include "subcommands.h"
 #include "text_command.h"
 
@@ -34,6 +35,7 @@ constexpr mz::cli::Registration kCommands[] = {
     mz::cli::RegisterCatalogueCommands,  // mkdir, mv, rm, rename, sort
     mz::cli::RegisterSetCommand,         // set
     mz::cli::RegisterPasswdCommand,      // passwd
+    mz::cli::RegisterSettingsCommand,    // settings
 };
 
 }  // namespace
