@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "app/book_settings_configuration.h"
+#include "app/book_settings_file.h"
+#include "app/book_settings_keys.h"
 #include "base/gbk.h"
 #include "storage/data_store.h"
+#include "storage/password_block.h"
 #include "support/book_file_edit.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
@@ -357,6 +360,110 @@ TEST_F(BookSettingsTest, NewBookStartsFromTheDefaultsAndKeepsSomeOfThePreviousBo
     EXPECT_FALSE(fresh.record.menu_hidden(menu)) << static_cast<int>(menu);
   }
   EXPECT_EQ(fresh.opening_mode, OpeningMode::kNormal);
+}
+
+TEST_F(BookSettingsTest, ExportedSettingsGiveAnotherBookTheSameSettings) {
+  BookSettings settings = ReadBookSettings(workbench_);
+  settings.record.set_title_and_notice("Exported", "with a notice");
+  settings.record.set_toolbar_hidden(true);
+  settings.record.set_menu_hidden(HiddenMenu::kHelp, true);
+  settings.header.set_free_reading_count(4);
+  ASSERT_TRUE(StoreBookSettings(workbench_, settings).ok());
+  ASSERT_TRUE(workbench_.ChangeBookPassword(BookPassword::kReading, "", "secret", "secret").ok());
+  const fs::path file = books_.path() / "settings.set4";
+  ASSERT_TRUE(ExportSettingsFile(file, ReadBookSettings(workbench_)).ok());
+  EXPECT_EQ(fs::file_size(file), kSettingsFileSize);
+  const BookHeader exported_header = workbench_.blocks().header;
+
+  // Another book takes them and keeps its own identity and sections.
+  ASSERT_TRUE(workbench_.NewBook().ok());
+  EntryRecord record = EntryRecord::CreateNew(false, LocalTime::Now(), SystemRandom());
+  ASSERT_TRUE(workbench_.catalogue().Insert(Place::AtRoot(CatalogueTree::kVisible), "x", record).ok());
+  const std::string own_notes = workbench_.blocks().settings.notes_file_name();
+  Result<BookSettings> imported = ImportSettingsFile(file, ReadBookSettings(workbench_));
+  ASSERT_TRUE(imported.ok()) << imported.status().message();
+  ASSERT_TRUE(StoreBookSettings(workbench_, *imported).ok());
+  const fs::path other = books_.path() / "other.mzs";
+  ASSERT_TRUE(workbench_.SaveTo(other, WriterMode::kSave).ok());
+  ASSERT_TRUE(workbench_.OpenBook(other).ok());
+
+  const BookSettings reopened = ReadBookSettings(workbench_);
+  EXPECT_EQ(reopened.record.window_title(), "Exported");
+  EXPECT_EQ(reopened.record.foot_notice(), "with a notice");
+  EXPECT_TRUE(reopened.record.toolbar_hidden());
+  EXPECT_TRUE(reopened.record.menu_hidden(HiddenMenu::kHelp));
+  EXPECT_EQ(reopened.header.free_reading_count(), 4u);
+  EXPECT_EQ(reopened.record.notes_file_name(), own_notes);
+  EXPECT_TRUE(std::ranges::equal(reopened.header.reading_password_block(),
+                                 exported_header.reading_password_block()));
+}
+
+// Hostile settings files: each is refused with a message and changes nothing.
+TEST_F(BookSettingsTest, HostileSettingsFilesAreRefused) {
+  std::string valid = FormatSettingsFile(ReadBookSettings(workbench_));
+  auto patched = [&](size_t at, char byte) {
+    std::string bytes = valid;
+    bytes[at] = byte;
+    return bytes;
+  };
+  std::string junk(kSettingsFileSize, '\0');
+  uint32_t state = 7;
+  for (char& byte : junk) {
+    state = state * 1103515245u + 12345u;
+    byte = static_cast<char>(state >> 16);
+  }
+  std::string keys;
+  while (keys.size() < 10u * 1024 * 1024) {
+    keys += "title=" + std::to_string(keys.size()) + "\n";
+  }
+  std::string damaged_password = valid;
+  damaged_password[8 + 656 + 130] = static_cast<char>(kPasswordFormPbkdf2Sha256);
+  const std::pair<const char*, std::string> cases[] = {
+      {"empty", ""},
+      {"truncated", valid.substr(0, 500)},
+      {"one byte short", valid.substr(0, kSettingsFileSize - 1)},
+      {"one byte long", valid + "x"},
+      {"oversized record length", patched(4, '\x7f')},
+      {"another version", patched(0, 2)},
+      {"binary junk", junk},
+      {"opening mode 9", patched(8 + 324, 9)},
+      {"damaged password block", damaged_password},
+      {"10 MB of keys", keys},
+  };
+  const BookSettings base = ReadBookSettings(workbench_);
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    const fs::path file = books_.path() / "hostile.set4";
+    testing::WriteFileBytes(file, bytes);
+    const Result<BookSettings> imported = ImportSettingsFile(file, base);
+    ASSERT_FALSE(imported.ok());
+    EXPECT_FALSE(imported.status().message().empty());
+  }
+  EXPECT_EQ(ReadBookSettings(workbench_).record, base.record);
+}
+
+TEST_F(BookSettingsTest, KeysReadPrintAndRefuse) {
+  BookSettings settings = ReadBookSettings(workbench_);
+  const std::pair<const char*, const char*> good[] = {
+      {"title=书名", "title=书名"},          {"scroll-speed=200", "scroll-speed=200"},
+      {"home-entry=0", "home-entry=1"},     {"picture-fit=height", "picture-fit=height"},
+      {"allow-saved-password=0", "allow-saved-password=0"},
+      {"hide-file-menu=1", "hide-file-menu=1"},
+  };
+  for (const auto& [assignment, printed] : good) {
+    ASSERT_TRUE(ReadBookSettingAssignment(assignment, settings).ok()) << assignment;
+    EXPECT_NE(PrintBookSettings(settings).find(std::string(printed) + "\n"), std::string::npos)
+        << printed;
+  }
+  const BookSettings before = settings;
+  for (const char* wrong : {"scroll-speed=201", "scroll-speed=", "start-auto-close=1",
+                            "end-close-delay=61", "toolbar-hidden=yes", "title", "=1",
+                            "no-such-key=1", "opening-mode=read-only", "notice=a\nb"}) {
+    const Status refused = ReadBookSettingAssignment(wrong, settings);
+    EXPECT_TRUE(refused.IsInvalidArgument()) << wrong;
+  }
+  EXPECT_EQ(settings.record, before.record);
+  EXPECT_EQ(settings.header, before.header);
 }
 
 TEST(BookSettingsRecordTest, TitleAndNoticeSplitAndCut) {
