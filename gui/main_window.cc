@@ -203,6 +203,7 @@ void MainWindow::BuildActions() {
       {Command::kCountEntries, "目录数统计", [this] { editor_->ShowCounts(); }},
       {Command::kExpandAll, "展开全部目录(&O)", [this] { tree_->expandAll(); }},
       {Command::kCollapseAll, "关闭全部目录(&C)", [this] { tree_->collapseAll(); }},
+      {Command::kBookSettings, "文书设置(&L)", [this] { ShowBookSettings(); }},
   };
   for (const Spec& spec : specs) {
     auto* added = new QAction(QString::fromUtf8(spec.caption), this);
@@ -215,9 +216,11 @@ void MainWindow::BuildActions() {
 void MainWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
   Govern(ModeCommand::kFileMenu, file->menuAction());
+  Offer(ReaderItem::kFileMenu, file->menuAction());
   file->addAction(command(Command::kNewBook));
   file->addAction(command(Command::kOpenBook));
   recent_menu_ = file->addMenu(QStringLiteral("重新打开(&R)"));
+  Offer(ReaderItem::kRecentFiles, recent_menu_->menuAction());
   file->addAction(command(Command::kSaveBook));
   Govern(ModeCommand::kFileSave, command(Command::kSaveBook));
   file->addAction(command(Command::kSaveBookAs));
@@ -237,20 +240,30 @@ void MainWindow::BuildMenus() {
 
   QMenu* passwords = menuBar()->addMenu(QStringLiteral("密码修改(&M)"));
   Govern(ModeCommand::kPasswordMenu, passwords->menuAction());
+  Offer(ReaderItem::kPasswordMenu, passwords->menuAction());
   for (Command each : {Command::kOpenPassword, Command::kEditPassword, Command::kReadingPassword}) {
     passwords->addAction(command(each));
   }
 
   QMenu* print = menuBar()->addMenu(QStringLiteral("打印(&P)"));
   Govern(ModeCommand::kPrintMenu, print->menuAction());
+  Offer(ReaderItem::kPrintMenu, print->menuAction());
   print->addAction(command(Command::kPrint));
 
+  QMenu* book_settings = menuBar()->addMenu(QStringLiteral("设置(&S)"));
+  Govern(ModeCommand::kSettingsMenu, book_settings->menuAction());
+  Offer(ReaderItem::kSettingsMenu, book_settings->menuAction());
+  book_settings->addAction(command(Command::kBookSettings));
+
   // F1 works in every mode: the action belongs to the window as well as to the menu.
-  menuBar()->addMenu(QStringLiteral("帮助(&H)"))->addAction(command(Command::kHelp));
+  QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
+  help->addAction(command(Command::kHelp));
+  Offer(ReaderItem::kHelp, help->menuAction());
   addAction(command(Command::kHelp));
 
   QMenu* info = menuBar()->addMenu(QStringLiteral("软件信息(&I)"));
   Govern(ModeCommand::kInformationMenu, info->menuAction());
+  Offer(ReaderItem::kInformationMenu, info->menuAction());
   info->addAction(command(Command::kAbout));
 }
 
@@ -303,6 +316,9 @@ void MainWindow::BuildToolbar() {
     place->setObjectName(QStringLiteral("toolbar:") + caption);
     if (button.rule) {
       Govern(*button.rule, place);
+    }
+    if (const std::optional<ReaderItem> item = ToolbarItemOf(button.command)) {
+      Offer(*item, place);
     }
   }
 }
@@ -450,7 +466,9 @@ void MainWindow::RebuildRecentMenu() {
 void MainWindow::UpdateTitle() {
   // "[*]" is where Qt shows the modified mark while the window is modified.
   QString title = ToQString(kSoftwareName);
-  if (workbench_->book_path().empty()) {
+  if (const std::string own = BookWindowTitle(workbench_->blocks()); !own.empty()) {
+    title = QString::fromStdString(own);
+  } else if (workbench_->book_path().empty()) {
     title += QStringLiteral("-无标题");
   } else {
     title += QLatin1Char('-') + ToQString(workbench_->book_path().stem().string());
@@ -469,6 +487,7 @@ void MainWindow::ApplyOpeningMode() {
     }
   }
   rich_text_page()->SetEditable(CommandStateIn(mode, ModeCommand::kFormattingToolbar).enabled);
+  ApplyBookSettings();
 }
 
 void MainWindow::AfterBookChanged() {
