@@ -58,9 +58,9 @@ int Run(const SettingsOptions& options) {
 
 void RegisterSettingsCommand(Subcommands& subcommands) {
   auto options = std::make_shared<SettingsOptions>();
-  CLI::App* settings = subcommands.Add(
-      "settings", "Set the book settings and save the book, or show them",
-      [options]() -> int { return Run(*options); });
+  CLI::App* settings =
+      subcommands.Add("settings", "Set the book settings and save the book, or show them",
+                      [options]() -> int { return Run(*options); });
   AddBookArgument(settings, options->book);
   settings->add_option("KEY=VALUE", options->assignments,
                        "Settings to set; none: print the book settings as KEY=VALUE lines");

@@ -11,9 +11,9 @@ namespace {
 // (offset, width) of the record fields the book writer fills in and the notes file
 // name that identifies the book: they stay the book's own.
 constexpr std::pair<size_t, size_t> kWriterFields[] = {
-    {220, 4}, {232, 4}, {268, 21}, {292, 4}, {296, 4}, {300, 4}, {324, 1}, {328, 4},
-    {336, 4}, {341, 1}, {348, 4},  {368, 4}, {388, 4}, {400, 4}, {424, 4}, {456, 1},
-    {464, 4}, {468, 4}, {484, 4},  {488, 4}, {588, 4},
+    {220, 4}, {232, 4}, {268, 21}, {292, 4}, {296, 4}, {300, 4}, {324, 1},
+    {328, 4}, {336, 4}, {341, 1},  {348, 4}, {368, 4}, {388, 4}, {400, 4},
+    {424, 4}, {456, 1}, {464, 4},  {468, 4}, {484, 4}, {488, 4}, {588, 4},
 };
 
 }  // namespace
@@ -61,8 +61,7 @@ Status StoreBookSettings(Workbench& workbench, const BookSettings& settings) {
   BookBlocks& blocks = workbench.blocks();
   CopyOwnedSettingsBytes(settings.record, blocks.settings);
   // While the book is open the home entry is held by its node, so that moves keep it.
-  workbench.marks().set_home(
-      workbench.catalogue().NodeAtIndex(blocks.settings.home_entry_index()));
+  workbench.marks().set_home(workbench.catalogue().NodeAtIndex(blocks.settings.home_entry_index()));
   blocks.settings.RekeyHiddenMenus(static_cast<uint8_t>(workbench.random().Between(10, 109)));
   CopyOwnedHeaderFields(settings.header, blocks.header);
   workbench.set_chosen_opening_mode(settings.opening_mode);

@@ -27,7 +27,9 @@ Status BookConfiguration::Write(std::string_view section, std::string_view key,
   return IniWriteString(path_, section, key, value);
 }
 
-std::string BookConfiguration::comment_address() const { return Read(kBookSection, "plweb"); }
+std::string BookConfiguration::comment_address() const {
+  return Read(kBookSection, "plweb");
+}
 
 Status BookConfiguration::set_comment_address(std::string_view address) const {
   return Write(kBookSection, "plweb", address);
@@ -41,9 +43,8 @@ AboutTexts BookConfiguration::about() const {
 
 Status BookConfiguration::set_about(const AboutTexts& texts) const {
   const std::pair<std::string_view, const std::string*> keys[] = {
-      {"bookname", &texts.book_name}, {"markname", &texts.author},
-      {"telqq", &texts.contact},      {"web", &texts.web_site},
-      {"copyright", &texts.copyright},
+      {"bookname", &texts.book_name}, {"markname", &texts.author},     {"telqq", &texts.contact},
+      {"web", &texts.web_site},       {"copyright", &texts.copyright},
   };
   for (const auto& [key, value] : keys) {
     if (Status written = Write(kAboutSection, key, *value); !written.ok()) {
@@ -61,7 +62,9 @@ Status BookConfiguration::set_about_background_path(std::string_view path) const
   return Write(kPictureSection, "aboutpic1", path);
 }
 
-std::string BookConfiguration::about_logo_path() const { return Read(kPictureSection, "aboutpic2"); }
+std::string BookConfiguration::about_logo_path() const {
+  return Read(kPictureSection, "aboutpic2");
+}
 
 Status BookConfiguration::set_about_logo_path(std::string_view path) const {
   return Write(kPictureSection, "aboutpic2", path);

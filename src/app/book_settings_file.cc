@@ -19,9 +19,8 @@ std::span<const uint8_t> AsBytes(std::string_view text) {
 }
 
 Status SizeProblem(size_t size) {
-  return Status::InvalidArgument(std::string(kNotASettingsFile) + "（长度 " +
-                                 std::to_string(size) + " 字节，应为 " +
-                                 std::to_string(kSettingsFileSize) + " 字节）");
+  return Status::InvalidArgument(std::string(kNotASettingsFile) + "（长度 " + std::to_string(size) +
+                                 " 字节，应为 " + std::to_string(kSettingsFileSize) + " 字节）");
 }
 
 bool SoundPasswordBlock(std::span<const uint8_t> block) {

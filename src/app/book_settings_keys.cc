@@ -29,39 +29,39 @@ Status WrongValue(std::string_view form) {
   return Status::InvalidArgument("值不对，应为 " + std::string(form));
 }
 
-BookSettingKey RecordSwitch(std::string_view name, std::string_view meaning,
-                            bool (Record::*get)() const, void (Record::*set)(bool)) {
-  return {name, "0|1", meaning,
-          [get](const BookSettings& s) { return (s.record.*get)() ? "1" : "0"; },
+// A switch: "1" on, "0" off.
+BookSettingKey Switch(std::string_view name, std::string_view meaning,
+                      std::function<bool(const BookSettings&)> get,
+                      std::function<void(BookSettings&, bool)> set) {
+  return {name, "0|1", meaning, [get](const BookSettings& s) { return get(s) ? "1" : "0"; },
           [set](std::string_view value, BookSettings& s) {
             const std::optional<long long> on = Number(value, 0, 1);
             if (!on) {
               return WrongValue("0|1");
             }
-            (s.record.*set)(*on == 1);
+            set(s, *on == 1);
             return Status::Ok();
           }};
 }
 
+BookSettingKey RecordSwitch(std::string_view name, std::string_view meaning,
+                            bool (Record::*get)() const, void (Record::*set)(bool)) {
+  return Switch(
+      name, meaning, [get](const BookSettings& s) { return (s.record.*get)(); },
+      [set](BookSettings& s, bool on) { (s.record.*set)(on); });
+}
+
 BookSettingKey MenuFlag(std::string_view name, std::string_view meaning, HiddenMenu menu) {
-  return {name, "0|1", meaning,
-          [menu](const BookSettings& s) { return s.record.menu_hidden(menu) ? "1" : "0"; },
-          [menu](std::string_view value, BookSettings& s) {
-            const std::optional<long long> on = Number(value, 0, 1);
-            if (!on) {
-              return WrongValue("0|1");
-            }
-            s.record.set_menu_hidden(menu, *on == 1);
-            return Status::Ok();
-          }};
+  return Switch(
+      name, meaning, [menu](const BookSettings& s) { return s.record.menu_hidden(menu); },
+      [menu](BookSettings& s, bool hidden) { s.record.set_menu_hidden(menu, hidden); });
 }
 
 BookSettingKey WholeNumber(std::string_view name, std::string_view form, std::string_view meaning,
                            long long lowest, long long highest,
                            std::function<long long(const BookSettings&)> get,
                            std::function<void(BookSettings&, long long)> set) {
-  return {name, form, meaning,
-          [get](const BookSettings& s) { return std::to_string(get(s)); },
+  return {name, form, meaning, [get](const BookSettings& s) { return std::to_string(get(s)); },
           [form, lowest, highest, set](std::string_view value, BookSettings& s) {
             const std::optional<long long> number = Number(value, lowest, highest);
             if (!number) {
@@ -76,8 +76,7 @@ BookSettingKey WholeNumber(std::string_view name, std::string_view form, std::st
 BookSettingKey Text(std::string_view name, std::string_view form, std::string_view meaning,
                     size_t max_bytes, std::function<std::string(const BookSettings&)> get,
                     std::function<void(BookSettings&, std::string)> set) {
-  return {name, form, meaning,
-          [get](const BookSettings& s) { return gbk::ToUtf8Lossy(get(s)); },
+  return {name, form, meaning, [get](const BookSettings& s) { return gbk::ToUtf8Lossy(get(s)); },
           [form, max_bytes, set](std::string_view value, BookSettings& s) {
             Result<std::string> text = gbk::FromUtf8(value);
             if (!text.ok()) {
@@ -140,16 +139,18 @@ constexpr Choice<OpeningMode> kOpeningModes[] = {
 std::vector<BookSettingKey> BuildKeys() {
   using S = BookSettings;
   std::vector<BookSettingKey> keys = {
-      Text("title", "TEXT", "main window title (at most 60 GBK bytes)", kMaxTitleBytes,
-           [](const S& s) { return s.record.window_title(); },
-           [](S& s, std::string text) {
-             s.record.set_title_and_notice(text, s.record.foot_notice());
-           }),
-      Text("notice", "TEXT", "foot notice of the main window (at most 80 GBK bytes)",
-           kMaxNoticeBytes, [](const S& s) { return s.record.foot_notice(); },
-           [](S& s, std::string text) {
-             s.record.set_title_and_notice(s.record.window_title(), text);
-           }),
+      Text(
+          "title", "TEXT", "main window title (at most 60 GBK bytes)", kMaxTitleBytes,
+          [](const S& s) { return s.record.window_title(); },
+          [](S& s, std::string text) {
+            s.record.set_title_and_notice(text, s.record.foot_notice());
+          }),
+      Text(
+          "notice", "TEXT", "foot notice of the main window (at most 80 GBK bytes)",
+          kMaxNoticeBytes, [](const S& s) { return s.record.foot_notice(); },
+          [](S& s, std::string text) {
+            s.record.set_title_and_notice(s.record.window_title(), text);
+          }),
       RecordSwitch("music-at-start", "music or video on at start", &Record::music_at_start,
                    &Record::set_music_at_start),
       RecordSwitch("music-progress-bar", "show a progress bar while music plays",
@@ -162,11 +163,12 @@ std::vector<BookSettingKey> BuildKeys() {
                    &Record::next_entry_after_music, &Record::set_next_entry_after_music),
       RecordSwitch("web-double-click-scroll", "a double click scrolls a web page",
                    &Record::web_double_click_scroll, &Record::set_web_double_click_scroll),
-      WholeNumber("scroll-speed", "1..200", "speed of that scrolling", 1, 200,
-                  [](const S& s) { return s.record.scroll_speed(); },
-                  [](S& s, long long v) { s.record.set_scroll_speed(static_cast<int>(v)); }),
-      RecordSwitch("pdf-toolbar-hidden", "PDF files show no toolbar",
-                   &Record::pdf_toolbar_hidden, &Record::set_pdf_toolbar_hidden),
+      WholeNumber(
+          "scroll-speed", "1..200", "speed of that scrolling", 1, 200,
+          [](const S& s) { return s.record.scroll_speed(); },
+          [](S& s, long long v) { s.record.set_scroll_speed(static_cast<int>(v)); }),
+      RecordSwitch("pdf-toolbar-hidden", "PDF files show no toolbar", &Record::pdf_toolbar_hidden,
+                   &Record::set_pdf_toolbar_hidden),
       RecordSwitch("hidden-entries-in-new-window", "hidden entries open in a new window",
                    &Record::hidden_entries_in_new_window,
                    &Record::set_hidden_entries_in_new_window),
@@ -175,23 +177,26 @@ std::vector<BookSettingKey> BuildKeys() {
       RecordSwitch("floating-window-off", "no floating window in normal mode",
                    &Record::floating_window_off_in_normal_mode,
                    &Record::set_floating_window_off_in_normal_mode),
-      Choices<PictureFit>("picture-fit", "normal|whole|height|width", "how pictures are shown",
-                          kPictureFits, [](const S& s) { return s.record.picture_fit(); },
-                          [](S& s, PictureFit fit) { s.record.set_picture_fit(fit); }),
+      Choices<PictureFit>(
+          "picture-fit", "normal|whole|height|width", "how pictures are shown", kPictureFits,
+          [](const S& s) { return s.record.picture_fit(); },
+          [](S& s, PictureFit fit) { s.record.set_picture_fit(fit); }),
       RecordSwitch("picture-icons-hidden", "no picture operation icons",
                    &Record::picture_icons_hidden, &Record::set_picture_icons_hidden),
       RecordSwitch("comments-shown", "show the comment button", &Record::comments_shown,
                    &Record::set_comments_shown),
-      Text("comment-address", "TEXT", "address of the comment page", 1024,
-           [](const S& s) { return gbk::FromUtf8Lossy(s.comment_address); },
-           [](S& s, std::string text) { s.comment_address = gbk::ToUtf8Lossy(text); }),
+      Text(
+          "comment-address", "TEXT", "address of the comment page", 1024,
+          [](const S& s) { return gbk::FromUtf8Lossy(s.comment_address); },
+          [](S& s, std::string text) { s.comment_address = gbk::ToUtf8Lossy(text); }),
       RecordSwitch("font-zoom-icons", "plain-text documents show the font zoom icons",
                    &Record::font_zoom_icons_shown, &Record::set_font_zoom_icons_shown),
-      WholeNumber("home-entry", "N", "the home icon goes to entry N (1 = the first)", 0, 99999,
-                  [](const S& s) { return s.record.home_entry_index() + 1LL; },
-                  [](S& s, long long n) {
-                    s.record.set_home_entry_index(static_cast<uint32_t>(n > 0 ? n - 1 : 0));
-                  }),
+      WholeNumber(
+          "home-entry", "N", "the home icon goes to entry N (1 = the first)", 0, 99999,
+          [](const S& s) { return s.record.home_entry_index() + 1LL; },
+          [](S& s, long long n) {
+            s.record.set_home_entry_index(static_cast<uint32_t>(n > 0 ? n - 1 : 0));
+          }),
       {"opening-mode", "normal|browse", "how the book opens after save-as (read-only is kept)",
        [](const S& s) {
          switch (s.opening_mode) {
@@ -213,16 +218,10 @@ std::vector<BookSettingKey> BuildKeys() {
          }
          return WrongValue("normal|browse");
        }},
-      {"browse-floating-window", "0|1", "browse mode: show the floating window",
-       [](const S& s) { return s.header.browse_floating_window() != 0 ? "1" : "0"; },
-       [](std::string_view value, S& s) {
-         const std::optional<long long> on = Number(value, 0, 1);
-         if (!on) {
-           return WrongValue("0|1");
-         }
-         s.header.set_browse_floating_window(static_cast<uint8_t>(*on));
-         return Status::Ok();
-       }},
+      Switch(
+          "browse-floating-window", "browse mode: show the floating window",
+          [](const S& s) { return s.header.browse_floating_window() != 0; },
+          [](S& s, bool on) { s.header.set_browse_floating_window(on ? 1 : 0); }),
       RecordSwitch("toolbar-hidden", "browse mode: no toolbar", &Record::toolbar_hidden,
                    &Record::set_toolbar_hidden),
       RecordSwitch("settings-option-hidden", "browse mode: no options button",
@@ -251,20 +250,14 @@ std::vector<BookSettingKey> BuildKeys() {
       RecordSwitch("office-only", "office documents open only in the office programs",
                    &Record::office_documents_only_in_office,
                    &Record::set_office_documents_only_in_office),
-      WholeNumber("free-reading-count", "0..99999",
-                  "entries readable before the reading password is asked", 0, 99999,
-                  [](const S& s) { return s.header.free_reading_count(); },
-                  [](S& s, long long n) { s.header.set_free_reading_count(static_cast<uint32_t>(n)); }),
-      {"allow-saved-password", "0|1", "readers may have the password remembered",
-       [](const S& s) { return s.header.remember_password_off() == 0 ? "1" : "0"; },
-       [](std::string_view value, S& s) {
-         const std::optional<long long> on = Number(value, 0, 1);
-         if (!on) {
-           return WrongValue("0|1");
-         }
-         s.header.set_remember_password_off(*on == 1 ? 0 : 1);
-         return Status::Ok();
-       }},
+      WholeNumber(
+          "free-reading-count", "0..99999", "entries readable before the reading password is asked",
+          0, 99999, [](const S& s) { return s.header.free_reading_count(); },
+          [](S& s, long long n) { s.header.set_free_reading_count(static_cast<uint32_t>(n)); }),
+      Switch(
+          "allow-saved-password", "readers may have the password remembered",
+          [](const S& s) { return s.header.remember_password_off() == 0; },
+          [](S& s, bool on) { s.header.set_remember_password_off(on ? 0 : 1); }),
       MenuFlag("hide-file-menu", "hide the File menu", HiddenMenu::kFile),
       MenuFlag("hide-make-executable", "hide the make-executable command",
                HiddenMenu::kMakeExecutable),
@@ -272,7 +265,8 @@ std::vector<BookSettingKey> BuildKeys() {
       MenuFlag("hide-settings-menu", "hide the settings menu", HiddenMenu::kSettings),
       MenuFlag("hide-print-menu", "hide the print command", HiddenMenu::kPrint),
       MenuFlag("hide-help-menu", "hide the help menu and button", HiddenMenu::kHelp),
-      MenuFlag("hide-information-menu", "hide the software information", HiddenMenu::kSoftwareInformation),
+      MenuFlag("hide-information-menu", "hide the software information",
+               HiddenMenu::kSoftwareInformation),
       MenuFlag("hide-assistant-menu", "hide the assistant menu", HiddenMenu::kAssistant),
       MenuFlag("hide-merge-import", "hide the merge-import command", HiddenMenu::kMergeImport),
       MenuFlag("hide-text-export", "hide the text export command", HiddenMenu::kTextExport),
@@ -295,30 +289,38 @@ std::vector<BookSettingKey> BuildKeys() {
                    &Record::set_options_icon_hidden),
       RecordSwitch("hide-about-icon", "hide the about icon", &Record::about_icon_hidden,
                    &Record::set_about_icon_hidden),
-      WholeNumber("start-click-delay", "0..60", "start screen: seconds before a click enters", 0,
-                  60, [](const S& s) { return s.record.start_click_delay(); },
-                  [](S& s, long long v) { s.record.set_start_click_delay(static_cast<int32_t>(v)); }),
-      WholeNumber("start-auto-close", "2..60", "start screen: seconds before it closes", 2, 60,
-                  [](const S& s) { return s.record.start_auto_close(); },
-                  [](S& s, long long v) { s.record.set_start_auto_close(static_cast<int32_t>(v)); }),
-      WholeNumber("start-width", "0..9999", "start screen width (0: default)", 0, 9999,
-                  [](const S& s) { return s.record.start_screen_width(); },
-                  [](S& s, long long v) { s.record.set_start_screen_width(static_cast<int32_t>(v)); }),
-      WholeNumber("start-height", "0..9999", "start screen height (0: default)", 0, 9999,
-                  [](const S& s) { return s.record.start_screen_height(); },
-                  [](S& s, long long v) { s.record.set_start_screen_height(static_cast<int32_t>(v)); }),
-      WholeNumber("end-width", "0..9999", "end screen width (0: default)", 0, 9999,
-                  [](const S& s) { return s.record.end_screen_width(); },
-                  [](S& s, long long v) { s.record.set_end_screen_width(static_cast<int32_t>(v)); }),
-      WholeNumber("end-height", "0..9999", "end screen height (0: default)", 0, 9999,
-                  [](const S& s) { return s.record.end_screen_height(); },
-                  [](S& s, long long v) { s.record.set_end_screen_height(static_cast<int32_t>(v)); }),
-      WholeNumber("end-close-delay", "0..60", "end screen: seconds before it closes", 0, 60,
-                  [](const S& s) { return s.record.end_close_delay(); },
-                  [](S& s, long long v) { s.record.set_end_close_delay(static_cast<int32_t>(v)); }),
-      WholeNumber("upgrade-level", "1..255", "catalogue level that upgrade files load into", 1,
-                  255, [](const S& s) { return s.record.upgrade_level(); },
-                  [](S& s, long long v) { s.record.set_upgrade_level(static_cast<uint8_t>(v)); }),
+      WholeNumber(
+          "start-click-delay", "0..60", "start screen: seconds before a click enters", 0, 60,
+          [](const S& s) { return s.record.start_click_delay(); },
+          [](S& s, long long v) { s.record.set_start_click_delay(static_cast<int32_t>(v)); }),
+      WholeNumber(
+          "start-auto-close", "2..60", "start screen: seconds before it closes", 2, 60,
+          [](const S& s) { return s.record.start_auto_close(); },
+          [](S& s, long long v) { s.record.set_start_auto_close(static_cast<int32_t>(v)); }),
+      WholeNumber(
+          "start-width", "0..9999", "start screen width (0: default)", 0, 9999,
+          [](const S& s) { return s.record.start_screen_width(); },
+          [](S& s, long long v) { s.record.set_start_screen_width(static_cast<int32_t>(v)); }),
+      WholeNumber(
+          "start-height", "0..9999", "start screen height (0: default)", 0, 9999,
+          [](const S& s) { return s.record.start_screen_height(); },
+          [](S& s, long long v) { s.record.set_start_screen_height(static_cast<int32_t>(v)); }),
+      WholeNumber(
+          "end-width", "0..9999", "end screen width (0: default)", 0, 9999,
+          [](const S& s) { return s.record.end_screen_width(); },
+          [](S& s, long long v) { s.record.set_end_screen_width(static_cast<int32_t>(v)); }),
+      WholeNumber(
+          "end-height", "0..9999", "end screen height (0: default)", 0, 9999,
+          [](const S& s) { return s.record.end_screen_height(); },
+          [](S& s, long long v) { s.record.set_end_screen_height(static_cast<int32_t>(v)); }),
+      WholeNumber(
+          "end-close-delay", "0..60", "end screen: seconds before it closes", 0, 60,
+          [](const S& s) { return s.record.end_close_delay(); },
+          [](S& s, long long v) { s.record.set_end_close_delay(static_cast<int32_t>(v)); }),
+      WholeNumber(
+          "upgrade-level", "1..255", "catalogue level that upgrade files load into", 1, 255,
+          [](const S& s) { return s.record.upgrade_level(); },
+          [](S& s, long long v) { s.record.set_upgrade_level(static_cast<uint8_t>(v)); }),
   };
   return keys;
 }

@@ -31,10 +31,10 @@ enum class OpeningMode : uint8_t {
 
 // How pictures are fitted into the picture view (settings byte 481).
 enum class PictureFit : uint8_t {
-  kNormal = 0,     // natural size
-  kWhole = 1,      // the whole picture visible
-  kHeight = 5,     // fit the height
-  kWidth = 6,      // fit the width
+  kNormal = 0,  // natural size
+  kWhole = 1,   // the whole picture visible
+  kHeight = 5,  // fit the height
+  kWidth = 6,   // fit the width
 };
 
 // The commands a book can hide through its hidden-menu flags; the value is the flag's
@@ -61,12 +61,23 @@ enum class HiddenMenu : uint16_t {
 
 // Every hidden-menu flag, in record order.
 inline constexpr HiddenMenu kAllHiddenMenus[] = {
-    HiddenMenu::kFile,         HiddenMenu::kMakeExecutable, HiddenMenu::kPasswordChange,
-    HiddenMenu::kSettings,     HiddenMenu::kPrint,          HiddenMenu::kHelp,
-    HiddenMenu::kSoftwareInformation, HiddenMenu::kAssistant, HiddenMenu::kNew,
-    HiddenMenu::kOpen,         HiddenMenu::kSave,           HiddenMenu::kSaveAs,
-    HiddenMenu::kMergeImport,  HiddenMenu::kTextExport,     HiddenMenu::kRecentFiles,
-    HiddenMenu::kNotesButton,  HiddenMenu::kAnnotation,
+    HiddenMenu::kFile,
+    HiddenMenu::kMakeExecutable,
+    HiddenMenu::kPasswordChange,
+    HiddenMenu::kSettings,
+    HiddenMenu::kPrint,
+    HiddenMenu::kHelp,
+    HiddenMenu::kSoftwareInformation,
+    HiddenMenu::kAssistant,
+    HiddenMenu::kNew,
+    HiddenMenu::kOpen,
+    HiddenMenu::kSave,
+    HiddenMenu::kSaveAs,
+    HiddenMenu::kMergeImport,
+    HiddenMenu::kTextExport,
+    HiddenMenu::kRecentFiles,
+    HiddenMenu::kNotesButton,
+    HiddenMenu::kAnnotation,
 };
 
 // Kind of the start or end screen file in the resource folder.
@@ -218,12 +229,18 @@ class BookSettingsRecord {
   void set_main_window_colour(uint32_t value) { PutU32(bytes_, kMainWindowColour, value); }
   uint32_t menu_background_colour() const { return GetU32(bytes_, kMenuBackgroundColour); }
   void set_menu_background_colour(uint32_t value) { PutU32(bytes_, kMenuBackgroundColour, value); }
-  uint32_t selected_menu_background_colour() const { return GetU32(bytes_, kSelectedMenuBackgroundColour); }
-  void set_selected_menu_background_colour(uint32_t value) { PutU32(bytes_, kSelectedMenuBackgroundColour, value); }
+  uint32_t selected_menu_background_colour() const {
+    return GetU32(bytes_, kSelectedMenuBackgroundColour);
+  }
+  void set_selected_menu_background_colour(uint32_t value) {
+    PutU32(bytes_, kSelectedMenuBackgroundColour, value);
+  }
   uint32_t menu_text_colour() const { return GetU32(bytes_, kMenuTextColour); }
   void set_menu_text_colour(uint32_t value) { PutU32(bytes_, kMenuTextColour, value); }
   uint32_t selected_menu_text_colour() const { return GetU32(bytes_, kSelectedMenuTextColour); }
-  void set_selected_menu_text_colour(uint32_t value) { PutU32(bytes_, kSelectedMenuTextColour, value); }
+  void set_selected_menu_text_colour(uint32_t value) {
+    PutU32(bytes_, kSelectedMenuTextColour, value);
+  }
   uint32_t button_colour() const { return GetU32(bytes_, kButtonColour); }
   void set_button_colour(uint32_t value) { PutU32(bytes_, kButtonColour, value); }
   // used when 1 to 99
@@ -266,8 +283,12 @@ class BookSettingsRecord {
   void set_hidden_entries_in_new_window(bool on) { bytes_[kHiddenEntriesInNewWindow] = on ? 1 : 0; }
   bool catalogue_hidden_on_open() const { return bytes_[kCatalogueHiddenOnOpen] != 0; }
   void set_catalogue_hidden_on_open(bool on) { bytes_[kCatalogueHiddenOnOpen] = on ? 1 : 0; }
-  bool floating_window_off_in_normal_mode() const { return bytes_[kFloatingWindowOffInNormalMode] != 0; }
-  void set_floating_window_off_in_normal_mode(bool on) { bytes_[kFloatingWindowOffInNormalMode] = on ? 1 : 0; }
+  bool floating_window_off_in_normal_mode() const {
+    return bytes_[kFloatingWindowOffInNormalMode] != 0;
+  }
+  void set_floating_window_off_in_normal_mode(bool on) {
+    bytes_[kFloatingWindowOffInNormalMode] = on ? 1 : 0;
+  }
   bool picture_icons_hidden() const { return bytes_[kPictureIconsHidden] != 0; }
   void set_picture_icons_hidden(bool on) { bytes_[kPictureIconsHidden] = on ? 1 : 0; }
   // the comment button and its page address
@@ -302,9 +323,13 @@ class BookSettingsRecord {
   bool attachment_save_as_hidden() const { return bytes_[kAttachmentSaveAsHidden] != 0; }
   void set_attachment_save_as_hidden(bool on) { bytes_[kAttachmentSaveAsHidden] = on ? 1 : 0; }
   bool catalogue_export_menu_hidden() const { return bytes_[kCatalogueExportMenuHidden] != 0; }
-  void set_catalogue_export_menu_hidden(bool on) { bytes_[kCatalogueExportMenuHidden] = on ? 1 : 0; }
+  void set_catalogue_export_menu_hidden(bool on) {
+    bytes_[kCatalogueExportMenuHidden] = on ? 1 : 0;
+  }
   bool office_documents_only_in_office() const { return bytes_[kOfficeDocumentsOnlyInOffice] != 0; }
-  void set_office_documents_only_in_office(bool on) { bytes_[kOfficeDocumentsOnlyInOffice] = on ? 1 : 0; }
+  void set_office_documents_only_in_office(bool on) {
+    bytes_[kOfficeDocumentsOnlyInOffice] = on ? 1 : 0;
+  }
 
   // --- Toolbar icons hidden ---
   // previous and next page
@@ -391,7 +416,9 @@ class BookSettingsRecord {
   int32_t page_flip_picture_width() const { return GetI32(bytes_, kPageFlipPictureWidth); }
   void set_page_flip_picture_width(int32_t value) { PutI32(bytes_, kPageFlipPictureWidth, value); }
   int32_t page_flip_picture_height() const { return GetI32(bytes_, kPageFlipPictureHeight); }
-  void set_page_flip_picture_height(int32_t value) { PutI32(bytes_, kPageFlipPictureHeight, value); }
+  void set_page_flip_picture_height(int32_t value) {
+    PutI32(bytes_, kPageFlipPictureHeight, value);
+  }
   int32_t page_flip_interval() const { return GetI32(bytes_, kPageFlipInterval); }
   void set_page_flip_interval(int32_t value) { PutI32(bytes_, kPageFlipInterval, value); }
   int32_t flash_banner_width() const { return GetI32(bytes_, kFlashBannerWidth); }
