@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/book_settings_configuration.h"
 #include "app/book_settings_file.h"
@@ -53,8 +54,8 @@ const std::vector<QString>& BookSettingsDialog::PageNames() {
   return names;
 }
 
-BookSettingsDialog::BookSettingsDialog(Workbench& workbench, Prompts& prompts,
-                                       FileDialogs& dialogs, QWidget* parent)
+BookSettingsDialog::BookSettingsDialog(Workbench& workbench, Prompts& prompts, FileDialogs& dialogs,
+                                       QWidget* parent)
     : QDialog(parent),
       workbench_(workbench),
       prompts_(prompts),
@@ -76,7 +77,8 @@ BookSettingsDialog::BookSettingsDialog(Workbench& workbench, Prompts& prompts,
   auto* buttons = new QDialogButtonBox(this);
   buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
   buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-  QPushButton* defaults = buttons->addButton(QStringLiteral("设成默认值"), QDialogButtonBox::ResetRole);
+  QPushButton* defaults =
+      buttons->addButton(QStringLiteral("设成默认值"), QDialogButtonBox::ResetRole);
   QPushButton* exporting = buttons->addButton(QStringLiteral("导出"), QDialogButtonBox::ActionRole);
   QPushButton* importing = buttons->addButton(QStringLiteral("导入"), QDialogButtonBox::ActionRole);
   connect(buttons, &QDialogButtonBox::accepted, this, &BookSettingsDialog::Accept);
@@ -115,7 +117,12 @@ QSpinBox* BookSettingsDialog::Number(int page, std::string_view key, int lowest,
   auto* box = new QSpinBox;
   box->setRange(lowest, highest);
   bindings_.push_back({page, key, box,
-                       [box](const std::string& value) { box->setValue(std::stoi(value)); },
+                       [box](const std::string& value) {
+                         // A book's bytes may hold any number: the box shows it limited.
+                         const qlonglong number = QString::fromStdString(value).toLongLong();
+                         box->setValue(static_cast<int>(
+                             std::clamp<qlonglong>(number, box->minimum(), box->maximum())));
+                       },
                        [box] { return std::to_string(box->value()); }});
   return box;
 }
@@ -125,7 +132,8 @@ QLineEdit* BookSettingsDialog::Text(int page, std::string_view key, int max_leng
   box->setMaxLength(max_length);
   box->setMinimumWidth(320);
   bindings_.push_back(
-      {page, key, box, [box](const std::string& value) { box->setText(QString::fromStdString(value)); },
+      {page, key, box,
+       [box](const std::string& value) { box->setText(QString::fromStdString(value)); },
        [box] { return box->text().toStdString(); }});
   return box;
 }
@@ -250,16 +258,18 @@ QWidget* BookSettingsDialog::BasicPage() {
 
   auto* music = new QGroupBox(QStringLiteral("音乐设置"), page);
   auto* music_layout = new QVBoxLayout(music);
-  music_layout->addLayout(Row({Switch(kBasic, "music-at-start", "3.启动时音乐或视频开"),
-                               Switch(kBasic, "music-progress-bar", "4.播放背景音乐时显示进度条")}));
-  music_layout->addLayout(Row({Switch(kBasic, "music-follows-entries", "5.到有/无音乐目录音乐自动开/关"),
-                               Switch(kBasic, "music-no-loop", "6.音乐不进行循环播放"),
-                               Switch(kBasic, "next-entry-after-music", "6.1 目录音乐播放完跳到下一目录")}));
+  music_layout->addLayout(
+      Row({Switch(kBasic, "music-at-start", "3.启动时音乐或视频开"),
+           Switch(kBasic, "music-progress-bar", "4.播放背景音乐时显示进度条")}));
+  music_layout->addLayout(
+      Row({Switch(kBasic, "music-follows-entries", "5.到有/无音乐目录音乐自动开/关"),
+           Switch(kBasic, "music-no-loop", "6.音乐不进行循环播放"),
+           Switch(kBasic, "next-entry-after-music", "6.1 目录音乐播放完跳到下一目录")}));
   layout->addWidget(music);
 
-  layout->addLayout(Row({Switch(kBasic, "web-double-click-scroll", "7.网页双击自滚动"),
-                         Caption("滚动速度", page), Number(kBasic, "scroll-speed", 1, 200),
-                         Caption("(范围1-200)", page)}));
+  layout->addLayout(
+      Row({Switch(kBasic, "web-double-click-scroll", "7.网页双击自滚动"), Caption("滚动速度", page),
+           Number(kBasic, "scroll-speed", 1, 200), Caption("(范围1-200)", page)}));
   layout->addWidget(Switch(kBasic, "pdf-toolbar-hidden", "8.PDF文件不显示工具栏"));
   layout->addWidget(Switch(kBasic, "hidden-entries-in-new-window", "9.隐藏目录在新窗口中打开显示"));
   layout->addWidget(Switch(kBasic, "catalogue-hidden-on-open", "10.打开文书时目录隐藏"));
@@ -270,7 +280,8 @@ QWidget* BookSettingsDialog::BasicPage() {
   auto* width = new QRadioButton(QStringLiteral("适合宽度"));
   auto* height = new QRadioButton(QStringLiteral("适合高度"));
   auto* whole = new QRadioButton(QStringLiteral("全部可视"));
-  Choice(kBasic, "picture-fit", {{normal, "normal"}, {width, "width"}, {height, "height"}, {whole, "whole"}});
+  Choice(kBasic, "picture-fit",
+         {{normal, "normal"}, {width, "width"}, {height, "height"}, {whole, "whole"}});
   auto* picture_layout = new QVBoxLayout(pictures);
   picture_layout->addLayout(Row({normal, width, height, whole}));
   picture_layout->addWidget(Switch(kBasic, "picture-icons-hidden", "不显示图片操作图标"));
@@ -279,8 +290,8 @@ QWidget* BookSettingsDialog::BasicPage() {
   layout->addLayout(Row({Switch(kBasic, "comments-shown", "15.显示电子书评论 评论网址"),
                          Text(kBasic, "comment-address", 1024)}));
   layout->addWidget(Switch(kBasic, "font-zoom-icons", "16.文本格式显示字体缩放图标"));
-  layout->addLayout(Row({Caption("17.首页图标链接到第", page), Number(kBasic, "home-entry", 0, 99999),
-                         Caption("个目录", page)}));
+  layout->addLayout(Row({Caption("17.首页图标链接到第", page),
+                         Number(kBasic, "home-entry", 0, 99999), Caption("个目录", page)}));
   layout->addStretch(1);
   return page;
 }
@@ -328,7 +339,8 @@ QWidget* BookSettingsDialog::OpeningPage() {
 QWidget* BookSettingsDialog::PermissionsPage() {
   auto* page = new QWidget;
   QVBoxLayout* layout = PageLayout(page);
-  auto* reading = new QGroupBox(QStringLiteral("设置阅读密码(浏览打开方式且阅读密码不能为空有效)"), page);
+  auto* reading =
+      new QGroupBox(QStringLiteral("设置阅读密码(浏览打开方式且阅读密码不能为空有效)"), page);
   auto* reading_layout = new QVBoxLayout(reading);
   reading_layout->addWidget(Caption("阅读密码在“密码修改”菜单里设置", reading));
   reading_layout->addLayout(Row({Number(kPermissions, "free-reading-count", 0, 99999),
@@ -339,9 +351,12 @@ QWidget* BookSettingsDialog::PermissionsPage() {
   auto* menus = new QGroupBox(QStringLiteral("41.不显示的菜单设置"), page);
   auto* menu_layout = new QHBoxLayout(menus);
   const std::pair<std::string_view, const char*> menu_flags[] = {
-      {"hide-file-menu", "文件"},         {"hide-make-executable", "生成可执行文件"},
-      {"hide-password-menu", "密码修改"}, {"hide-help-menu", "帮助"},
-      {"hide-information-menu", "软件信息"}, {"hide-assistant-menu", "文书助手"},
+      {"hide-file-menu", "文件"},
+      {"hide-make-executable", "生成可执行文件"},
+      {"hide-password-menu", "密码修改"},
+      {"hide-help-menu", "帮助"},
+      {"hide-information-menu", "软件信息"},
+      {"hide-assistant-menu", "文书助手"},
   };
   for (const auto& [key, caption] : menu_flags) {
     menu_layout->addWidget(Switch(kPermissions, key, caption));
@@ -351,10 +366,14 @@ QWidget* BookSettingsDialog::PermissionsPage() {
   auto* icons = new QGroupBox(QStringLiteral("42.不显示图标设置"), page);
   auto* icon_layout = new QVBoxLayout(icons);
   const std::pair<std::string_view, const char*> icon_flags[] = {
-      {"hide-catalogue-icon", "目录关、开"}, {"hide-back-forward-icons", "前进、后退"},
-      {"hide-page-icons", "上、下一页"},     {"hide-home-icon", "主页"},
-      {"hide-find-icon", "查找"},            {"hide-print-icon", "打印图标"},
-      {"hide-notes-button", "读书笔记"},     {"hide-options-icon", "选项图标"},
+      {"hide-catalogue-icon", "目录关、开"},
+      {"hide-back-forward-icons", "前进、后退"},
+      {"hide-page-icons", "上、下一页"},
+      {"hide-home-icon", "主页"},
+      {"hide-find-icon", "查找"},
+      {"hide-print-icon", "打印图标"},
+      {"hide-notes-button", "读书笔记"},
+      {"hide-options-icon", "选项图标"},
       {"hide-about-icon", "关于"},
   };
   auto* first_row = new QHBoxLayout;
@@ -371,21 +390,25 @@ QWidget* BookSettingsDialog::PermissionsPage() {
   return page;
 }
 
+QWidget* BookSettingsDialog::SizeBox(int page, std::string_view width, std::string_view height) {
+  auto* size = new QGroupBox(QStringLiteral("指定封面大小"));
+  auto* size_layout = new QHBoxLayout(size);
+  size_layout->addWidget(Caption("宽度：", size));
+  size_layout->addWidget(Number(page, width, 0, 9999));
+  size_layout->addWidget(Caption("高度：", size));
+  size_layout->addWidget(Number(page, height, 0, 9999));
+  size_layout->addWidget(Caption("(0 = 默认大小)", size));
+  return size;
+}
+
 QWidget* BookSettingsDialog::StartScreenPage() {
   auto* page = new QWidget;
   QVBoxLayout* layout = PageLayout(page);
-  layout->addLayout(Row({Caption("等待", page), Number(kStartScreen, "start-click-delay", 0, 60),
-                         Caption("秒可点击进入", page),
-                         Number(kStartScreen, "start-auto-close", 2, 60),
-                         Caption("秒自动进入", page)}));
-  auto* size = new QGroupBox(QStringLiteral("指定封面大小"), page);
-  auto* size_layout = new QHBoxLayout(size);
-  size_layout->addWidget(Caption("宽度：", size));
-  size_layout->addWidget(Number(kStartScreen, "start-width", 0, 9999));
-  size_layout->addWidget(Caption("高度：", size));
-  size_layout->addWidget(Number(kStartScreen, "start-height", 0, 9999));
-  size_layout->addWidget(Caption("(0 = 默认大小)", size));
-  layout->addWidget(size);
+  layout->addLayout(
+      Row({Caption("等待", page), Number(kStartScreen, "start-click-delay", 0, 60),
+           Caption("秒可点击进入", page), Number(kStartScreen, "start-auto-close", 2, 60),
+           Caption("秒自动进入", page)}));
+  layout->addWidget(SizeBox(kStartScreen, "start-width", "start-height"));
   layout->addStretch(1);
   return page;
 }
@@ -395,14 +418,7 @@ QWidget* BookSettingsDialog::EndScreenPage() {
   QVBoxLayout* layout = PageLayout(page);
   layout->addLayout(Row({Caption("等待", page), Number(kEndScreen, "end-close-delay", 0, 60),
                          Caption("秒关闭", page)}));
-  auto* size = new QGroupBox(QStringLiteral("指定封面大小"), page);
-  auto* size_layout = new QHBoxLayout(size);
-  size_layout->addWidget(Caption("宽度：", size));
-  size_layout->addWidget(Number(kEndScreen, "end-width", 0, 9999));
-  size_layout->addWidget(Caption("高度：", size));
-  size_layout->addWidget(Number(kEndScreen, "end-height", 0, 9999));
-  size_layout->addWidget(Caption("(0 = 默认大小)", size));
-  layout->addWidget(size);
+  layout->addWidget(SizeBox(kEndScreen, "end-width", "end-height"));
   layout->addStretch(1);
   return page;
 }
@@ -429,11 +445,10 @@ QWidget* BookSettingsDialog::AboutPage() {
       prompts_.Tell(kBookSettingsReadOnlyMessage);
       return;
     }
-    const AboutTexts edited{about_boxes_[0]->text().toStdString(),
-                            about_boxes_[1]->text().toStdString(),
-                            about_boxes_[2]->text().toStdString(),
-                            about_boxes_[3]->text().toStdString(),
-                            about_boxes_[4]->text().toStdString()};
+    const AboutTexts edited{
+        about_boxes_[0]->text().toStdString(), about_boxes_[1]->text().toStdString(),
+        about_boxes_[2]->text().toStdString(), about_boxes_[3]->text().toStdString(),
+        about_boxes_[4]->text().toStdString()};
     if (Status saved = BookConfiguration(workbench_.ConfigurationFile()).set_about(edited);
         !saved.ok()) {
       prompts_.Tell(saved.message());
@@ -451,8 +466,8 @@ QWidget* BookSettingsDialog::UpgradePage() {
   QVBoxLayout* layout = PageLayout(page);
   layout->addWidget(Caption("升级密码为空不支持文书升级", page));
   layout->addWidget(Caption("只读或浏览打开方式、升级密码不为空才支持文书升级", page));
-  layout->addLayout(Row({Caption("升级文件为加载到", page), Number(kUpgrade, "upgrade-level", 1, 255),
-                         Caption("级目录", page)}));
+  layout->addLayout(Row({Caption("升级文件为加载到", page),
+                         Number(kUpgrade, "upgrade-level", 1, 255), Caption("级目录", page)}));
   layout->addStretch(1);
   return page;
 }

@@ -61,6 +61,8 @@ class BookSettingsDialog : public QDialog {
   QWidget* StartScreenPage();
   QWidget* EndScreenPage();
   QWidget* AboutPage();
+  // The start or end screen's size group ("指定封面大小").
+  QWidget* SizeBox(int page, std::string_view width, std::string_view height);
   QWidget* UpgradePage();
 
   QCheckBox* Switch(int page, std::string_view key, const char* caption);

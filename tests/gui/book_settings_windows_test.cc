@@ -105,8 +105,8 @@ TEST_F(BookSettingsWindowsTest, DialogOpensOnEveryPage) {
     dialog.OpenPage(page);
     EXPECT_EQ(dialog.pages()->tabText(page), names[page]);
     EXPECT_TRUE(dialog.pages()->currentWidget()->isVisible());
-    Screenshot(dialog, "book-settings-0" + std::to_string(page + 1) + "-" +
-                           names[page].toStdString());
+    Screenshot(dialog,
+               "book-settings-0" + std::to_string(page + 1) + "-" + names[page].toStdString());
   }
 }
 
