@@ -15,6 +15,7 @@
 #include "search_command.h"
 #include "session.h"
 #include "set_command.h"
+#include "settings_command.h"
 #include "subcommands.h"
 #include "text_command.h"
 
@@ -43,6 +44,7 @@ constexpr mz::cli::Registration kCommands[] = {
     mz::cli::RegisterLinkCommands,       // links, annotations
     mz::cli::RegisterSearchCommand,      // search
     mz::cli::RegisterIndexCommand,       // index
+    mz::cli::RegisterSettingsCommand,    // settings
 };
 
 }  // namespace

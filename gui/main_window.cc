@@ -225,6 +225,7 @@ void MainWindow::BuildActions() {
       {Command::kCountEntries, "目录数统计", [this] { editor_->ShowCounts(); }},
       {Command::kExpandAll, "展开全部目录(&O)", [this] { tree_->expandAll(); }},
       {Command::kCollapseAll, "关闭全部目录(&C)", [this] { tree_->collapseAll(); }},
+      {Command::kBookSettings, "文书设置(&L)", [this] { ShowBookSettings(); }},
   };
   for (const Spec& spec : specs) {
     auto* added = new QAction(QString::fromUtf8(spec.caption), this);
@@ -238,9 +239,11 @@ void MainWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
   file->setObjectName(QStringLiteral("menu:File"));
   Govern(ModeCommand::kFileMenu, file->menuAction());
+  Offer(ReaderItem::kFileMenu, file->menuAction());
   file->addAction(command(Command::kNewBook));
   file->addAction(command(Command::kOpenBook));
   recent_menu_ = file->addMenu(QStringLiteral("重新打开(&R)"));
+  Offer(ReaderItem::kRecentFiles, recent_menu_->menuAction());
   file->addAction(command(Command::kSaveBook));
   Govern(ModeCommand::kFileSave, command(Command::kSaveBook));
   file->addAction(command(Command::kSaveBookAs));
@@ -268,6 +271,7 @@ void MainWindow::BuildMenus() {
   QMenu* passwords = menuBar()->addMenu(QStringLiteral("密码修改(&M)"));
   passwords->setObjectName(QStringLiteral("menu:Password"));
   Govern(ModeCommand::kPasswordMenu, passwords->menuAction());
+  Offer(ReaderItem::kPasswordMenu, passwords->menuAction());
   for (Command each : {Command::kOpenPassword, Command::kEditPassword, Command::kReadingPassword}) {
     passwords->addAction(command(each));
   }
@@ -275,17 +279,26 @@ void MainWindow::BuildMenus() {
   QMenu* print = menuBar()->addMenu(QStringLiteral("打印(&P)"));
   print->setObjectName(QStringLiteral("menu:Print"));
   Govern(ModeCommand::kPrintMenu, print->menuAction());
+  Offer(ReaderItem::kPrintMenu, print->menuAction());
   print->addAction(command(Command::kPrint));
+
+  QMenu* book_settings = menuBar()->addMenu(QStringLiteral("设置(&S)"));
+  book_settings->setObjectName(QStringLiteral("menu:Settings"));
+  Govern(ModeCommand::kSettingsMenu, book_settings->menuAction());
+  Offer(ReaderItem::kSettingsMenu, book_settings->menuAction());
+  book_settings->addAction(command(Command::kBookSettings));
 
   // F1 works in every mode: the action belongs to the window as well as to the menu.
   QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
   help->setObjectName(QStringLiteral("menu:Help"));
   help->addAction(command(Command::kHelp));
+  Offer(ReaderItem::kHelp, help->menuAction());
   addAction(command(Command::kHelp));
 
   QMenu* info = menuBar()->addMenu(QStringLiteral("软件信息(&I)"));
   info->setObjectName(QStringLiteral("menu:Information"));
   Govern(ModeCommand::kInformationMenu, info->menuAction());
+  Offer(ReaderItem::kInformationMenu, info->menuAction());
   info->addAction(command(Command::kAbout));
 }
 
@@ -335,6 +348,9 @@ void MainWindow::BuildToolbar() {
     place->setObjectName(QStringLiteral("toolbar:") + caption);
     if (button.rule) {
       Govern(*button.rule, place);
+    }
+    if (const std::optional<ReaderItem> item = ToolbarItemOf(button.command)) {
+      Offer(*item, place);
     }
   }
 }
@@ -511,7 +527,9 @@ void MainWindow::UpdateTitle() {
   // "[*]" is where Qt shows the modified mark while the window is modified.
   QString title = ToQString(window_settings_.title_prefix.empty() ? std::string(kSoftwareName)
                                                                   : window_settings_.title_prefix);
-  if (workbench_->book_path().empty()) {
+  if (const std::string own = BookWindowTitle(workbench_->blocks()); !own.empty()) {
+    title = QString::fromStdString(own);
+  } else if (workbench_->book_path().empty()) {
     title += QStringLiteral("-无标题");
   } else {
     title += QLatin1Char('-') + ToQString(workbench_->book_path().stem().string());
@@ -532,6 +550,7 @@ void MainWindow::ApplyOpeningMode() {
   rich_text_page()->SetEditable(CommandStateIn(mode, ModeCommand::kFormattingToolbar).enabled);
   catalogue_filter_->clear();
   catalogue_filter_->setVisible(mode == OpeningMode::kBrowse);
+  ApplyBookSettings();
 }
 
 void MainWindow::FilterCatalogue() {

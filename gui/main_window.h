@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/book_settings_display.h"
 #include "app/catalogue_editor.h"
 #include "app/entry_display.h"
 #include "app/language.h"
@@ -89,6 +90,7 @@ enum class Command {
   kCountEntries,
   kExpandAll,
   kCollapseAll,
+  kBookSettings,
 };
 
 struct WindowSetup {
@@ -147,6 +149,10 @@ class MainWindow : public QMainWindow {
   QString notice_text() const { return pane_->notice_text(); }
   // The one action of a command.
   QAction* command(Command which) const { return actions_.at(which); }
+  // The foot notice bar of the book settings; hidden when the book has no notice.
+  QLabel* foot_notice() const { return foot_notice_; }
+  // The book settings dialog, opened on `page` (0: the first).
+  void ShowBookSettings(int page = 0);
   // A menu or a menu item by its caption, for the tests only.
   QAction* action(const QString& caption) const;
 
@@ -187,6 +193,10 @@ class MainWindow : public QMainWindow {
   void RebuildCatalogue();
   void RebuildRecentMenu();
   void ApplyOpeningMode();
+  // Applies what the book settings show and hide (main_window_book_settings.cc).
+  void ApplyBookSettings();
+  // Notes `place` as one of the window items a book's settings can hide.
+  void Offer(ReaderItem item, QAction* place) { reader_items_[item].push_back(place); }
   void UpdateTitle();
   // The status bar's word after a save: "已保存" and the time.
   void ShowSaved();
@@ -269,6 +279,8 @@ class MainWindow : public QMainWindow {
   QMenu* recent_menu_ = nullptr;
   QToolBar* toolbar_ = nullptr;
   std::map<ModeCommand, std::vector<QAction*>> mode_actions_;
+  std::map<ReaderItem, std::vector<QAction*>> reader_items_;
+  QLabel* foot_notice_ = nullptr;
   QMenu* catalogue_menu_ = nullptr;
 
   void ApplyLanguage();
@@ -293,5 +305,9 @@ class MainWindow : public QMainWindow {
 int ToolbarButtonWidth(size_t caption_bytes, int hide_button_width, int icon_width);
 // Gives a toolbar button the width of its action's caption by the rule above.
 void FitToolbarButton(QToolButton* button);
+
+// The item of a book's settings that hides the toolbar button of `command`; none when
+// no setting hides it.
+std::optional<ReaderItem> ToolbarItemOf(Command command);
 
 }  // namespace mz::gui

@@ -138,13 +138,8 @@ void MainWindow::ApplySettings() {
 }
 
 void MainWindow::BuildSettingsMenu() {
+  // The settings menu (built with the other menus) holds the book's and the program's.
   QMenu* menu = findChild<QMenu*>(QStringLiteral("menu:Settings"));
-  if (menu == nullptr) {
-    menu = new QMenu(QStringLiteral("设置(&S)"), this);
-    menu->setObjectName(QStringLiteral("menu:Settings"));
-    menuBar()->insertMenu(findChild<QMenu*>(QStringLiteral("menu:Print"))->menuAction(), menu);
-    Govern(ModeCommand::kSettingsMenu, menu->menuAction());
-  }
   menu->addAction(QStringLiteral("软件设置(&S)"), this, [this] { ShowSoftwareSettings(); });
 }
 

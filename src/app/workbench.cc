@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/book_search.h"
+#include "app/book_settings_configuration.h"
 #include "app/error_report.h"
 #include "app/messages.h"
 #include "app/single_instance.h"
@@ -112,10 +113,14 @@ void Workbench::ResetBook() {
   summary_index_.reset();
   catalogue_.Clear();
   marks_.Clear();
+  // A new book keeps some display settings of the book open before.
+  const BookSettingsRecord previous = blocks_.settings;
   blocks_ = BookBlocks{};
   const LocalTime now = LocalTime::Now();
   blocks_.header = NewBookHeader(random_, now);
-  blocks_.settings.set_notes_file_name(NotesFileName(now));
+  blocks_.settings = previous;
+  blocks_.settings.ResetForNewBook(static_cast<uint8_t>(random_.Between(10, 109)),
+                                   NotesFileName(now));
   external_links_.clear();
   std::error_code ignored;
   for (const fs::path& leftover : {web_template_page_, configuration_file_}) {
@@ -140,6 +145,7 @@ void Workbench::ResetBook() {
   book_start_ = 0;
   book_identity_.reset();
   mode_ = OpeningMode::kNormal;
+  chosen_mode_.reset();
   SetChangeState(ChangeState::kNew);
   last_save_failed_ = false;
   data_in_doubt_ = false;
@@ -148,6 +154,13 @@ void Workbench::ResetBook() {
   for (Store store : kAllStores) {
     sources_.stores[static_cast<size_t>(store)] = working_.StorePath(store);
   }
+}
+
+fs::path Workbench::ConfigurationFile() {
+  if (configuration_file_.empty()) {
+    configuration_file_ = working_.FilePath(BookConfiguration::kFileName);
+  }
+  return configuration_file_;
 }
 
 Status Workbench::NewBook() {
@@ -372,7 +385,7 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
   WriteRequest request;
   request.target = path;
   request.mode = mode;
-  request.opening_mode = mode_;
+  request.opening_mode = chosen_opening_mode();
   marks_.StoreHomeEntry(catalogue_, blocks_.settings);
   request.blocks = blocks_;
   request.external_links = external_links_;

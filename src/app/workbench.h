@@ -128,6 +128,16 @@ class Workbench {
   // A browse-mode book's own resource folder (its language file, pictures); empty for
   // any other book.
   const std::filesystem::path& resource_folder() const { return resource_folder_; }
+  RandomSource& random() { return random_; }
+
+  // --- Book settings (the record and header live in blocks()) ---
+  // The opening mode that a save-as writes: the one chosen in the book settings, else
+  // the book's mode. A plain save always writes normal mode.
+  OpeningMode chosen_opening_mode() const { return chosen_mode_.value_or(mode_); }
+  void set_chosen_opening_mode(OpeningMode mode) { chosen_mode_ = mode; }
+  // The book configuration file "inipzs" in the working folder: the book's own, or
+  // where a new one goes (it is packed into the book when it exists at save).
+  std::filesystem::path ConfigurationFile();
 
   void MarkChanged();
   // Called whenever the change state changes (an edit marks the book changed, a save or
@@ -259,6 +269,7 @@ class Workbench {
   std::optional<FileIdentity> book_identity_;  // as opened or last saved
   EntryDataSources sources_;
   OpeningMode mode_ = OpeningMode::kNormal;
+  std::optional<OpeningMode> chosen_mode_;
   ChangeState change_state_ = ChangeState::kNew;
   std::function<void()> change_listener_;
   bool last_save_failed_ = false;

@@ -1,0 +1,84 @@
+// The book settings dialog ("设置"): the pages of a book's settings, loaded from a copy
+// of the open book's settings and stored back through the workbench by OK (the book is
+// then changed and the settings reach the file with its next save). Every control is
+// bound to one key of the book settings keys (app/book_settings_keys.h), so the dialog
+// and `mzs settings` read and write the fields by the same rules. "导出" and "导入"
+// write and read a settings file; "设成默认值" puts the current page back to the
+// settings of a new book.
+#pragma once
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <functional>
+#include <vector>
+
+#include "app/book_settings.h"
+#include "platform/file_dialogs.h"
+#include "platform/prompts.h"
+
+namespace mz::gui {
+
+class BookSettingsDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The page names, in order.
+  static const std::vector<QString>& PageNames();
+
+  BookSettingsDialog(Workbench& workbench, Prompts& prompts, FileDialogs& dialogs,
+                     QWidget* parent = nullptr);
+
+  void OpenPage(int page);
+  QTabWidget* pages() const { return pages_; }
+  // The settings the controls hold now.
+  BookSettings Collected() const;
+  // The check box, spin box or text box bound to a key (tests).
+  QWidget* control(std::string_view key) const;
+
+  // What the buttons do.
+  void Accept();
+  void SetPageToDefaults();
+  void ExportSettings();
+  void ImportSettings();
+
+ private:
+  // One control and its key: how it shows a value and gives it back.
+  struct Binding {
+    int page;
+    std::string_view key;
+    QWidget* widget;
+    std::function<void(const std::string&)> show;
+    std::function<std::string()> value;
+  };
+
+  QWidget* BasicPage();
+  QWidget* OpeningPage();
+  QWidget* PermissionsPage();
+  QWidget* StartScreenPage();
+  QWidget* EndScreenPage();
+  QWidget* AboutPage();
+  // The start or end screen's size group ("指定封面大小").
+  QWidget* SizeBox(int page, std::string_view width, std::string_view height);
+  QWidget* UpgradePage();
+
+  QCheckBox* Switch(int page, std::string_view key, const char* caption);
+  QSpinBox* Number(int page, std::string_view key, int lowest, int highest);
+  QLineEdit* Text(int page, std::string_view key, int max_length);
+  void Choice(int page, std::string_view key,
+              std::vector<std::pair<QRadioButton*, std::string>> choices);
+  void Load(const BookSettings& settings, int only_page = -1);
+
+  Workbench& workbench_;
+  Prompts& prompts_;
+  FileDialogs& dialogs_;
+  BookSettings loaded_;
+  std::vector<Binding> bindings_;
+  QTabWidget* pages_ = nullptr;
+  std::vector<QLineEdit*> about_boxes_;
+};
+
+}  // namespace mz::gui

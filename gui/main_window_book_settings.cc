@@ -1,0 +1,95 @@
+// The main window's side of the book settings: what a book's settings show and hide
+// when it opens (and after the dialog's OK), and the book settings dialog itself.
+#include <QLayout>
+#include <QToolBar>
+
+#include "book_settings_dialog.h"
+#include "main_window.h"
+#include "picture_view.h"
+
+namespace mz::gui {
+
+std::optional<ReaderItem> ToolbarItemOf(Command command) {
+  switch (command) {
+    case Command::kHideCatalogue:
+      return ReaderItem::kCatalogueButton;
+    case Command::kBack:
+    case Command::kForward:
+      return ReaderItem::kBackForwardButtons;
+    case Command::kFirstEntry:
+      return ReaderItem::kHomeButton;
+    case Command::kPreviousEntry:
+    case Command::kNextEntry:
+      return ReaderItem::kPageButtons;
+    case Command::kFind:
+      return ReaderItem::kFindButton;
+    case Command::kPrint:
+      return ReaderItem::kPrintButton;
+    case Command::kHelp:
+      return ReaderItem::kHelp;
+    case Command::kAbout:
+      return ReaderItem::kAboutButton;
+    default:
+      return std::nullopt;
+  }
+}
+
+void MainWindow::ApplyBookSettings() {
+  const BookBlocks& blocks = workbench_->blocks();
+  const BookSettingsView view =
+      ViewOfBookSettings(blocks.settings, blocks.header, workbench_->opening_mode());
+  // The opening-mode table has just set every item; the settings only hide.
+  bool toolbar_hidden = false;
+  for (ReaderItem item : view.hidden) {
+    toolbar_hidden = toolbar_hidden || item == ReaderItem::kToolbar;
+    for (QAction* place : reader_items_[item]) {
+      place->setVisible(false);
+    }
+  }
+  toolbar_->setVisible(!toolbar_hidden);
+
+  if (foot_notice_ == nullptr) {
+    foot_notice_ = new QLabel(centralWidget());
+    foot_notice_->setObjectName(QStringLiteral("foot notice"));
+    foot_notice_->setWordWrap(true);
+    centralWidget()->layout()->addWidget(foot_notice_);
+  }
+  foot_notice_->setText(QString::fromStdString(view.notice));
+  foot_notice_->setVisible(!view.notice.empty());
+
+  if (view.full_screen) {
+    showFullScreen();
+  } else if (isFullScreen()) {
+    showNormal();
+  }
+  tree_->parentWidget()->parentWidget()->setVisible(!view.catalogue_hidden);
+  if (view.catalogue_expanded) {
+    tree_->expandAll();
+  }
+  switch (view.picture_fit) {
+    case PictureFit::kWhole:
+      picture_view()->ApplyFit(PictureView::Fit::kWhole);
+      break;
+    case PictureFit::kHeight:
+      picture_view()->ApplyFit(PictureView::Fit::kHeight);
+      break;
+    case PictureFit::kWidth:
+      picture_view()->ApplyFit(PictureView::Fit::kWidth);
+      break;
+    case PictureFit::kNormal:
+    default:
+      // The view keeps its own fit (the whole picture visible until the user chooses).
+      break;
+  }
+  UpdateTitle();
+}
+
+void MainWindow::ShowBookSettings(int page) {
+  BookSettingsDialog dialog(*workbench_, prompts_, dialogs_, this);
+  dialog.OpenPage(page);
+  if (dialog.exec() == QDialog::Accepted) {
+    ApplyOpeningMode();
+  }
+}
+
+}  // namespace mz::gui

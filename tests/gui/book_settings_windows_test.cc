@@ -1,0 +1,172 @@
+// The book settings in the real window (Xvfb in the test run): the dialog opens on
+// every page, a title set there is the window title after saving and reopening, and a
+// browse-mode book hides the menus and toolbar buttons its settings hide. With
+// MZ_SCREENSHOTS naming a folder, a picture of each page and window is written there.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "book_settings_dialog.h"
+#include "main_window.h"
+#include "support/scripted_platform.h"
+#include "support/temp_dir.h"
+#include "window_checks.h"
+
+namespace mz::gui {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::WaitFor;
+
+void Screenshot(QWidget& widget, const std::string& name) {
+  QApplication::processEvents();
+  const QImage image = widget.grab().toImage();
+  EXPECT_GT(image.width(), 100) << name;
+  if (const char* folder = std::getenv("MZ_SCREENSHOTS")) {
+    image.save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromStdString(name) +
+               QStringLiteral(".png"));
+  }
+}
+
+class BookSettingsWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    book_ = books_.path() / "sample.mzs";
+    Run(std::string(MZ_EXAMPLES_FOLDER) + "/make-sample-book '" + MZ_MZS_BINARY + "' '" +
+        book_.string() + "'");
+    window_ = MakeWindow();
+  }
+
+  static void Run(const std::string& command) {
+    ASSERT_EQ(std::system((command + " > /dev/null").c_str()), 0) << command;
+  }
+
+  std::unique_ptr<MainWindow> MakeWindow() {
+    Result<WorkingFolder> working = WorkingFolder::Create(root_.path(), LocalTime::Now());
+    EXPECT_TRUE(working.ok());
+    WindowSetup setup{SettingsFolder(settings_.path()), "test-instance"};
+    setup.prompts = &prompts_;
+    setup.dialogs = &dialogs_;
+    auto window = std::make_unique<MainWindow>(std::move(*working), setup);
+    window->resize(1100, 720);
+    window->show();
+    EXPECT_TRUE(WaitFor([&] { return window->isVisible(); }));
+    return window;
+  }
+
+  bool ToolbarButtonVisible(const char* caption) const {
+    QAction* place =
+        window_->findChild<QAction*>(QStringLiteral("toolbar:") + QString::fromUtf8(caption));
+    EXPECT_NE(place, nullptr) << caption;
+    return place != nullptr && place->isVisible();
+  }
+
+  // The main toolbar (the catalogue and the editor have toolbars of their own).
+  QToolBar* MainToolbar() const {
+    for (QToolBar* bar : window_->findChildren<QToolBar*>()) {
+      if (bar->windowTitle() == QStringLiteral("工具栏")) {
+        return bar;
+      }
+    }
+    ADD_FAILURE() << "no main toolbar";
+    return nullptr;
+  }
+
+  bool MenuVisible(const char* caption) const {
+    QAction* menu = window_->action(QString::fromUtf8(caption));
+    EXPECT_NE(menu, nullptr) << caption;
+    return menu != nullptr && menu->isVisible();
+  }
+
+  testing::TempDir root_;
+  testing::TempDir settings_;
+  testing::TempDir books_;
+  fs::path book_;
+  testing::ScriptedPrompts prompts_;
+  testing::ScriptedFileDialogs dialogs_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(BookSettingsWindowsTest, DialogOpensOnEveryPage) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  BookSettingsDialog dialog(window_->workbench(), prompts_, dialogs_, window_.get());
+  dialog.show();
+  ASSERT_TRUE(WaitFor([&] { return dialog.isVisible(); }));
+  const std::vector<QString>& names = BookSettingsDialog::PageNames();
+  ASSERT_EQ(dialog.pages()->count(), static_cast<int>(names.size()));
+  for (int page = 0; page < dialog.pages()->count(); ++page) {
+    dialog.OpenPage(page);
+    EXPECT_EQ(dialog.pages()->tabText(page), names[page]);
+    EXPECT_TRUE(dialog.pages()->currentWidget()->isVisible());
+    Screenshot(dialog,
+               "book-settings-0" + std::to_string(page + 1) + "-" + names[page].toStdString());
+  }
+}
+
+TEST_F(BookSettingsWindowsTest, ChangedTitleShowsAfterSaveAndReopen) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  {
+    BookSettingsDialog dialog(window_->workbench(), prompts_, dialogs_, window_.get());
+    auto* title = qobject_cast<QLineEdit*>(dialog.control("title"));
+    auto* notice = qobject_cast<QLineEdit*>(dialog.control("notice"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(notice, nullptr);
+    title->setText(QStringLiteral("唐诗选读"));
+    notice->setText(QStringLiteral("本书仅供学习"));
+    dialog.Accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_TRUE(window_->workbench().changed());
+  ASSERT_TRUE(window_->SaveCommand());
+  window_.reset();
+  window_ = MakeWindow();
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("唐诗选读[*]"));
+  ASSERT_NE(window_->foot_notice(), nullptr);
+  EXPECT_TRUE(window_->foot_notice()->isVisible());
+  EXPECT_EQ(window_->foot_notice()->text(), QStringLiteral("本书仅供学习"));
+  Screenshot(*window_, "book-settings-08-title-and-notice");
+}
+
+TEST_F(BookSettingsWindowsTest, BrowseModeHidesWhatTheSettingsHide) {
+  const std::string hide = std::string(MZ_MZS_BINARY) + " settings '" + book_.string() +
+                           "' hide-help-menu=1 hide-find-icon=1"
+                           " hide-home-icon=1 hide-page-icons=1";
+  Run(hide);
+  // In normal mode the author keeps every command.
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  EXPECT_TRUE(MenuVisible("帮助(&H)"));
+  EXPECT_TRUE(ToolbarButtonVisible("查找"));
+
+  Run(std::string(MZ_MZS_BINARY) + " settings '" + book_.string() + "' opening-mode=browse");
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  ASSERT_EQ(window_->workbench().opening_mode(), OpeningMode::kBrowse);
+  EXPECT_FALSE(MenuVisible("帮助(&H)"));
+  for (const char* hidden : {"查找", "首页", "上页", "下页", "帮助"}) {
+    EXPECT_FALSE(ToolbarButtonVisible(hidden)) << hidden;
+  }
+  for (const char* shown : {"隐藏", "后退", "前进", "打印"}) {
+    EXPECT_TRUE(ToolbarButtonVisible(shown)) << shown;
+  }
+  EXPECT_TRUE(MainToolbar()->isVisible());
+  Screenshot(*window_, "book-settings-09-browse-mode-hidden-items");
+}
+
+TEST_F(BookSettingsWindowsTest, BrowseModeWithoutToolbar) {
+  Run(std::string(MZ_MZS_BINARY) + " settings '" + book_.string() +
+      "' toolbar-hidden=1 catalogue-hidden-on-open=1 opening-mode=browse");
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  EXPECT_FALSE(MainToolbar()->isVisible());
+  EXPECT_FALSE(window_->catalogue_tree()->isVisible());
+  Screenshot(*window_, "book-settings-10-browse-mode-no-toolbar");
+}
+
+}  // namespace
+}  // namespace mz::gui
