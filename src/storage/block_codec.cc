@@ -22,7 +22,9 @@ size_t ScrambledPrefixLength(size_t length_without_trailer) {
 
 // As much data as a zlib stream of `stream_size` bytes is likely to hold: a generous
 // 8:1 ratio, and at least 64 KiB.
-uint64_t LikelyDataSize(uint64_t stream_size) { return stream_size * 8 + 64 * 1024; }
+uint64_t LikelyDataSize(uint64_t stream_size) {
+  return stream_size * 8 + 64 * 1024;
+}
 
 // Inflates the zlib stream given as two consecutive pieces into exactly `expected`
 // bytes.
