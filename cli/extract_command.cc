@@ -90,9 +90,7 @@ int RunExtract(const ExtractOptions& options) {
   if (target.has_parent_path()) {
     fs::create_directories(target.parent_path(), error);
   }
-  EntryDataSources sources;
-  sources.book_file = options.book;
-  sources.layout = loaded.layout;
+  const EntryDataSources sources = opened->Sources(options.book);
   const std::string entry = "目录 " + std::to_string(options.index);
   Result<std::optional<fs::path>> written = ExtractEntryDocument(line.record, sources, target);
   if (!written.ok()) {
