@@ -52,11 +52,11 @@ uint64_t StoredSize(const EntryRecord& record, EntryPiece piece);
 // Where an entry's data can be.
 struct EntryDataSources {
   std::filesystem::path book_file;  // empty for a book that was never saved
+  BookLayout layout;                // of the book in book_file
+  std::array<std::filesystem::path, kAllStores.size()> stores;  // by Store
   // book_file already open, when the caller has it so: pieces are read from it instead
   // of opening the file again.
   std::shared_ptr<const FileRegion> open_book_file;
-  BookLayout layout;                                            // of the book in book_file
-  std::array<std::filesystem::path, kAllStores.size()> stores;  // by Store
 };
 
 // Where one piece of an entry lies.
