@@ -7,8 +7,6 @@
 //            cp followed by sync (the save flushes the new book to disk before it
 //            takes the old one's place)
 //   tree   - peak memory of `mzs tree` on it
-//   text   - `mzs text` of one entry  vs  cat of a file holding the same text (paired
-//            runs, median of the ratios; MZ_BENCH_MZS names another mzs to compare)
 // and prints the ratios against their targets (open 3x, save 2.5x, tree 64 MiB).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -17,10 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -100,8 +95,7 @@ struct Fixture {
     folder = fs::temp_directory_path() / ("mz-book-bench-" + std::to_string(getpid()));
     fs::create_directories(folder);
     book = folder / "large.mzs";
-    const char* other_mzs = std::getenv("MZ_BENCH_MZS");
-    mzs = other_mzs != nullptr ? other_mzs : MZ_MZS_PATH;
+    mzs = MZ_MZS_PATH;
     auto root = PrepareWorkingRoot(folder);
     auto working = WorkingFolder::Create(*root, LocalTime::Now());
     workbench = std::make_unique<Workbench>(std::move(*working), prompts, progress, dialogs);
@@ -255,47 +249,12 @@ void BM_TreePeakMemory(benchmark::State& state) {
   state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// `mzs text` of a text entry against cat of its text, run in turn: what printing one
-// entry costs beyond starting a process and writing the bytes.
-void BM_TextVsCat(benchmark::State& state) {
-  Fixture& fixture = TheFixture();
-  const std::string text_file = (fixture.folder / "entry.txt").string();
-  const std::string book = fixture.book.string();
-  const std::string mzs = fixture.mzs.string();
-  if (Spawn({mzs, "text", book, "1"}, text_file.c_str(), nullptr) != 0) {
-    state.SkipWithError("mzs text failed");
-    return;
-  }
-  const auto seconds = [](auto&& run) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
-  std::vector<double> ratios;
-  double text_total = 0;
-  double cat_total = 0;
-  for (auto _ : state) {
-    const double text = seconds([&] { Spawn({mzs, "text", book, "1"}, "/dev/null", nullptr); });
-    const double cat = seconds([&] { Spawn({"/bin/cat", text_file}, "/dev/null", nullptr); });
-    state.SetIterationTime(text);
-    text_total += text;
-    cat_total += cat;
-    ratios.push_back(text / cat);
-  }
-  std::sort(ratios.begin(), ratios.end());
-  const auto iterations = static_cast<double>(state.iterations());
-  state.counters["text_ms"] = text_total * 1000 / iterations;
-  state.counters["cat_ms"] = cat_total * 1000 / iterations;
-  state.counters["text/cat"] = ratios[ratios.size() / 2];
-}
-
 BENCHMARK(BM_OpenBook)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadOpenedBytes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveUnchanged)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CopyWithCpAndSync)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TreePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_TextVsCat)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 
 // Keeps each benchmark's time per iteration and counters for the summary.
 class SummaryReporter final : public benchmark::ConsoleReporter {
@@ -349,10 +308,6 @@ int main(int argc, char** argv) {
   }
   std::printf("mzs tree peak memory:              %.1f MiB (target 64 MiB)\n",
               reporter.counter("peak_MiB"));
-  if (reporter.counter("text/cat") > 0) {
-    std::printf("mzs text / cat of the same text:   %.2fx (median of paired runs)\n",
-                reporter.counter("text/cat"));
-  }
   benchmark::Shutdown();
   return 0;
 }
