@@ -5,10 +5,13 @@
 // Each benchmark runs ours and zlib in turn on every iteration, alternating which goes
 // first, so that both see the same data, cache state and machine load. The reported
 // time is ours (the CPU column covers both); the counters give zlib's time per
-// iteration and the ratio ours/zlib. The codec adds a length field, a scrambled prefix
-// of at most 255 bytes and a 10-byte trailer to the zlib stream, so the ratio should
-// stay within 1.05. The decoder does not trust the declared length beyond 8:1 and
-// grows its buffer past that: the table markup (about 100:1) shows what that costs.
+// iteration, both speeds in MB/s and the ratio ours/zlib of the times. The codec adds
+// a length field, a scrambled prefix of at most 255 bytes and a 10-byte trailer to the
+// zlib stream: encoding (zlib) should stay within 1.05 of zlib. Decoding inflates whole
+// blocks with libdeflate and should take at most 1/1.5 of zlib's time (ours/zlib
+// <= 0.67); it runs 5 repetitions of paired runs and reports their median, mean and
+// spread, since the machine is shared. Blocks a book writes hold at most 2 MiB; the 4
+// MiB samples here are within the 8 MiB the decoder believes a declared length for.
 //
 // The zlib side does what any caller of zlib must: it allocates its output (compressBound
 // bytes, or the known length) and makes one compress2/uncompress call.
@@ -291,7 +294,10 @@ void Compare(benchmark::State& state, size_t bytes, Ours&& ours, Zlib&& zlib) {
   }
   const auto iterations = static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  const double megabytes = iterations * static_cast<double>(bytes) / 1e6;
   state.counters["zlib_ms"] = zlib_total * 1000 / iterations;
+  state.counters["ours_MB/s"] = megabytes / ours_total;
+  state.counters["zlib_MB/s"] = megabytes / zlib_total;
   state.counters["ours/zlib"] = ours_total / zlib_total;
 }
 
@@ -336,7 +342,9 @@ BENCHMARK(BM_EncodeBlockVsCompress2)
 BENCHMARK(BM_DecodeBlockVsUncompress)
     ->DenseRange(0, 3)
     ->UseManualTime()
-    ->MinTime(2.0)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

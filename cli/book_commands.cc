@@ -218,9 +218,7 @@ int RunVerify(const fs::path& book) {
   if (!opened) {
     return kExitFailed;
   }
-  EntryDataSources sources;
-  sources.book_file = book;
-  sources.layout = opened->loaded.layout;
+  const EntryDataSources sources = opened->Sources(book);
   const fs::path scratch = session.working_path() / "verify";
   size_t damaged = 0;
   const auto& lines = opened->loaded.lines;

@@ -12,18 +12,24 @@ namespace mz::cli {
 
 std::optional<OpenedBook> OpenForReading(const std::filesystem::path& book,
                                          const std::filesystem::path& working_folder) {
-  Result<uint64_t> start = LocateBook(book);
+  Result<FileRegion> opened = FileRegion::Open(book);
+  if (!opened.ok()) {
+    Fail(book.string(), opened.status());
+    return std::nullopt;
+  }
+  auto file = std::make_shared<const FileRegion>(std::move(*opened));
+  Result<uint64_t> start = LocateBook(*file);
   if (!start.ok()) {
     Fail(book.string(), start.status());
     return std::nullopt;
   }
-  Result<BookHeader> header = CheckBook(book, *start);
+  Result<BookHeader> header = CheckBook(*file, *start);
   if (!header.ok()) {
     Fail(book.string(), header.status());
     return std::nullopt;
   }
   TerminalPrompts prompts;
-  Result<std::string> notice = ReadOpeningNotice(book, *start, *header);
+  Result<std::string> notice = ReadOpeningNotice(*file, *start, *header);
   const Status allowed = CheckOpenPassword(prompts, *header, notice.ok() ? *notice : std::string(),
                                            book.stem().string() + "-打开图书密码");
   if (!allowed.ok()) {
@@ -33,12 +39,20 @@ std::optional<OpenedBook> OpenForReading(const std::filesystem::path& book,
   LoadOptions options;
   options.start = *start;
   options.working_folder = working_folder;
-  Result<LoadedBook> loaded = LoadBook(book, options);
+  Result<LoadedBook> loaded = LoadBook(*file, book, options);
   if (!loaded.ok()) {
     Fail(book.string(), loaded.status());
     return std::nullopt;
   }
-  return OpenedBook{*start, std::move(*loaded)};
+  return OpenedBook{*start, std::move(*loaded), std::move(file)};
+}
+
+EntryDataSources OpenedBook::Sources(const std::filesystem::path& book) const {
+  EntryDataSources sources;
+  sources.book_file = book;
+  sources.layout = loaded.layout;
+  sources.open_book_file = file;
+  return sources;
 }
 
 bool MayRead(const std::filesystem::path& book, const LoadedBook& loaded, size_t index) {

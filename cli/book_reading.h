@@ -1,6 +1,7 @@
 // Reading a book without changing it (info, tree, verify, extract, text): the checks
 // before anything is read, the open password, and the reading and entry passwords
-// before an entry is read. Nothing is unpacked unless a working folder is given.
+// before an entry is read. Nothing is unpacked unless a working folder is given. The
+// book file is opened once: checks, loading and every entry read use that one file.
 #pragma once
 
 #include <filesystem>
@@ -9,12 +10,17 @@
 #include <string_view>
 
 #include "storage/book_reader.h"
+#include "storage/entry_data.h"
 
 namespace mz::cli {
 
 struct OpenedBook {
   uint64_t start = 0;
   LoadedBook loaded;
+  std::shared_ptr<const FileRegion> file;  // the book file, open
+
+  // Where the entries' data lies: this open book file at `book`.
+  EntryDataSources Sources(const std::filesystem::path& book) const;
 };
 
 // Locates, checks and loads `book`, asking the open password on the terminal (or

@@ -101,9 +101,7 @@ int RunExtract(const ExtractOptions& options) {
     Fail(staging.status());
     return kExitFailed;
   }
-  EntryDataSources sources;
-  sources.book_file = options.book;
-  sources.layout = loaded.layout;
+  const EntryDataSources sources = opened->Sources(options.book);
   const std::string entry = "目录 " + std::to_string(options.index);
   Result<std::optional<fs::path>> written =
       ExtractEntryDocument(line.record, sources, staging->path() / target.name);

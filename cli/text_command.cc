@@ -17,9 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The entry's text, or a failure saying why it has none.
+// The entry's text, or a failure saying why it has none. Only a web page needs a
+// working folder (it is unpacked with its files to be read): the session is started
+// for it alone.
 Result<std::string> EntryText(const EntryRecord& record, const EntryDataSources& sources,
-                              const fs::path& scratch) {
+                              Session& session) {
   if (record.content_form() != ContentForm::kStored) {
     return Status::Error("这个目录链接到外部文件或网址，没有存入的文字");
   }
@@ -35,7 +37,11 @@ Result<std::string> EntryText(const EntryRecord& record, const EntryDataSources&
       return PlainTextOfRichTextUtf8(*text);
     }
     case DocumentKind::kWebPageFolder: {
-      Result<fs::path> page = UnpackEntryPiece(record, EntryPiece::kContent, sources, scratch);
+      if (!session.Start()) {
+        return Status::Error("无法建立工作文件夹").Shown();
+      }
+      Result<fs::path> page =
+          UnpackEntryPiece(record, EntryPiece::kContent, sources, session.working_path() / "page");
       if (!page.ok()) {
         return page.status();
       }
@@ -52,12 +58,7 @@ Result<std::string> EntryText(const EntryRecord& record, const EntryDataSources&
 }
 
 int RunText(const fs::path& book, size_t index) {
-  // A working folder of this run receives unpacked web pages; it goes with the session.
-  Session session;
-  if (!session.Start()) {
-    return kExitFailed;
-  }
-  std::optional<OpenedBook> opened = OpenForReading(book, session.working_path());
+  std::optional<OpenedBook> opened = OpenForReading(book);
   if (!opened) {
     return kExitFailed;
   }
@@ -68,11 +69,8 @@ int RunText(const fs::path& book, size_t index) {
   if (!MayRead(book, loaded, index)) {
     return kExitFailed;
   }
-  EntryDataSources sources;
-  sources.book_file = book;
-  sources.layout = loaded.layout;
-  Result<std::string> text =
-      EntryText(loaded.lines[index].record, sources, session.working_path() / "page");
+  Session session;  // started only for a web page; its working folder goes with it
+  Result<std::string> text = EntryText(loaded.lines[index].record, opened->Sources(book), session);
   if (!text.ok()) {
     Fail("目录 " + std::to_string(index), text.status());
     return kExitFailed;

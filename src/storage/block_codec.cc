@@ -1,9 +1,12 @@
 #include "storage/block_codec.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include "base/coding.h"
 #include "base/gbk.h"
@@ -17,6 +20,12 @@ size_t ScrambledPrefixLength(size_t length_without_trailer) {
   return length_without_trailer == 0 ? 0 : ((length_without_trailer - 1) % 255) + 1;
 }
 
+// As much data as a zlib stream of `stream_size` bytes is likely to hold: a generous
+// 8:1 ratio, and at least 64 KiB.
+uint64_t LikelyDataSize(uint64_t stream_size) {
+  return stream_size * 8 + 64 * 1024;
+}
+
 // Inflates the zlib stream given as two consecutive pieces into exactly `expected`
 // bytes.
 Result<std::string> Inflate(std::string_view first, std::string_view second, uint64_t expected) {
@@ -28,7 +37,7 @@ Result<std::string> Inflate(std::string_view first, std::string_view second, uin
   // with room for a generous 8:1 ratio and grow towards `expected` as output comes, so
   // that a damaged length field costs no more memory than the stream really holds.
   // (Deflate's own limit, about 1032:1, would still let a 2 MiB chunk claim 2 GiB.)
-  const uint64_t likely = (first.size() + second.size()) * 8 + 64 * 1024;
+  const uint64_t likely = LikelyDataSize(first.size() + second.size());
   std::string out(std::min<uint64_t>(expected, likely), '\0');
   stream.next_out = reinterpret_cast<Bytef*>(out.data());
   stream.avail_out = static_cast<uInt>(out.size());
@@ -67,6 +76,55 @@ Result<std::string> Inflate(std::string_view first, std::string_view second, uin
     return Status::Error("数据块不完整，文件可能已损坏");
   }
   return Status::Error("数据块无法解压，文件可能已损坏");
+}
+
+// Above this, a declared length is only believed for as much as the stream is likely to
+// give (see Inflate); up to it, a damaged length field costs at most this much memory
+// for a moment. Every block a book writes declares at most kChunkSize.
+constexpr uint64_t kWholeBlockLimit = 4 * kChunkSize;
+
+struct DecompressorDeleter {
+  void operator()(libdeflate_decompressor* decompressor) const {
+    libdeflate_free_decompressor(decompressor);
+  }
+};
+
+// One decompressor per thread: it holds only tables, and libdeflate's decompressors
+// may not be shared between threads.
+libdeflate_decompressor* ThreadDecompressor() {
+  thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
+      libdeflate_alloc_decompressor());
+  return decompressor.get();
+}
+
+// Inflates a whole zlib stream at once into exactly `expected` bytes; nothing when the
+// stream is damaged or its length is not `expected` (the caller then asks Inflate
+// why). libdeflate needs the stream in one piece: a scrambled prefix is joined to the
+// rest in a per-thread buffer.
+std::optional<std::string> InflateWhole(std::string_view first, std::string_view second,
+                                        uint64_t expected) {
+  libdeflate_decompressor* decompressor = ThreadDecompressor();
+  if (decompressor == nullptr) {
+    return std::nullopt;
+  }
+  std::string_view stream = second;
+  thread_local std::string joined;
+  if (!first.empty()) {
+    joined.assign(first);
+    joined.append(second);
+    stream = joined;
+  }
+  std::string out(expected, '\0');
+  size_t produced = 0;
+  const libdeflate_result result = libdeflate_zlib_decompress(
+      decompressor, stream.data(), stream.size(), out.data(), out.size(), &produced);
+  if (joined.capacity() > kWholeBlockLimit) {
+    std::string().swap(joined);  // keep no large buffer after an unusually large block
+  }
+  if (result != LIBDEFLATE_SUCCESS || produced != expected) {
+    return std::nullopt;
+  }
+  return out;
 }
 
 bool StartsWithSignature(std::string_view bytes) {
@@ -163,7 +221,16 @@ Result<std::string> DecodeBlock(std::string_view block) {
   std::string_view head_stream(
       reinterpret_cast<const char*>(prefix) + kLengthFieldSize,
       prefix_length > kLengthFieldSize ? prefix_length - kLengthFieldSize : 0);
-  return Inflate(head_stream, block.substr(head), expected);
+  const std::string_view tail_stream = block.substr(head);
+  const uint64_t likely = LikelyDataSize(head_stream.size() + tail_stream.size());
+  if (expected <= std::max(likely, kWholeBlockLimit)) {
+    if (std::optional<std::string> data = InflateWhole(head_stream, tail_stream, expected)) {
+      return std::move(*data);
+    }
+  }
+  // Streaming inflate: for a length beyond what the stream likely holds, and to tell
+  // how a damaged block is damaged.
+  return Inflate(head_stream, tail_stream, expected);
 }
 
 Status EncodeChunked(const ByteSource& data, Compression compression, RandomSource& random,

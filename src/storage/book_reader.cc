@@ -190,15 +190,19 @@ Result<uint64_t> LocateBook(const fs::path& file) {
   if (!opened.ok()) {
     return opened.status();
   }
-  Result<BookHeader> header = ReadHeader(*opened);
+  return LocateBook(*opened);
+}
+
+Result<uint64_t> LocateBook(const ByteSource& file) {
+  Result<BookHeader> header = ReadHeader(file);
   if (header.ok() && IsKnownBookMarker(header->book_marker())) {
     return uint64_t{0};
   }
   constexpr uint64_t kLocatorOffset = 940;
   std::string head;
   std::string locator;
-  if (!opened->ReadAt(0, 2, &head).ok() || head != "MZ" ||
-      !opened->ReadAt(kLocatorOffset, 16, &locator).ok()) {
+  if (!file.ReadAt(0, 2, &head).ok() || head != "MZ" ||
+      !file.ReadAt(kLocatorOffset, 16, &locator).ok()) {
     return uint64_t{0};
   }
   const auto* values = reinterpret_cast<const uint8_t*>(locator.data());
@@ -234,15 +238,20 @@ Result<std::string> ReadOpeningNotice(const fs::path& file, uint64_t start,
 }
 
 Result<BookHeader> CheckBook(const fs::path& file, uint64_t start) {
-  Result<FileRegion> book = FileRegion::Open(file, start, UINT64_MAX);
-  if (!book.ok()) {
-    return book.status();
+  Result<FileRegion> opened = FileRegion::Open(file);
+  if (!opened.ok()) {
+    return opened.status();
   }
-  if (start == 0 && book->size() < kBookHeaderSize) {
+  return CheckBook(*opened, start);
+}
+
+Result<BookHeader> CheckBook(const ByteSource& file, uint64_t start) {
+  const SubSource book(file, start, UINT64_MAX);
+  if (start == 0 && book.size() < kBookHeaderSize) {
     return Status::NotABook(std::string(kNotABookMessage) + "：" + std::string(kTooShortReason) +
-                            "（" + std::to_string(book->size()) + "字节）");
+                            "（" + std::to_string(book.size()) + "字节）");
   }
-  Result<BookHeader> header = ReadHeader(*book);
+  Result<BookHeader> header = ReadHeader(book);
   if (!header.ok()) {
     return header.status();
   }
@@ -260,7 +269,7 @@ Result<BookHeader> CheckBook(const fs::path& file, uint64_t start) {
     return Status::Refused(std::string(kNewerDataMessage));
   }
   if (!SkipsChecksums(version)) {
-    Result<bool> file_ok = FileChecksumMatches(*book);
+    Result<bool> file_ok = FileChecksumMatches(book);
     if (!file_ok.ok()) {
       return file_ok.status();
     }
@@ -279,7 +288,11 @@ Result<LoadedBook> LoadBook(const fs::path& file, const LoadOptions& options) {
   if (!opened.ok()) {
     return StepError(opened.status(), kStepHeader);
   }
-  const FileRegion& source = *opened;
+  return LoadBook(*opened, file, options);
+}
+
+Result<LoadedBook> LoadBook(const ByteSource& source, const fs::path& file,
+                            const LoadOptions& options) {
   SubSource book(source, options.start, UINT64_MAX);
   Result<BookHeader> read_header = ReadHeader(book);
   if (!read_header.ok()) {

@@ -42,6 +42,7 @@ inline constexpr std::string_view kSettingsIncompleteMessage =
 // the start). Any other file gives 0, so that CheckBook judges it as a book file: bytes
 // at 940 of a picture or a text are no locator.
 Result<uint64_t> LocateBook(const std::filesystem::path& file);
+Result<uint64_t> LocateBook(const ByteSource& file);
 
 // The pre-checks of a book starting at `start` of `file`: size, the all-255 regions,
 // data generation, marker, header and file checksums, record size. Returns the header
@@ -50,6 +51,7 @@ Result<uint64_t> LocateBook(const std::filesystem::path& file);
 // marker but fails a later check, or whose start lies beyond the end of its file, is
 // Status::Damaged or another refusal with its own message.
 Result<BookHeader> CheckBook(const std::filesystem::path& file, uint64_t start);
+Result<BookHeader> CheckBook(const ByteSource& file, uint64_t start);
 
 // The opening notice (RTF) of a book whose header is `header`, with its key removed;
 // empty when the book has none. Read before loading, for the open-password prompt.
@@ -85,5 +87,9 @@ struct LoadedBook {
 
 // Loads a checked book. A failure carries the loader step number in Status::step.
 Result<LoadedBook> LoadBook(const std::filesystem::path& file, const LoadOptions& options);
+// The same from `source`, the open file at `file`: a command that checks and loads a
+// book opens it once.
+Result<LoadedBook> LoadBook(const ByteSource& source, const std::filesystem::path& file,
+                            const LoadOptions& options);
 
 }  // namespace mz

@@ -105,8 +105,21 @@ uint64_t DocumentLength(const EntryRecord& record, uint64_t content_length) {
 // A piece located and its file opened.
 struct OpenedPiece {
   ItemLocation item;
-  FileRegion file;
+  std::shared_ptr<const FileRegion> file;
 };
+
+// The file an item lies in: the book file the sources hold open, or the file opened now.
+Result<std::shared_ptr<const FileRegion>> OpenItemFile(const ItemLocation& item,
+                                                       const EntryDataSources& sources) {
+  if (sources.open_book_file && item.file == sources.book_file) {
+    return sources.open_book_file;
+  }
+  Result<FileRegion> file = FileRegion::Open(item.file);
+  if (!file.ok()) {
+    return file.status();
+  }
+  return std::shared_ptr<const FileRegion>(std::make_shared<FileRegion>(std::move(*file)));
+}
 
 }  // namespace
 
@@ -229,7 +242,7 @@ Result<OpenedPiece> OpenEntryPiece(const EntryRecord& record, EntryPiece piece,
   if (!item.ok()) {
     return item.status();
   }
-  Result<FileRegion> file = FileRegion::Open(item->file);
+  Result<std::shared_ptr<const FileRegion>> file = OpenItemFile(*item, sources);
   if (!file.ok()) {
     return file.status();
   }
@@ -245,7 +258,7 @@ Result<std::string> ReadStoredPiece(const EntryRecord& record, EntryPiece piece,
     return opened.status();
   }
   const ItemLocation* item = &opened->item;
-  const FileRegion* file = &opened->file;
+  const FileRegion* file = opened->file.get();
   std::string bytes;
   if (Status read = file->ReadAt(item->data_offset, item->length, &bytes); !read.ok()) {
     return read;
@@ -263,7 +276,7 @@ Status DecodeEntryPiece(const EntryRecord& record, EntryPiece piece,
     return opened.status();
   }
   const ItemLocation* item = &opened->item;
-  const FileRegion* file = &opened->file;
+  const FileRegion* file = opened->file.get();
   uint64_t length = item->length;
   if (piece == EntryPiece::kContent) {
     length = DocumentLength(record, length);
@@ -313,7 +326,7 @@ Result<std::filesystem::path> UnpackEntryPiece(const EntryRecord& record, EntryP
     return opened.status();
   }
   const ItemLocation* item = &opened->item;
-  const FileRegion* file = &opened->file;
+  const FileRegion* file = opened->file.get();
   uint64_t length = item->length;
   if (piece == EntryPiece::kContent) {
     length = DocumentLength(record, length);
@@ -329,10 +342,11 @@ Result<std::string> ReadNameHead(const EntryRecord& record, const EntryDataSourc
   if (!item->has_name_head) {
     return Status::Error("该目录没有文件名头");
   }
-  Result<FileRegion> file = FileRegion::Open(item->file);
-  if (!file.ok()) {
-    return file.status();
+  Result<std::shared_ptr<const FileRegion>> opened = OpenItemFile(*item, sources);
+  if (!opened.ok()) {
+    return opened.status();
   }
+  const FileRegion* file = opened->get();
   std::string head;
   if (Status read = file->ReadAt(item->name_head_offset, kNameHeadSize, &head); !read.ok()) {
     return read;
@@ -359,10 +373,11 @@ Result<std::string> ReadPlainTextCopy(const EntryRecord& record, const EntryData
   if (copy_length + 4 > item->length) {
     return Status::Error("全文索引数据长度不符，文件可能已损坏");
   }
-  Result<FileRegion> file = FileRegion::Open(item->file);
-  if (!file.ok()) {
-    return file.status();
+  Result<std::shared_ptr<const FileRegion>> opened = OpenItemFile(*item, sources);
+  if (!opened.ok()) {
+    return opened.status();
   }
+  const FileRegion* file = opened->get();
   const uint64_t copy_offset = item->data_offset + item->length - copy_length;
   if (!DocumentIsPlain(record)) {
     StringSink sink;

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "base/status.h"
@@ -53,6 +54,9 @@ struct EntryDataSources {
   std::filesystem::path book_file;  // empty for a book that was never saved
   BookLayout layout;                // of the book in book_file
   std::array<std::filesystem::path, kAllStores.size()> stores;  // by Store
+  // book_file already open, when the caller has it so: pieces are read from it instead
+  // of opening the file again.
+  std::shared_ptr<const FileRegion> open_book_file;
 };
 
 // Where one piece of an entry lies.

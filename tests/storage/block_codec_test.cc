@@ -114,24 +114,86 @@ TEST(BlockCodecTest, StoresAlreadyCompressedMediaWithoutCompressing) {
   EXPECT_LT(EncodeBlock(text, Compression::kDefault, random).size(), 200u);
 }
 
-TEST(BlockCodecTest, RefusesDamagedBlocksWithoutCrashing) {
+// A plain (unscrambled) block: the length field, then `stream`.
+std::string PlainBlock(uint32_t declared_length, std::string_view stream) {
+  std::string block(4, '\0');
+  EncodeFixed32(reinterpret_cast<uint8_t*>(block.data()), declared_length);
+  return block.append(stream);
+}
+
+std::string ZlibStream(std::string_view data, int level) {
+  uLongf length = compressBound(data.size());
+  std::string stream(length, '\0');
+  compress2(reinterpret_cast<Bytef*>(stream.data()), &length,
+            reinterpret_cast<const Bytef*>(data.data()), data.size(), level);
+  stream.resize(length);
+  return stream;
+}
+
+TEST(BlockCodecTest, DecodesStreamsOfEveryLevelShapeAndRatio) {
+  // Streams made by zlib itself, at every kind of level, from data that compresses not
+  // at all, moderately and about 1000:1 (past what the decoder believes a stream holds
+  // at first), and larger than any chunk; each read plain and as a scrambled block.
+  const std::string repetitive = [] {
+    std::string text;
+    for (int row = 0; text.size() < 3 * kChunkSize; ++row) {
+      text += "<tr><td>" + std::to_string(row % 100) + "</td></tr>\r\n";
+    }
+    return text;
+  }();
+  const std::string inputs[] = {Noise(300000), std::string(5 * kChunkSize, 'a'), repetitive,
+                                Noise(100) + std::string(200000, 'b')};
+  for (const std::string& data : inputs) {
+    for (int level : {0, 1, 6, 9}) {
+      const std::string plain =
+          PlainBlock(static_cast<uint32_t>(data.size()), ZlibStream(data, level));
+      Result<std::string> decoded = DecodeBlock(plain);
+      ASSERT_TRUE(decoded.ok()) << decoded.status().message() << " level " << level;
+      EXPECT_TRUE(*decoded == data) << "plain, level " << level << ", size " << data.size();
+    }
+    ScriptedRandom random({30});
+    Result<std::string> decoded = DecodeBlock(EncodeBlock(data, Compression::kDefault, random));
+    ASSERT_TRUE(decoded.ok()) << decoded.status().message();
+    EXPECT_TRUE(*decoded == data) << "scrambled, size " << data.size();
+  }
+}
+
+TEST(BlockCodecTest, RefusesDamagedBlocksWithoutCrashingAndSaysHow) {
   ScriptedRandom random({5});
-  const std::string good = EncodeBlock(Noise(5000), Compression::kDefault, random);
+  const std::string data = Noise(5000);
+  const std::string good = EncodeBlock(data, Compression::kDefault, random);
   const std::string body = good.substr(0, good.size() - kBlockTrailerSize);
   const std::string trailer = good.substr(good.size() - kBlockTrailerSize);
-  std::string wrong_length = good;
-  wrong_length[0] = static_cast<char>(wrong_length[0] + 1);  // declared length one more
-  std::string huge_length = body;                            // declared 0xFFFFFFFF
-  const std::string cases[] = {
-      "",
-      "abc",
-      body.substr(0, body.size() / 2) + trailer,  // truncated stream
-      wrong_length,
-      std::string("\xFF\xFF\xFF\xFF", 4) + body.substr(4),
-      std::string("\x10\x00\x00\x00garbage!garbage!", 20),
+  std::string longer_length = good;
+  longer_length[0] = static_cast<char>(longer_length[0] + 1);  // declared one more
+  std::string shorter_length = good;
+  shorter_length[0] = static_cast<char>(shorter_length[0] - 1);  // declared one less
+  const std::string stream = ZlibStream(data, Z_DEFAULT_COMPRESSION);
+  std::string bad_checksum = stream;
+  bad_checksum.back() = static_cast<char>(bad_checksum.back() ^ 1);
+  std::string bad_code = ZlibStream(std::string(50000, 'x'), Z_DEFAULT_COMPRESSION);
+  bad_code[2] = static_cast<char>(0xFF);  // a reserved block type
+  struct Case {
+    std::string block;
+    std::string reason;  // what the message says
+  } cases[] = {
+      {"", "太短"},
+      {"abc", "太短"},
+      {body.substr(0, body.size() / 2) + trailer, "不完整"},
+      {PlainBlock(5000, stream.substr(0, stream.size() - 1)), "不完整"},
+      {longer_length, "长度不符"},
+      {shorter_length, "长度不符"},
+      {PlainBlock(4999, stream), "长度不符"},
+      {std::string("\xFF\xFF\xFF\xFF", 4) + body.substr(4), "长度超出范围"},
+      {std::string("\x10\x00\x00\x00garbage!garbage!", 20), "无法解压"},
+      {PlainBlock(5000, bad_checksum), "无法解压"},
+      {PlainBlock(50000, bad_code), "无法解压"},
   };
-  for (const std::string& block : cases) {
-    EXPECT_FALSE(DecodeBlock(block).ok());
+  for (const Case& c : cases) {
+    Result<std::string> decoded = DecodeBlock(c.block);
+    ASSERT_FALSE(decoded.ok()) << "block of " << c.block.size() << " bytes, " << c.reason;
+    EXPECT_NE(decoded.status().message().find(c.reason), std::string::npos)
+        << decoded.status().message() << " instead of " << c.reason;
   }
 }
 
