@@ -112,15 +112,15 @@ constexpr std::string_view kTrailerDamaged =
 
 // Whether a normal-mode book ends with its trailer, compared with the header as it is
 // on disk (the loader converts older headers in memory).
-bool TrailerIntact(const fs::path& book, const OpenedBook& opened) {
-  Result<FileRegion> file = FileRegion::Open(book, opened.start, UINT64_MAX);
+bool TrailerIntact(const OpenedBook& opened) {
+  const SubSource book(*opened.file, opened.start, UINT64_MAX);
   std::string bytes;
-  if (!file.ok() || !file->ReadAt(0, kBookHeaderSize, &bytes).ok()) {
+  if (!book.ReadAt(0, kBookHeaderSize, &bytes).ok()) {
     return false;
   }
   const BookHeader header = BookHeader::FromBytes(
       std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-  return TrailerMatches(*file, header, opened.loaded.layout);
+  return TrailerMatches(book, header, opened.loaded.layout);
 }
 
 int RunNew(const fs::path& book, bool force) {
@@ -255,7 +255,7 @@ int RunVerify(const fs::path& book) {
     }
   }
   session.progress().Finish();
-  if (opened->loaded.mode == OpeningMode::kNormal && !TrailerIntact(book, *opened)) {
+  if (opened->loaded.mode == OpeningMode::kNormal && !TrailerIntact(*opened)) {
     ++damaged;
     std::cerr << "mzs: " << book.string() << ": " << kTrailerDamaged << '\n';
   }

@@ -21,11 +21,12 @@ printf '\xFF\xD8\xFF\xE0 jpeg' > src/photo.jpg
 "$mzs" add book.mzs src/rich.rtf src/plain.txt src/page.htm src/photo.jpg
 
 # Runs one command under strace; prints how often it opened the book and how many
-# folders it made.
+# folders it made (a mkdir that finds the folder there already makes none: every
+# command makes sure the per-user working root exists before its sweep).
 traced() {
   strace -f -qq -e trace=openat,open,mkdir,mkdirat -o trace.log "$mzs" "$@" > out.txt
   printf '%s %s\n' "$(grep -c '"[^"]*book\.mzs"' trace.log || true)" \
-    "$(grep -cE '^[0-9]+ +mkdir(at)?\(' trace.log || true)"
+    "$(grep -cE '^[0-9]+ +mkdir(at)?\(.* = 0$' trace.log || true)"
 }
 
 fail=0
