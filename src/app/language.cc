@@ -8,6 +8,7 @@
 #include "app/settings_record.h"
 #include "base/gbk.h"
 #include "base/ini_file.h"
+#include "base/text_lines.h"
 
 namespace mz {
 namespace {
@@ -102,13 +103,7 @@ constexpr size_t kLargestLanguageFile = 1 << 20;
 // and the others still count.
 std::vector<std::string> DecodedLines(std::string_view bytes) {
   std::vector<std::string> lines;
-  while (!bytes.empty()) {
-    const size_t end = bytes.find('\n');
-    std::string_view line = bytes.substr(0, end);
-    bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-    }
+  for (const std::string_view line : LinesOf(bytes)) {
     Result<std::string> text = local_text::ToUtf8(line);
     if (!text.ok()) {
       text = gbk::ToUtf8(line);

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/gbk.h"
+#include "base/text_lines.h"
 
 namespace mz {
 namespace {
@@ -80,15 +81,8 @@ Result<std::vector<std::string>> ReadLocalLines(const fs::path& path) {
   if (!text.ok()) {
     return Status::Error("文件无法读取：" + path.string() + "（" + text.status().message() + "）");
   }
-  std::string_view rest = *text;
-  while (!rest.empty()) {
-    const size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    if (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-    }
+  for (const std::string_view line : LinesOf(*text)) {
     lines.emplace_back(line);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
   }
   return lines;
 }

@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "base/gbk.h"
+#include "base/text_lines.h"
 #include "catalogue/catalogue_commands.h"
 #include "catalogue/icons.h"
 #include "catalogue/messages.h"
@@ -44,25 +45,6 @@ void ForTargets(Catalogue& catalogue, std::span<const NodeHandle> targets, bool 
       write(catalogue.mutable_record(node));
     }
   }
-}
-
-// The lines of a text, without their CR LF or LF; a final line break ends the last
-// line rather than starting an empty one.
-std::vector<std::string_view> LinesOf(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-    }
-    lines.push_back(line);
-    if (end == std::string_view::npos) {
-      break;
-    }
-    text.remove_prefix(end + 1);
-  }
-  return lines;
 }
 
 // The path in GBK for the book; the UTF-8 bytes when GBK cannot hold it (only letter

@@ -4,29 +4,12 @@
 
 #include "base/ascii.h"
 #include "base/gbk.h"
+#include "base/text_lines.h"
 
 namespace mz {
 namespace {
 
 constexpr std::string_view kRecordEnd = "....";
-
-// The lines of text, each without its line feed and a "\r" before it.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r')) {
-      line.remove_suffix(1);
-    }
-    lines.push_back(line);
-    if (end == std::string_view::npos) {
-      break;
-    }
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
 
 bool SameName(std::string_view a, std::string_view b) {
   return gbk::EqualsIgnoreCase(TrimBlanks(a), TrimBlanks(b));
@@ -38,7 +21,7 @@ std::vector<Annotation> ParseAnnotationList(std::string_view list) {
   std::vector<Annotation> annotations;
   Annotation* open = nullptr;
   bool first_content_line = true;
-  for (const std::string_view line : Lines(list)) {
+  for (const std::string_view line : LinesOf(list)) {
     if (open == nullptr) {
       if (line.starts_with("..") && line != kRecordEnd) {
         open = &annotations.emplace_back(Annotation{std::string(line.substr(2)), {}});
@@ -87,7 +70,7 @@ Result<std::string> WithAnnotation(std::string_view list, std::string_view name,
   if (trimmed_name.find_first_of("\r\n") != std::string_view::npos) {
     return Status::InvalidArgument("注释标题不能分行");
   }
-  const std::vector<std::string_view> lines = Lines(content);
+  const std::vector<std::string_view> lines = LinesOf(content);
   if (std::find(lines.begin(), lines.end(), kRecordEnd) != lines.end()) {
     return Status::InvalidArgument("注释内容不能有只写着“....”的一行");
   }

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/text_lines.h"
 #include "search/search_terms.h"
 
 namespace mz {
@@ -49,21 +50,11 @@ Result<std::vector<std::string>> ReadSummaryIndex(const fs::path& file) {
     return text.status();
   }
   std::vector<std::string> summaries;
-  size_t start = 0;
-  while (start < text->size()) {
-    size_t end = text->find('\n', start);
-    if (end == std::string::npos) {
-      end = text->size();
+  for (std::string_view line : LinesOf(*text)) {
+    if (line.ends_with(' ')) {
+      line.remove_suffix(1);
     }
-    std::string line = text->substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    if (!line.empty() && line.back() == ' ') {
-      line.pop_back();
-    }
-    summaries.push_back(std::move(line));
-    start = end + 1;
+    summaries.emplace_back(line);
   }
   return summaries;
 }
