@@ -32,7 +32,11 @@ int RunIndex(const IndexArguments& arguments) {
       results.push_back(MakeWebPageIndex(workbench));
     }
     if (arguments.word || both) {
-      results.push_back(MakeWordIndex(workbench, NodeHandle{}, OfficeConverter{}));
+      // LibreOffice gets a profile of its own in the working folder, so a running
+      // LibreOffice of the user's neither blocks nor receives the conversion.
+      OfficeConverter converter;
+      converter.profile = workbench.working_folder().path() / "office-profile";
+      results.push_back(MakeWordIndex(workbench, NodeHandle{}, converter));
     }
   }
   for (const Result<size_t>& result : results) {

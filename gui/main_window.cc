@@ -226,6 +226,11 @@ void MainWindow::BuildActions() {
       {Command::kExpandAll, "展开全部目录(&O)", [this] { tree_->expandAll(); }},
       {Command::kCollapseAll, "关闭全部目录(&C)", [this] { tree_->collapseAll(); }},
       {Command::kBookSettings, "文书设置(&L)", [this] { ShowBookSettings(); }},
+      {Command::kWebPageIndex, "网页文档生成全文搜索索引", [this] { IndexCommand(Command::kWebPageIndex); }},
+      {Command::kWordIndex, "Word文档生成全文搜索索引", [this] { IndexCommand(Command::kWordIndex); }},
+      {Command::kWordIndexBranch, "生成当前及子目录word搜索索引",
+       [this] { IndexCommand(Command::kWordIndexBranch); }},
+      {Command::kClearSearchIndex, "清空搜索索引", [this] { IndexCommand(Command::kClearSearchIndex); }},
   };
   for (const Spec& spec : specs) {
     auto* added = new QAction(QString::fromUtf8(spec.caption), this);
@@ -287,6 +292,14 @@ void MainWindow::BuildMenus() {
   Govern(ModeCommand::kSettingsMenu, book_settings->menuAction());
   Offer(ReaderItem::kSettingsMenu, book_settings->menuAction());
   book_settings->addAction(command(Command::kBookSettings));
+
+  QMenu* assistant = menuBar()->addMenu(QStringLiteral("文书助手(&G)"));
+  assistant->setObjectName(QStringLiteral("menu:Assistant"));
+  Govern(ModeCommand::kAssistantMenu, assistant->menuAction());
+  Offer(ReaderItem::kAssistantMenu, assistant->menuAction());
+  for (Command each : {Command::kWebPageIndex, Command::kWordIndex, Command::kClearSearchIndex}) {
+    assistant->addAction(command(each));
+  }
 
   // F1 works in every mode: the action belongs to the window as well as to the menu.
   QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));

@@ -91,6 +91,10 @@ enum class Command {
   kExpandAll,
   kCollapseAll,
   kBookSettings,
+  kWebPageIndex,
+  kWordIndex,
+  kWordIndexBranch,
+  kClearSearchIndex,
 };
 
 struct WindowSetup {
@@ -155,6 +159,10 @@ class MainWindow : public QMainWindow {
   void ShowBookSettings(int page = 0);
   // A menu or a menu item by its caption, for the tests only.
   QAction* action(const QString& caption) const;
+  // The full-text index commands (main_window_search_index.cc): plain-text copies of
+  // web pages and Word documents (all, or the current entry's branch), or clearing
+  // them; the book is changed, and saved with the next save.
+  void IndexCommand(Command which);
 
   // --- Program-wide settings (main_window_settings.cc) ---
   SettingsRecord& settings_record() { return setup_.program_settings.record; }

@@ -75,6 +75,7 @@ void MainWindow::BuildCatalogueMenu() {
   }
   add(menu, Command::kProperties);
   add(menu, Command::kRecycleBin);
+  add(menu, Command::kWordIndexBranch);
   // Counts are allowed in every mode.
   more->addAction(command(Command::kCountEntries));
   menu->addSeparator();

@@ -133,6 +133,26 @@ TEST_F(SearchWindowTest, NamesByPinyinAndTheMessagesOfAnEmptyOrFruitlessSearch) 
   EXPECT_TRUE(search_->results().empty());
 }
 
+TEST_F(SearchWindowTest, IndexCommandsGiveThePageACopyAndClearItAfterTheQuestion) {
+  const NodeHandle page = window_->workbench().catalogue().NodeAtIndex(1);  // 春晓
+  ASSERT_EQ(window_->workbench().catalogue().record(page).plain_text_length(), 0u);
+
+  window_->command(Command::kWebPageIndex)->trigger();
+  ASSERT_FALSE(prompts_.shown().empty());
+  EXPECT_EQ(prompts_.shown().back().text, "成功生成网页文档搜索索引");
+  EXPECT_GT(window_->workbench().catalogue().record(page).plain_text_length(), 0u);
+  EXPECT_TRUE(window_->workbench().changed());
+
+  // Cancel keeps the copy; OK removes it.
+  prompts_.Script(MessageAnswer::kCancel);
+  window_->command(Command::kClearSearchIndex)->trigger();
+  EXPECT_EQ(prompts_.shown().back().text, "是否清空搜索索引??");
+  EXPECT_GT(window_->workbench().catalogue().record(page).plain_text_length(), 0u);
+  prompts_.Script(MessageAnswer::kOk);
+  window_->command(Command::kClearSearchIndex)->trigger();
+  EXPECT_EQ(window_->workbench().catalogue().record(page).plain_text_length(), 0u);
+}
+
 TEST_F(SearchWindowTest, BrowseModeFilterKeepsMatchesWithTheirAncestors) {
   EXPECT_TRUE(window_->catalogue_filter()->isHidden());  // normal mode: no filter box
   ASSERT_TRUE(testing::RewriteBookHeader(book_, [](BookHeader& header) {
