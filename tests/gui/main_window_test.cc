@@ -75,28 +75,14 @@ class MainWindowTest : public ::testing::Test {
   }
 
   std::unique_ptr<MainWindow> MakeWindow() {
-    Result<WorkingFolder> working = WorkingFolder::Create(root_.path(), LocalTime::Now());
-    EXPECT_TRUE(working.ok());
-    WindowSetup setup{SettingsFolder(settings_.path()), "test-instance"};
-    setup.prompts = &prompts_;
-    setup.dialogs = &dialogs_;
-    auto window = std::make_unique<MainWindow>(std::move(*working), setup);
-    window->resize(1100, 720);
-    window->show();
-    EXPECT_TRUE(WaitFor([&] { return window->isVisible(); }));
-    return window;
+    return testing::ShowMainWindow(
+        root_.path(),
+        testing::ScriptedWindowSetup(settings_.path(), "test-instance", prompts_, dialogs_));
   }
 
-  // Writes a picture of the window for people to look at, when asked to.
-  void Screenshot(const char* name) {
-    QApplication::processEvents();
-    const QImage image = window_->grab().toImage();
-    EXPECT_GE(image.width(), 800);
-    if (const char* folder = std::getenv("MZ_SCREENSHOTS")) {
-      image.save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name) +
-                 QStringLiteral(".png"));
-    }
-  }
+  // Writes a picture of the window for people to look at, when asked to; the window
+  // keeps its test size.
+  void Screenshot(const char* name) { EXPECT_GE(testing::Screenshot(*window_, name).width(), 800); }
 
   QImage PaneImage() { return window_->rich_text_page()->parentWidget()->grab().toImage(); }
 
