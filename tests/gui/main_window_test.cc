@@ -390,10 +390,9 @@ TEST_F(MainWindowTest, OpenPasswordIsAskedInItsDialog) {
   ASSERT_TRUE(window_->workbench().ChangeBookPassword(BookPassword::kOpen, "", "abc", "abc").ok());
 
   // A window with real message boxes: the password prompt is answered as a person would.
-  Result<WorkingFolder> working = WorkingFolder::Create(root_.path(), LocalTime::Now());
-  ASSERT_TRUE(working.ok());
-  MainWindow real(std::move(*working), WindowSetup{SettingsFolder(settings_.path()), "real"});
-  real.show();
+  std::unique_ptr<MainWindow> real =
+      testing::ShowMainWindow(root_.path(), WindowSetup{SettingsFolder(settings_.path()), "real"});
+  ASSERT_NE(real, nullptr);
   bool answered = false;
   QTimer::singleShot(200, [&] {
     auto* prompt = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -404,15 +403,13 @@ TEST_F(MainWindowTest, OpenPasswordIsAskedInItsDialog) {
       return;
     }
     prompt->findChild<QLineEdit*>()->setText(QStringLiteral("abc"));
-    if (const char* folder = std::getenv("MZ_SCREENSHOTS")) {
-      prompt->grab().save(QString::fromUtf8(folder) + QStringLiteral("/10-password-prompt.png"));
-    }
+    testing::Screenshot(*prompt, "10-password-prompt");
     static_cast<QDialog*>(prompt)->accept();
     answered = true;
   });
-  EXPECT_TRUE(real.OpenBookFile(book_));
+  EXPECT_TRUE(real->OpenBookFile(book_));
   EXPECT_TRUE(answered);
-  EXPECT_EQ(real.workbench().catalogue().visible_count(), 4u);
+  EXPECT_EQ(real->workbench().catalogue().visible_count(), 4u);
 }
 
 // Types `text` into `widget` as a keyboard would, one key press per character.
