@@ -29,32 +29,18 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace s = settings;
+using testing::Screenshot;
 using testing::WaitFor;
 
 class AppSettingsWindowTest : public ::testing::Test {
  protected:
   std::unique_ptr<MainWindow> MakeWindow(const SettingsRecord& record,
                                          const fs::path& language = {}) {
-    Result<WorkingFolder> working = WorkingFolder::Create(root_.path(), LocalTime::Now());
-    EXPECT_TRUE(working.ok());
-    WindowSetup setup{SettingsFolder(settings_.path()), "settings-test"};
-    setup.prompts = &prompts_;
-    setup.dialogs = &dialogs_;
+    WindowSetup setup =
+        testing::ScriptedWindowSetup(settings_.path(), "settings-test", prompts_, dialogs_);
     setup.program_settings = LoadedSettings{record, SettingsSource::kFile};
     setup.language_file = language;
-    auto window = std::make_unique<MainWindow>(std::move(*working), setup);
-    window->resize(1100, 720);
-    window->show();
-    EXPECT_TRUE(WaitFor([&] { return window->isVisible(); }));
-    return window;
-  }
-
-  void Screenshot(QWidget& widget, const char* name) {
-    QApplication::processEvents();
-    if (const char* folder = std::getenv("MZ_SCREENSHOTS")) {
-      widget.grab().save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name) +
-                         QStringLiteral(".png"));
-    }
+    return testing::ShowMainWindow(root_.path(), std::move(setup));
   }
 
   fs::path SampleBook() {

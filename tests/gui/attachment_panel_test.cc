@@ -21,6 +21,7 @@
 #include "support/gbk_text.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
+#include "window_checks.h"
 
 namespace mz::gui {
 namespace {
@@ -28,25 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 using mz::testing::Gbk;
 using mz::testing::ReadFileBytes;
+using mz::testing::Screenshot;
+using mz::testing::ShowNow;
 using mz::testing::WriteFileBytes;
-
-void ShowNow(QWidget& widget) {
-  widget.show();
-  for (int round = 0; round < 20 && !widget.isVisible(); ++round) {
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  QApplication::processEvents();
-}
-
-void Screenshot(QWidget& widget, const char* name) {
-  QApplication::processEvents();
-  const QImage image = widget.grab().toImage();
-  EXPECT_GT(image.width(), 100) << name;
-  if (const char* folder = std::getenv("MZ_SCREENSHOTS")) {
-    image.save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name) +
-               QStringLiteral(".png"));
-  }
-}
 
 QAction* MenuAction(AttachmentPanel& panel, const QString& text) {
   for (QToolButton* button : panel.findChildren<QToolButton*>()) {

@@ -23,17 +23,8 @@ namespace mz::gui {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Screenshot;
 using testing::WaitFor;
-
-void Screenshot(QWidget& widget, const std::string& name) {
-  QApplication::processEvents();
-  const QImage image = widget.grab().toImage();
-  EXPECT_GT(image.width(), 100) << name;
-  if (const char* folder = std::getenv("MZ_SCREENSHOTS")) {
-    image.save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromStdString(name) +
-               QStringLiteral(".png"));
-  }
-}
 
 class BookSettingsWindowsTest : public ::testing::Test {
  protected:
@@ -49,16 +40,9 @@ class BookSettingsWindowsTest : public ::testing::Test {
   }
 
   std::unique_ptr<MainWindow> MakeWindow() {
-    Result<WorkingFolder> working = WorkingFolder::Create(root_.path(), LocalTime::Now());
-    EXPECT_TRUE(working.ok());
-    WindowSetup setup{SettingsFolder(settings_.path()), "test-instance"};
-    setup.prompts = &prompts_;
-    setup.dialogs = &dialogs_;
-    auto window = std::make_unique<MainWindow>(std::move(*working), setup);
-    window->resize(1100, 720);
-    window->show();
-    EXPECT_TRUE(WaitFor([&] { return window->isVisible(); }));
-    return window;
+    return testing::ShowMainWindow(
+        root_.path(),
+        testing::ScriptedWindowSetup(settings_.path(), "test-instance", prompts_, dialogs_));
   }
 
   bool ToolbarButtonVisible(const char* caption) const {

@@ -30,31 +30,15 @@
 #include "support/scripted_platform.h"
 #include "support/scripted_random.h"
 #include "support/temp_dir.h"
+#include "window_checks.h"
 
 namespace mz::gui {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Shows a window and lets it be drawn.
-void ShowNow(QWidget& widget) {
-  widget.show();
-  for (int round = 0; round < 20 && !widget.isVisible(); ++round) {
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  QApplication::processEvents();
-}
-
-// Writes a picture of a window for people to look at, when asked to.
-void Screenshot(QWidget& widget, const char* name) {
-  QApplication::processEvents();
-  const QImage image = widget.grab().toImage();
-  EXPECT_GT(image.width(), 100) << name;
-  if (const char* folder = std::getenv("MZ_SCREENSHOTS")) {
-    image.save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name) +
-               QStringLiteral(".png"));
-  }
-}
+using testing::Screenshot;
+using testing::ShowNow;
 
 class CatalogueWindowsTest : public ::testing::Test {
  protected:

@@ -6,8 +6,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QPixmap>
-#include <QScreen>
 #include <QTest>
 #include <QTextCursor>
 #include <QWebEngineFindTextResult>
@@ -67,15 +65,11 @@ class LinksWindowTest : public ::testing::Test {
                                 "--set 洪水 --content 长江发大水 > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-    Result<WorkingFolder> working = WorkingFolder::Create(root_.path(), LocalTime::Now());
-    ASSERT_TRUE(working.ok());
-    WindowSetup setup{SettingsFolder(settings_.path()), "test-instance"};
-    setup.prompts = &prompts_;
-    setup.dialogs = &dialogs_;
-    window_ = std::make_unique<MainWindow>(std::move(*working), setup);
-    window_->resize(1100, 720);
-    window_->show();
-    ASSERT_TRUE(WaitFor([&] { return window_->isVisible(); }));
+    window_ = testing::ShowMainWindow(
+        root_.path(),
+        testing::ScriptedWindowSetup(settings_.path(), "test-instance", prompts_, dialogs_));
+    ASSERT_NE(window_, nullptr);
+    ASSERT_TRUE(window_->isVisible());
     ASSERT_TRUE(window_->OpenBookFile(book_));
     // Every search the page makes is counted, with what it found.
     QObject::connect(window_->web_view()->page(), &QWebEnginePage::findTextFinished, window_.get(),
@@ -98,12 +92,9 @@ class LinksWindowTest : public ::testing::Test {
 
   // `whole_screen` takes the note panel too, a window of its own.
   void Screenshot(const char* name, bool whole_screen = false) {
-    QApplication::processEvents();
-    if (const char* folder = std::getenv("MZ_SCREENSHOTS")) {
-      const QPixmap picture = whole_screen ? window_->screen()->grabWindow(0) : window_->grab();
-      picture.toImage().save(QString::fromUtf8(folder) + QLatin1Char('/') +
-                             QString::fromUtf8(name) + QStringLiteral(".png"));
-    }
+    testing::Screenshot(
+        *window_, name,
+        whole_screen ? testing::ShotArea::kWholeScreen : testing::ShotArea::kWidget);
   }
 
   bool ShowsPage(const QString& title) {

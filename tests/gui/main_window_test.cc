@@ -75,28 +75,14 @@ class MainWindowTest : public ::testing::Test {
   }
 
   std::unique_ptr<MainWindow> MakeWindow() {
-    Result<WorkingFolder> working = WorkingFolder::Create(root_.path(), LocalTime::Now());
-    EXPECT_TRUE(working.ok());
-    WindowSetup setup{SettingsFolder(settings_.path()), "test-instance"};
-    setup.prompts = &prompts_;
-    setup.dialogs = &dialogs_;
-    auto window = std::make_unique<MainWindow>(std::move(*working), setup);
-    window->resize(1100, 720);
-    window->show();
-    EXPECT_TRUE(WaitFor([&] { return window->isVisible(); }));
-    return window;
+    return testing::ShowMainWindow(
+        root_.path(),
+        testing::ScriptedWindowSetup(settings_.path(), "test-instance", prompts_, dialogs_));
   }
 
-  // Writes a picture of the window for people to look at, when asked to.
-  void Screenshot(const char* name) {
-    QApplication::processEvents();
-    const QImage image = window_->grab().toImage();
-    EXPECT_GE(image.width(), 800);
-    if (const char* folder = std::getenv("MZ_SCREENSHOTS")) {
-      image.save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name) +
-                 QStringLiteral(".png"));
-    }
-  }
+  // Writes a picture of the window for people to look at, when asked to; the window
+  // keeps its test size.
+  void Screenshot(const char* name) { EXPECT_GE(testing::Screenshot(*window_, name).width(), 800); }
 
   QImage PaneImage() { return window_->rich_text_page()->parentWidget()->grab().toImage(); }
 
@@ -404,10 +390,9 @@ TEST_F(MainWindowTest, OpenPasswordIsAskedInItsDialog) {
   ASSERT_TRUE(window_->workbench().ChangeBookPassword(BookPassword::kOpen, "", "abc", "abc").ok());
 
   // A window with real message boxes: the password prompt is answered as a person would.
-  Result<WorkingFolder> working = WorkingFolder::Create(root_.path(), LocalTime::Now());
-  ASSERT_TRUE(working.ok());
-  MainWindow real(std::move(*working), WindowSetup{SettingsFolder(settings_.path()), "real"});
-  real.show();
+  std::unique_ptr<MainWindow> real =
+      testing::ShowMainWindow(root_.path(), WindowSetup{SettingsFolder(settings_.path()), "real"});
+  ASSERT_NE(real, nullptr);
   bool answered = false;
   QTimer::singleShot(200, [&] {
     auto* prompt = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -418,15 +403,13 @@ TEST_F(MainWindowTest, OpenPasswordIsAskedInItsDialog) {
       return;
     }
     prompt->findChild<QLineEdit*>()->setText(QStringLiteral("abc"));
-    if (const char* folder = std::getenv("MZ_SCREENSHOTS")) {
-      prompt->grab().save(QString::fromUtf8(folder) + QStringLiteral("/10-password-prompt.png"));
-    }
+    testing::Screenshot(*prompt, "10-password-prompt");
     static_cast<QDialog*>(prompt)->accept();
     answered = true;
   });
-  EXPECT_TRUE(real.OpenBookFile(book_));
+  EXPECT_TRUE(real->OpenBookFile(book_));
   EXPECT_TRUE(answered);
-  EXPECT_EQ(real.workbench().catalogue().visible_count(), 4u);
+  EXPECT_EQ(real->workbench().catalogue().visible_count(), 4u);
 }
 
 // Types `text` into `widget` as a keyboard would, one key press per character.

@@ -39,15 +39,11 @@ class SearchWindowTest : public ::testing::Test {
     const std::string command = std::string(MZ_EXAMPLES_FOLDER) + "/make-sample-book '" +
                                 MZ_MZS_BINARY + "' '" + book_.string() + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    Result<WorkingFolder> working = WorkingFolder::Create(root_.path(), LocalTime::Now());
-    ASSERT_TRUE(working.ok());
-    WindowSetup setup{SettingsFolder(settings_.path()), "test-instance"};
-    setup.prompts = &prompts_;
-    setup.dialogs = &dialogs_;
-    window_ = std::make_unique<MainWindow>(std::move(*working), setup);
-    window_->resize(1100, 720);
-    window_->show();
-    ASSERT_TRUE(WaitFor([&] { return window_->isVisible(); }));
+    window_ = testing::ShowMainWindow(
+        root_.path(),
+        testing::ScriptedWindowSetup(settings_.path(), "test-instance", prompts_, dialogs_));
+    ASSERT_NE(window_, nullptr);
+    ASSERT_TRUE(window_->isVisible());
     ASSERT_TRUE(window_->OpenBookFile(book_));
     search_ = window_->search_pane();
     // The search tab in front, as the user would have it.
@@ -56,14 +52,7 @@ class SearchWindowTest : public ::testing::Test {
     tabs->setCurrentWidget(search_);
   }
 
-  void Screenshot(const char* name) {
-    QApplication::processEvents();
-    const QImage image = window_->grab().toImage();
-    if (const char* folder = std::getenv("MZ_SCREENSHOTS")) {
-      image.save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name) +
-                 QStringLiteral(".png"));
-    }
-  }
+  void Screenshot(const char* name) { testing::Screenshot(*window_, name); }
 
   testing::TempDir root_;
   testing::TempDir settings_;

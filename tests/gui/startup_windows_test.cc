@@ -41,14 +41,8 @@ namespace mz::gui {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Screenshot;
 using testing::WaitFor;
-
-void Screenshot(QWidget& widget, const char* name) {
-  if (const char* folder = std::getenv("MZ_SCREENSHOTS")) {
-    widget.grab().save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name) +
-                       QStringLiteral(".png"));
-  }
-}
 
 // Runs `answer` on each modal window that comes up while `run` is busy, in order, as a
 // person answering them would; returns how many were answered.
@@ -118,16 +112,11 @@ class StartupWindowsTest : public ::testing::Test {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 
-  // A window with real message boxes and dialogs, as the program makes it.
+  // A window with real message boxes and dialogs, as the program makes it: no scripted
+  // stand-ins in its setup.
   std::unique_ptr<MainWindow> RealWindow() {
-    Result<WorkingFolder> working = WorkingFolder::Create(root_.path(), LocalTime::Now());
-    EXPECT_TRUE(working.ok());
-    auto window = std::make_unique<MainWindow>(
-        std::move(*working), WindowSetup{SettingsFolder(settings_.path()), "startup"});
-    window->resize(1100, 720);
-    window->show();
-    EXPECT_TRUE(WaitFor([&] { return window->isVisible(); }));
-    return window;
+    return testing::ShowMainWindow(root_.path(),
+                                   WindowSetup{SettingsFolder(settings_.path()), "startup"});
   }
 
   void SetOpenPassword(const std::string& password) {

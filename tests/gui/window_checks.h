@@ -1,21 +1,35 @@
-// What the real-window tests look for: the event loop running, and pixels of a colour
-// in a picture of a widget.
+// What the real-window tests share: a main window made and shown for a test, windows
+// shown and pictured, the event loop running, and pixels of a colour in a picture of a
+// widget.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QColor>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QString>
 #include <QTimer>
+#include <QWidget>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+
+#include "base/clock.h"
+#include "main_window.h"
+#include "storage/working_folder.h"
 
 namespace mz::testing {
 
@@ -97,6 +111,65 @@ inline bool HasColour(const QImage& image, const QColor& colour) {
     }
   }
   return false;
+}
+
+// Shows a window and lets it be drawn.
+inline void ShowNow(QWidget& widget) {
+  widget.show();
+  for (int round = 0; round < 20 && !widget.isVisible(); ++round) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  QApplication::processEvents();
+}
+
+// What a screenshot takes: the widget alone, or the whole screen (for a window that
+// brings up another top-level window beside it, such as a note panel).
+enum class ShotArea { kWidget, kWholeScreen };
+
+// Takes a picture of `widget` once pending events are drawn, and writes it as NAME.png
+// into the folder MZ_SCREENSHOTS names, when it names one, for people to look at.
+// Returns the picture; a picture no wider than 100 pixels fails the test, since the
+// window was not laid out.
+inline QImage Screenshot(QWidget& widget, std::string_view name,
+                         ShotArea area = ShotArea::kWidget) {
+  QApplication::processEvents();
+  const QPixmap picture =
+      area == ShotArea::kWholeScreen ? widget.screen()->grabWindow(0) : widget.grab();
+  const QImage image = picture.toImage();
+  EXPECT_GT(image.width(), 100) << name;
+  if (const char* folder = std::getenv("MZ_SCREENSHOTS")) {
+    image.save(QString::fromUtf8(folder) + QLatin1Char('/') +
+               QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) +
+               QStringLiteral(".png"));
+  }
+  return image;
+}
+
+// The setup of a test's main window: its settings in `settings_folder`, with message
+// boxes and file dialogs answered by the given stand-ins.
+inline gui::WindowSetup ScriptedWindowSetup(const std::filesystem::path& settings_folder,
+                                            std::string instance_id, Prompts& prompts,
+                                            FileDialogs& dialogs) {
+  gui::WindowSetup setup{SettingsFolder(settings_folder), std::move(instance_id)};
+  setup.prompts = &prompts;
+  setup.dialogs = &dialogs;
+  return setup;
+}
+
+// A main window on a new working folder under `root`, 1100x720, shown and visible.
+// Null (and a failed test) when the working folder cannot be made.
+inline std::unique_ptr<gui::MainWindow> ShowMainWindow(const std::filesystem::path& root,
+                                                       gui::WindowSetup setup) {
+  Result<WorkingFolder> working = WorkingFolder::Create(root, LocalTime::Now());
+  EXPECT_TRUE(working.ok());
+  if (!working.ok()) {
+    return nullptr;
+  }
+  auto window = std::make_unique<gui::MainWindow>(std::move(*working), std::move(setup));
+  window->resize(1100, 720);
+  window->show();
+  EXPECT_TRUE(WaitFor([&] { return window->isVisible(); }));
+  return window;
 }
 
 }  // namespace mz::testing
