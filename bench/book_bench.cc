@@ -27,6 +27,7 @@
 #include "storage/block_codec.h"
 #include "storage/book_reader.h"
 #include "storage/data_store.h"
+#include "seeded_random.h"
 
 extern char** environ;
 
@@ -48,19 +49,9 @@ class NoDialogs final : public FileDialogs {
   std::optional<fs::path> AskSavePath(const FileDialogRequest&) override { return std::nullopt; }
 };
 
-class Lcg {
- public:
-  uint32_t Next() {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(state_ >> 33);
-  }
-
- private:
-  uint64_t state_ = 42;
-};
 
 // Varied GBK text: common characters of the first GBK level, punctuation, line breaks.
-std::string ChineseText(Lcg& random, size_t size) {
+std::string ChineseText(bench::Lcg& random, size_t size) {
   std::string text;
   text.reserve(size + 4);
   while (text.size() < size) {
@@ -74,7 +65,7 @@ std::string ChineseText(Lcg& random, size_t size) {
   return text;
 }
 
-std::string Noise(Lcg& random, size_t size) {
+std::string Noise(bench::Lcg& random, size_t size) {
   std::string bytes(size, '\0');
   for (char& byte : bytes) {
     byte = static_cast<char>(random.Next() >> 7);
@@ -109,7 +100,7 @@ struct Fixture {
   }
 
   void Build() {
-    Lcg random;
+    bench::Lcg random(42);
     Catalogue& catalogue = workbench->catalogue();
     DataStore store(workbench->working_folder().StorePath(Store::kContent));
     NodeHandle chapter;

@@ -22,6 +22,7 @@
 #include "storage/block_codec.h"
 #include "storage/data_store.h"
 #include "storage/entry_data.h"
+#include "seeded_random.h"
 
 namespace mz {
 namespace {
@@ -32,20 +33,10 @@ constexpr size_t kEntries = 30000;
 constexpr size_t kTextBytes = 3400;
 constexpr std::string_view kZeroWord("\0\0\0\0", 4);
 
-class Lcg {
- public:
-  uint32_t Next() {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<uint32_t>(state_ >> 33);
-  }
-
- private:
-  uint64_t state_ = 7;
-};
 
 // GBK text of level-one characters (never from row 0xD7, so that 座 never occurs),
 // with a line end now and then.
-std::string GbkText(Lcg& random, size_t bytes) {
+std::string GbkText(bench::Lcg& random, size_t bytes) {
   std::string text;
   while (text.size() < bytes) {
     if (random.Next() % 40 == 0) {
@@ -69,7 +60,7 @@ struct LargeBook {
     fs::create_directories(folder);
     const fs::path store = folder / "content";
     sources.stores[static_cast<size_t>(Store::kContent)] = store;
-    Lcg random;
+    bench::Lcg random(7);
     // A pool of text sliced into entries, so that building stays quick.
     const std::string pool = GbkText(random, 4 << 20);
     Result<StoreItemWriter> writer = StoreItemWriter::Open(store);
@@ -155,7 +146,7 @@ void BM_NameSearch(benchmark::State& state) {
 BENCHMARK(BM_NameSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_PinyinInitials(benchmark::State& state) {
-  Lcg random;
+  bench::Lcg random(7);
   std::string text = GbkText(random, 10 << 20);
   // Some second-level characters and ASCII too.
   for (size_t i = 0; i + 1 < text.size(); i += 97) {

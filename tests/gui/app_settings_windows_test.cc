@@ -22,6 +22,7 @@
 #include "software_settings_dialog.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
+#include "sample_book.h"
 #include "window_checks.h"
 
 namespace mz::gui {
@@ -45,9 +46,7 @@ class AppSettingsWindowTest : public ::testing::Test {
 
   fs::path SampleBook() {
     const fs::path book = books_ / "sample.mzs";
-    const std::string command = std::string(MZ_EXAMPLES_FOLDER) + "/make-sample-book '" +
-                                MZ_MZS_BINARY + "' '" + book.string() + "' > /dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(testing::MakeSampleBook(book));
     return book;
   }
 

@@ -17,6 +17,7 @@
 #include "main_window.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
+#include "sample_book.h"
 #include "window_checks.h"
 
 namespace mz::gui {
@@ -30,8 +31,7 @@ class BookSettingsWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     book_ = books_.path() / "sample.mzs";
-    Run(std::string(MZ_EXAMPLES_FOLDER) + "/make-sample-book '" + MZ_MZS_BINARY + "' '" +
-        book_.string() + "'");
+    ASSERT_TRUE(testing::MakeSampleBook(book_));
     window_ = MakeWindow();
   }
 

@@ -30,6 +30,7 @@
 #include "support/scripted_platform.h"
 #include "support/scripted_random.h"
 #include "support/temp_dir.h"
+#include "sample_book.h"
 #include "window_checks.h"
 
 namespace mz::gui {
@@ -44,9 +45,7 @@ class CatalogueWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     book_ = books_.path() / "sample.mzs";
-    const std::string command = std::string(MZ_EXAMPLES_FOLDER) + "/make-sample-book '" +
-                                MZ_MZS_BINARY + "' '" + book_.string() + "' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(testing::MakeSampleBook(book_));
     workbench_ = OpenWorkbench();
     ASSERT_EQ(catalogue().visible_count(), 4u);
     host_.resize(900, 600);

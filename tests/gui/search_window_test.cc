@@ -24,6 +24,7 @@
 #include "support/book_file_edit.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
+#include "sample_book.h"
 #include "window_checks.h"
 
 namespace mz::gui {
@@ -36,9 +37,7 @@ class SearchWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     book_ = books_ / "sample.mzs";
-    const std::string command = std::string(MZ_EXAMPLES_FOLDER) + "/make-sample-book '" +
-                                MZ_MZS_BINARY + "' '" + book_.string() + "' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(testing::MakeSampleBook(book_));
     window_ = testing::ShowMainWindow(
         root_.path(),
         testing::ScriptedWindowSetup(settings_.path(), "test-instance", prompts_, dialogs_));

@@ -35,6 +35,7 @@
 #include "qt_platform.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
+#include "sample_book.h"
 #include "window_checks.h"
 
 namespace mz::gui {
@@ -107,9 +108,7 @@ class StartupWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     book_ = books_.path() / "sample.mzs";
-    const std::string command = std::string(MZ_EXAMPLES_FOLDER) + "/make-sample-book '" +
-                                MZ_MZS_BINARY + "' '" + book_.string() + "' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(testing::MakeSampleBook(book_));
   }
 
   // A window with real message boxes and dialogs, as the program makes it: no scripted
