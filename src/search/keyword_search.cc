@@ -78,6 +78,9 @@ SearchOutcome SearchOnOneThread(const std::vector<SearchEntry>& entries,
       break;
     }
   }
+  if (options.progress) {
+    options.progress(entries.size(), entries.size());
+  }
   return Collect(found, false);
 }
 
@@ -129,6 +132,10 @@ SearchOutcome SearchOnThreads(const std::vector<SearchEntry>& entries,
   }
   for (std::thread& thread : threads) {
     thread.join();
+  }
+  if (options.progress && !cancelled) {
+    // Small searches can finish before the first report; the last one always comes.
+    options.progress(total, total);
   }
   if (options.stop_at_first && first_match.load() != SIZE_MAX) {
     for (size_t i = first_match.load() + 1; i < total; ++i) {
