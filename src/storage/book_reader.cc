@@ -10,6 +10,7 @@
 #include "base/short_string.h"
 #include "storage/block_codec.h"
 #include "storage/byte_io.h"
+#include "storage/carried_book.h"
 #include "storage/folder_pack.h"
 
 namespace mz {
@@ -197,6 +198,14 @@ Result<uint64_t> LocateBook(const ByteSource& file) {
   Result<BookHeader> header = ReadHeader(file);
   if (header.ok() && IsKnownBookMarker(header->book_marker())) {
     return uint64_t{0};
+  }
+  // The reader program of this system: the locator lives in its own section.
+  Result<std::optional<uint64_t>> carried = LocateCarriedBook(file);
+  if (!carried.ok()) {
+    return carried.status();
+  }
+  if (carried->has_value()) {
+    return **carried;
   }
   constexpr uint64_t kLocatorOffset = 940;
   std::string head;

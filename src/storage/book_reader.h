@@ -36,7 +36,9 @@ inline constexpr std::string_view kChecksumMessage = "文件数据校验出错�
 inline constexpr std::string_view kSettingsIncompleteMessage =
     "数据没有保存完整，可能导致后面目录的数据不对";
 
-// Where the book starts in `file`: 0 for a book file; for a reader executable of the
+// Where the book starts in `file`: 0 for a book file; for this system's reader program,
+// the start its carried-book slot names (carried_book.h: a slot without a book, or
+// whose book lies outside the file or inside the program, is refused); for a reader executable of the
 // Windows form (a file starting with "MZ"), the start named by the locator at offset
 // 940 (four 32-bit values: the first above 256 and the fourth not 0, then the second is
 // the start). Any other file gives 0, so that CheckBook judges it as a book file: bytes

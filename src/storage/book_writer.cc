@@ -193,6 +193,7 @@ class BookWriter {
   Status Organise();
   Status CheckTarget();
   Status CreateFiles();
+  Status WriteProgramPart();
   Status WriteNotice();
   Status WriteEntryTable();
   Status WriteSaveLog();
@@ -237,6 +238,7 @@ class BookWriter {
   std::vector<EntryPlan> plans_;
   std::string summary_index_;  // "zydata" of a browse-mode book, GBK
   uint64_t settings_at_ = 0;
+  uint64_t start_ = 0;     // S: the program part's length in an executable, else 0
   FileIdentity identity_;  // of the new file
 };
 
@@ -280,8 +282,9 @@ Result<WrittenBook> BookWriter::Run() {
 }
 
 Status BookWriter::CheckRequest() {
-  if (request_.mode == WriterMode::kExecutable) {
-    return Status::Refused("暂不支持保存为电子书可执行文件", kStepCreate);
+  if (request_.mode == WriterMode::kExecutable &&
+      (request_.program == nullptr || request_.program->length > UINT32_MAX)) {
+    return Status::InvalidArgument("可执行文件需要阅读程序", kStepCreate);
   }
   if (request_.working == nullptr) {
     return Status::InvalidArgument("保存需要工作目录", kStepStart);
@@ -294,7 +297,7 @@ WrittenBook BookWriter::Written() const {
   written.blocks = request_.blocks;
   written.blocks.header = header_;
   written.blocks.settings = settings_;
-  written.layout = ComputeBookLayout(header_, settings_, 0);
+  written.layout = ComputeBookLayout(header_, settings_, start_);
   written.identity = identity_;
   return written;
 }
@@ -392,6 +395,9 @@ Status BookWriter::CreateFiles() {
     return Status::IoError(std::string(kTargetOpenErrorMessage), kStepCreate);
   }
   book_.emplace(std::move(*book));
+  if (Status status = WriteProgramPart(); !status.ok()) {
+    return AtStep(status, kStepCreate);
+  }
   if (!request_.records_save) {
     return AtStep(book_->Write(std::string(kBookHeaderSize, '\0')), kStepCreate);
   }
@@ -407,6 +413,26 @@ Status BookWriter::CreateFiles() {
     return AtStep(status, kStepCreate);
   }
   return AtStep(backup_->Write(placeholder), kStepWorkingBackup);
+}
+
+// An executable starts with the reader program; the book follows it.
+Status BookWriter::WriteProgramPart() {
+  if (request_.mode != WriterMode::kExecutable) {
+    return Status::Ok();
+  }
+  const ProgramPart& program = *request_.program;
+  Result<FileRegion> source = FileRegion::Open(program.file, 0, program.length);
+  if (!source.ok()) {
+    return source.status();
+  }
+  if (source->size() != program.length) {
+    return Status::IoError("阅读程序不完整：" + program.file.string());
+  }
+  if (Status status = source->CopyTo(0, program.length, *book_); !status.ok()) {
+    return status;
+  }
+  start_ = program.length;
+  return Status::Ok();
 }
 
 Status BookWriter::WriteNotice() {
@@ -670,7 +696,7 @@ Status BookWriter::WriteContentAndLinks() {
 Status BookWriter::WriteHeader() {
   StampHeaderChecksum(header_);
   const std::string_view bytes = AsChars(header_.bytes());
-  if (Status status = book_->Patch(0, bytes); !status.ok()) {
+  if (Status status = book_->Patch(start_, bytes); !status.ok()) {
     return AtStep(status, kStepHeader);
   }
   if (!backup_) {
@@ -975,11 +1001,17 @@ Status BookWriter::Finish() {
     return AtStep(status, kStepTrailer);
   }
   progress_.Report("正在数据验证...");
-  Result<uint32_t> checksum = PatchFileChecksum(book_->file(), 0);
+  Result<uint32_t> checksum = PatchFileChecksum(book_->file(), start_);
   if (!checksum.ok()) {
     return AtStep(checksum.status(), kStepFinish);
   }
   header_.set_file_checksum(*checksum);
+  if (request_.program != nullptr && request_.program->seal) {
+    const uint64_t book_length = book_->position() - start_;
+    if (Status status = request_.program->seal(book_->file(), book_length); !status.ok()) {
+      return AtStep(status, kStepFinish);
+    }
+  }
   struct stat info {};
   if (Status status = book_->file().Commit(&info); !status.ok()) {
     return AtStep(status, kStepFinish);

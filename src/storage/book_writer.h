@@ -29,9 +29,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "base/clock.h"
 #include "base/random.h"
 #include "base/status.h"
@@ -45,7 +47,7 @@ namespace mz {
 enum class WriterMode {
   kSave = 0,        // save over the current file or to a first file name: normal mode
   kSaveAs = 1,      // save as: keeps the book's opening mode
-  kExecutable = 2,  // append to a reader executable (not supported yet: refused)
+  kExecutable = 2,  // append to a reader program (WriteRequest::program)
   kUpgrade = 5,     // an upgrade file: browse mode, upgrade marker
 };
 
@@ -59,6 +61,17 @@ struct WriterEntry {
   uint32_t depth = 0;
   const std::string* name = nullptr;  // GBK; normalised when written
   EntryRecord* record = nullptr;
+};
+
+// The program part of an e-book executable (WriterMode::kExecutable): the first
+// `length` bytes of `file` come first in the new file and the book starts after them,
+// so that its positions are absolute in the executable. Once the book is complete,
+// `seal` patches the program part of the new file (its locator) with the book's
+// length, before the file takes the target's place.
+struct ProgramPart {
+  std::filesystem::path file;
+  uint64_t length = 0;
+  std::function<Status(ReplacingFile& out, uint64_t book_length)> seal;
 };
 
 struct WriteRequest {
@@ -89,6 +102,8 @@ struct WriteRequest {
   std::filesystem::path resource_folder;
   std::filesystem::path web_template_page;   // "htmlmodel.htm" with its folder
   std::filesystem::path configuration_file;  // "inipzs" with its folder
+
+  const ProgramPart* program = nullptr;  // WriterMode::kExecutable only
 
   SaveReports reports;             // progress and damaged data met on the way
   RandomSource* random = nullptr;  // null: SystemRandom()

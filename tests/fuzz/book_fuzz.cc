@@ -1,4 +1,5 @@
-// Arbitrary bytes as a book file: the pre-checks and then the loader, which a damaged or
+// Arbitrary bytes as a book file or a reader program carrying one: the locator, the
+// pre-checks and then the loader, which a damaged or
 // hostile book reaches past its checksums only if it forges them, so the loader is run
 // on every input whatever the checks say. Packs are unpacked into <root>/work and
 // <root>/resources; nothing may appear anywhere else under <root>.
@@ -35,7 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::create_directories(options.working_folder);
   fs::create_directories(options.resource_root);
 
-  (void)mz::CheckBook(book, 0);
+  // A reader program carrying a book names its start in its slot; any other file starts
+  // at 0.
+  const mz::Result<uint64_t> start = mz::LocateBook(book);
+  if (start.ok()) {
+    MZ_FUZZ_CHECK(*start <= size);
+    options.start = *start;
+  }
+  (void)mz::CheckBook(book, options.start);
   const mz::Result<mz::LoadedBook> loaded = mz::LoadBook(book, options);
   if (loaded.ok()) {
     MZ_FUZZ_CHECK(loaded->lines.size() == loaded->blocks.header.entry_count());

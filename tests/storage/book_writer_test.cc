@@ -19,6 +19,7 @@
 #include "independent_book.h"
 #include "storage/attachment_record.h"
 #include "storage/block_codec.h"
+#include "storage/book_reader.h"
 #include "storage/bookmark_marks.h"
 #include "storage/data_store.h"
 #include "storage/folder_pack.h"
@@ -771,12 +772,61 @@ TEST_F(BookWriterTest, SavingOverABookKeepsItsPermissions) {
   EXPECT_EQ(Names(dir_.path()), (std::set<std::string>{"book.mzs", "root"}));
 }
 
-TEST_F(BookWriterTest, ExecutablesAreRefusedForNow) {
+TEST_F(BookWriterTest, AnExecutableNeedsItsProgram) {
   WriteRequest request = Request(dir_ / "book.exe", WriterMode::kExecutable);
   Result<WrittenBook> written = WriteBook(request);
   ASSERT_FALSE(written.ok());
-  EXPECT_TRUE(written.status().IsRefused());
+  EXPECT_TRUE(written.status().IsInvalidArgument());
   EXPECT_FALSE(fs::exists(dir_ / "book.exe"));
+}
+
+// The book follows the program part; its positions are absolute in the executable, so
+// the reader finds every piece from the start S; the seal patches the program part.
+TEST_F(BookWriterTest, ExecutableCarriesTheBookAfterTheProgram) {
+  AddSampleEntries();
+  const std::string program_bytes = Noise(5000, 7);
+  WriteFile(dir_ / "reader", program_bytes);
+  uint64_t sealed_length = 0;
+  ProgramPart program{dir_ / "reader", program_bytes.size(),
+                      [&sealed_length](ReplacingFile& out, uint64_t book_length) {
+                        sealed_length = book_length;
+                        return out.Patch(100, "SEAL");
+                      }};
+  WriteRequest request = Request(dir_ / "book.exe", WriterMode::kExecutable);
+  request.opening_mode = OpeningMode::kBrowse;
+  request.program = &program;
+  Result<WrittenBook> written = WriteBook(request);
+  ASSERT_TRUE(written.ok()) << written.status().message();
+
+  const std::string bytes = ReadFileBytes(dir_ / "book.exe");
+  std::string expected_program = program_bytes;
+  expected_program.replace(100, 4, "SEAL");
+  EXPECT_TRUE(bytes.substr(0, program_bytes.size()) == expected_program);
+  EXPECT_EQ(sealed_length, bytes.size() - program_bytes.size());
+  EXPECT_EQ(ReadFileBytes(dir_ / "reader"), program_bytes);
+  EXPECT_EQ(written->layout.start, program_bytes.size());
+
+  ASSERT_TRUE(CheckBook(dir_ / "book.exe", program_bytes.size()).ok());
+  LoadOptions options;
+  options.start = program_bytes.size();
+  options.working_folder = dir_ / "loaded";
+  options.resource_root = dir_ / "resources";
+  fs::create_directories(options.working_folder);
+  Result<LoadedBook> loaded = LoadBook(dir_ / "book.exe", options);
+  ASSERT_TRUE(loaded.ok()) << loaded.status().message();
+  EXPECT_EQ(loaded->mode, OpeningMode::kBrowse);
+  ASSERT_EQ(loaded->lines.size(), 4u);
+  EXPECT_EQ(loaded->layout.content_base, written->layout.content_base);
+  EntryDataSources sources;
+  sources.book_file = dir_ / "book.exe";
+  sources.layout = loaded->layout;
+  Result<std::string> content =
+      ReadEntryPiece(loaded->lines[0].record, EntryPiece::kContent, sources);
+  ASSERT_TRUE(content.ok()) << content.status().message();
+  EXPECT_TRUE(*content == document_);
+  EXPECT_EQ(*ReadEntryPiece(loaded->lines[0].record, EntryPiece::kSummary, sources),
+            Gbk("本章摘要 summary"));
+  EXPECT_EQ(*ReadNameHead(loaded->lines[2].record, sources), name_head_);
 }
 
 TEST_F(BookWriterTest, DamagedDataIsReportedAndTheSaveGoesOn) {
