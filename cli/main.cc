@@ -12,6 +12,7 @@
 #include "index_command.h"
 #include "help_command.h"
 #include "passwd_command.h"
+#include "publish_exe_command.h"
 #include "search_command.h"
 #include "session.h"
 #include "set_command.h"
@@ -45,6 +46,7 @@ constexpr mz::cli::Registration kCommands[] = {
     mz::cli::RegisterSearchCommand,      // search
     mz::cli::RegisterIndexCommand,       // index
     mz::cli::RegisterSettingsCommand,    // settings
+    mz::cli::RegisterPublishExeCommand,  // publish-exe
 };
 
 }  // namespace

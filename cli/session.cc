@@ -7,6 +7,7 @@
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "base/line_file.h"
+#include "storage/book_reader.h"
 #include "storage/working_folder.h"
 
 namespace mz::cli {
@@ -86,7 +87,13 @@ bool Session::Open(const std::filesystem::path& book) {
   if (!Start()) {
     return false;
   }
-  if (Status opened = workbench_->OpenBook(book); !opened.ok()) {
+  // A reader program carrying a book opens at the book's start.
+  Result<uint64_t> start = LocateBook(book);
+  if (!start.ok()) {
+    Fail(book.string(), start.status());
+    return false;
+  }
+  if (Status opened = workbench_->OpenBook(book, *start); !opened.ok()) {
     Fail(book.string(), opened);
     return false;
   }
@@ -106,6 +113,11 @@ bool Session::OpenForChange(const std::filesystem::path& book) {
 }
 
 bool Session::Save() {
+  if (workbench_->book_start() != 0) {
+    // Saving would replace the program with a bare book file.
+    Fail(workbench_->book_path().string(), Status::Refused(std::string(kCarriedBookReadOnly)));
+    return false;
+  }
   if (Status saved = workbench_->SaveTo(workbench_->book_path(), WriterMode::kSave); !saved.ok()) {
     Fail(saved);
     return false;

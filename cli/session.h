@@ -16,6 +16,10 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // the command could not be done (or found damage)
 inline constexpr int kExitUsage = 2;   // wrong arguments
 
+// A book carried by a reader program is not changed in place.
+inline constexpr std::string_view kCarriedBookReadOnly =
+    "这是携带图书的可执行文件，不能直接修改；请修改原图书后重新生成";
+
 // Said after saving a book that was read-only or in browse mode.
 inline constexpr std::string_view kSavedUnlockedNote = "已解除只读或浏览模式，保存为正常模式";
 

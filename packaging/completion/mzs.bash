@@ -19,6 +19,7 @@ _mzs() {
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
       -o | --output | --under | --before | --after) ((i++)) ;;  # takes the next word
+      --branch | --icon | --template | --mode) ((i++)) ;;
       -*) ;;
       *)
         if [[ -z $command ]]; then

@@ -11,6 +11,8 @@
 #include "app/messages.h"
 #include "base/ascii.h"
 #include "base/line_file.h"
+#include "storage/byte_io.h"
+#include "storage/carried_book.h"
 #include "storage/working_folder.h"
 
 namespace mz {
@@ -130,6 +132,18 @@ Status WriteJournal(const fs::path& journal, const std::vector<std::string>& lin
 }
 
 }  // namespace
+
+Result<std::optional<uint64_t>> CarriedBookStart(const fs::path& program) {
+  Result<FileRegion> file = FileRegion::Open(program);
+  if (!file.ok()) {
+    return std::optional<uint64_t>();  // a program that cannot read itself carries nothing
+  }
+  Result<std::optional<uint64_t>> start = LocateCarriedBook(*file);
+  if (!start.ok() && start.status().IsNotABook()) {
+    return std::optional<uint64_t>();  // the program as built: an empty slot
+  }
+  return start;
+}
 
 OpenDecision DecideWhatToOpen(const CommandLine& command_line, CarriedBooks carried,
                               const PathExists& exists) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +41,11 @@ struct CarriedBooks {
   bool book = false;
   bool help = false;
 };
+
+// Where the book carried by the program file `program` starts: nullopt when it carries
+// none (no slot, or an empty one). A slot whose locator points outside the file or into
+// the program is refused with its message, as a damaged book is.
+Result<std::optional<uint64_t>> CarriedBookStart(const std::filesystem::path& program);
 
 using PathExists = std::function<bool(const std::filesystem::path&)>;
 

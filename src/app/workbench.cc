@@ -373,15 +373,7 @@ Status Workbench::CheckFileUnchanged(const fs::path& target) {
   return Status::Ok();
 }
 
-Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
-  const bool same_target = !book_path_.empty() && SameFile(path, book_path_);
-  if (last_save_failed_ && same_target) {
-    prompts_.Tell(kLastSaveFailedSameTarget);
-    return Status::Refused(std::string(kLastSaveFailedSameTarget), 2).Shown();
-  }
-  if (Status unchanged = CheckFileUnchanged(path); !unchanged.ok()) {
-    return unchanged;
-  }
+WriteRequest Workbench::WriteRequestFor(const fs::path& path, WriterMode mode) {
   WriteRequest request;
   request.target = path;
   request.mode = mode;
@@ -403,6 +395,19 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
   request.reports.finished = [this] { progress_.Finish(); };
   request.random = &random_;
   request.now = LocalTime::Now();
+  return request;
+}
+
+Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
+  const bool same_target = !book_path_.empty() && SameFile(path, book_path_);
+  if (last_save_failed_ && same_target) {
+    prompts_.Tell(kLastSaveFailedSameTarget);
+    return Status::Refused(std::string(kLastSaveFailedSameTarget), 2).Shown();
+  }
+  if (Status unchanged = CheckFileUnchanged(path); !unchanged.ok()) {
+    return unchanged;
+  }
+  WriteRequest request = WriteRequestFor(path, mode);
   Result<WrittenBook> written = WriteBook(request);
   if (!written.ok()) {
     data_in_doubt_ = true;

@@ -27,6 +27,7 @@
 #include "storage/book_data.h"
 #include "storage/book_writer.h"
 #include "storage/entry_data.h"
+#include "storage/executable_writer.h"
 #include "storage/working_folder.h"
 
 namespace mz {
@@ -79,6 +80,15 @@ struct SaveQuestion {
   PendingDocument document;
 };
 
+
+// How an e-book executable is made from the open book.
+struct ExecutableChoice {
+  OpeningMode mode = OpeningMode::kBrowse;  // the mode the executable opens in
+  std::string icon_png;                     // empty: the program's own icon
+  std::filesystem::path reader{kRunningProgram};
+  // Only this entry and its sub-entries; an invalid handle: the whole book.
+  NodeHandle branch;
+};
 
 // The file name filter of the book dialogs.
 inline constexpr std::string_view kBookFilter = "mzs格式文件(*.mzs)|*.mzs";
@@ -192,6 +202,14 @@ class Workbench {
   // successful save the book is "saved" and, for writer mode 0, `path` is its file.
   Status SaveTo(const std::filesystem::path& path, WriterMode mode);
 
+  // Publishes the open book as an e-book executable at `target`, opening in `mode`
+  // (workbench_executable.cc): the book as it stands, unsaved edits included, as a save
+  // would write it. Refuses an empty catalogue; every failure is shown to the user and
+  // returned. The book's own file and change state stay as they were.
+  Status PublishExecutable(const std::filesystem::path& target, const ExecutableChoice& choice);
+  // Title, author and version that an executable of the open book carries.
+  VersionInformation ExecutableVersion() const;
+
   // Stores `text` as the rich-text document of the entry `node` (with plain-text
   // storage: as its plain text) and marks the book changed. Nothing happens in a
   // read-only book or for a link entry. A document above kLargeDocumentBytes is stored
@@ -244,6 +262,8 @@ class Workbench {
  private:
   void ResetBook();
   void SetChangeState(ChangeState state);
+  // The writer's request for the whole open book.
+  WriteRequest WriteRequestFor(const std::filesystem::path& path, WriterMode mode);
   Status LoadBook(const std::filesystem::path& path, uint64_t start, bool browse);
   Status CheckFileUnchanged(const std::filesystem::path& target);
   void ReportFailure(std::string_view tag, const Status& status);

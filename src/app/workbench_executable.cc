@@ -1,0 +1,68 @@
+// Publishing the open book as an e-book executable.
+#include "app/book_settings_display.h"
+#include "app/error_report.h"
+#include "app/messages.h"
+#include "app/workbench.h"
+#include "base/gbk.h"
+
+namespace mz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Title, author and version of the book as launchers show them: the book's window
+// title (else the file name), the author, and the date of the book's last save.
+VersionInformation VersionOf(const BookBlocks& blocks, const fs::path& book) {
+  VersionInformation version;
+  version.title = BookWindowTitle(blocks);
+  if (version.title.empty()) {
+    version.title = book.empty() ? std::string(kUntitledBookName) : book.stem().string();
+  }
+  version.author = gbk::ToUtf8Lossy(blocks.header.author());
+  version.version = blocks.header.save_date();
+  return version;
+}
+
+constexpr std::string_view kNoBranchChosen = "请先选择要生成的目录!";
+
+}  // namespace
+
+VersionInformation Workbench::ExecutableVersion() const {
+  return VersionOf(blocks_, book_path_);
+}
+
+Status Workbench::PublishExecutable(const fs::path& target, const ExecutableChoice& choice) {
+  if (catalogue_.visible_count() == 0) {
+    prompts_.Tell(kNothingToSave);
+    return Status::Refused(std::string(kNothingToSave)).Shown();
+  }
+  WriteRequest request = WriteRequestFor(target, WriterMode::kExecutable);
+  request.opening_mode = choice.mode;
+  ExecutableOptions options;
+  if (choice.branch.valid()) {
+    options.branch_first = catalogue_.IndexOf(choice.branch);
+    if (!options.branch_first) {
+      prompts_.Tell(kNoBranchChosen);
+      return Status::InvalidArgument(std::string(kNoBranchChosen)).Shown();
+    }
+  }
+  options.reader = choice.reader;
+  options.version = VersionOf(blocks_, book_path_);
+  options.icon_png = choice.icon_png;
+  Result<WrittenBook> written = WriteExecutable(request, options);
+  progress_.Finish();
+  if (!written.ok()) {
+    const Status& failure = written.status();
+    // The organise step may have moved pieces into the stores before the failure.
+    data_in_doubt_ = data_in_doubt_ || failure.step() > 0;
+    const std::string message =
+        failure.step() > 0 ? ErrorReportHeading(failure.step(), "sd") + "\n" + failure.message()
+                           : failure.message();
+    prompts_.Tell(message);
+    return failure.WithMessage(message).Shown();
+  }
+  return Status::Ok();
+}
+
+}  // namespace mz
