@@ -27,6 +27,7 @@
 #include "main_window.h"
 #include "qt_text.h"
 #include "qt_translations.h"
+#include "storage/executable_writer.h"
 #include "storage/working_folder.h"
 #include "termination_watch.h"
 
@@ -144,8 +145,14 @@ int main(int argc, char** argv) {
     return Refuse(lock.status().message());
   }
 
-  const mz::OpenDecision decision =
-      mz::DecideWhatToOpen(command_line, mz::CarriedBooks{}, [](const fs::path& path) {
+  // A copy of this program that carries a book opens it when started without a book.
+  const mz::Result<std::optional<uint64_t>> carried =
+      mz::CarriedBookStart(fs::path(mz::kRunningProgram));
+  if (!carried.ok()) {
+    return Refuse(carried.status().message());
+  }
+  const mz::OpenDecision decision = mz::DecideWhatToOpen(
+      command_line, mz::CarriedBooks{carried->has_value(), false}, [](const fs::path& path) {
         std::error_code ignored;
         return fs::exists(path, ignored);
       });
@@ -173,6 +180,9 @@ int main(int argc, char** argv) {
   setup.language_file =
       fs::path(QCoreApplication::applicationDirPath().toStdString()) / "slanguage.ini";
   mz::gui::MainWindow window(std::move(*working), std::move(setup));
+  if (decision.choice == mz::OpenChoice::kExecutableBook) {
+    window.OpenCarriedBook(fs::path(mz::kRunningProgram), **carried);
+  }
   if (decision.choice == mz::OpenChoice::kBookFile) {
     window.OpenBookFile(decision.path);
     if (!command_line.target_entry.empty()) {

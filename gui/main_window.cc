@@ -253,6 +253,7 @@ void MainWindow::BuildMenus() {
   Govern(ModeCommand::kFileSave, command(Command::kSaveBook));
   file->addAction(command(Command::kSaveBookAs));
   Govern(ModeCommand::kFileSaveAs, command(Command::kSaveBookAs));
+  AddPublishExeCommand(file);
   file->addSeparator();
   file->addAction(command(Command::kExit));
 
@@ -545,7 +546,8 @@ void MainWindow::UpdateTitle() {
   } else if (workbench_->book_path().empty()) {
     title += QStringLiteral("-无标题");
   } else {
-    title += QLatin1Char('-') + ToQString(workbench_->book_path().stem().string());
+    const fs::path shown = carried_book_ ? carried_program_name_ : workbench_->book_path();
+    title += QLatin1Char('-') + ToQString(shown.stem().string());
   }
   setWindowTitle(title + QStringLiteral("[*]"));
   setWindowModified(!workbench_->read_only() && (workbench_->changed() || DocumentPending()));
@@ -564,6 +566,7 @@ void MainWindow::ApplyOpeningMode() {
   catalogue_filter_->clear();
   catalogue_filter_->setVisible(mode == OpeningMode::kBrowse);
   ApplyBookSettings();
+  HideFileCommandsOfCarriedBook();
 }
 
 void MainWindow::FilterCatalogue() {

@@ -31,6 +31,7 @@
 #include "catalogue_view.h"
 #include "search_pane.h"
 #include "document_pane.h"
+#include "publish_exe_dialog.h"
 #include "qt_platform.h"
 
 namespace mz::gui {
@@ -124,6 +125,19 @@ class MainWindow : public QMainWindow {
   void OpenCommand();
   bool SaveCommand();
   void SaveAsCommand();
+  // --- E-book executables (main_window_publish_exe.cc) ---
+  // Opens the book that the program file `program` (this program's own,
+  // /proc/self/exe) carries at `start`; the file commands stay hidden while it is open.
+  bool OpenCarriedBook(const std::filesystem::path& program, uint64_t start);
+  // The generation dialog, then PublishExecutable with its choice.
+  void PublishExecutableCommand();
+  // Asks where the executable goes and publishes the open book (or the current entry's
+  // branch); makes the launcher when asked. False when cancelled or refused (told).
+  bool PublishExecutable(const PublishExeChoice& choice);
+  bool carries_book() const { return carried_book_; }
+  // The reader program that PublishExecutable copies (tests: a built mzbook).
+  void set_reader_program(std::filesystem::path program) { reader_program_ = std::move(program); }
+
   // Selects and shows the entry at `index`, as a click in the catalogue does.
   void SelectEntry(size_t index);
   // Shows the entry whose name (UTF-8) is `caption`; false when there is none.
@@ -260,6 +274,12 @@ class MainWindow : public QMainWindow {
   // Applies `rule` of the opening-mode table to `place` (an action, or a toolbar
   // button's place).
   void Govern(ModeCommand rule, QAction* place) { mode_actions_[rule].push_back(place); }
+  void AddPublishExeCommand(QMenu* file);
+  void HideFileCommandsOfCarriedBook();
+  QAction* publish_exe_ = nullptr;
+  bool carried_book_ = false;  // the open book is carried by this program's file
+  std::filesystem::path carried_program_name_;  // that file's own name, for the title
+  std::filesystem::path reader_program_{kRunningProgram};
 
   WindowSetup setup_;
   QtPrompts qt_prompts_;
