@@ -7,6 +7,7 @@
 #include "attachment_commands.h"
 #include "book_commands.h"
 #include "catalogue_commands.h"
+#include "export_command.h"
 #include "extract_command.h"
 #include "link_commands.h"
 #include "index_command.h"
@@ -45,6 +46,7 @@ constexpr mz::cli::Registration kCommands[] = {
     mz::cli::RegisterSearchCommand,      // search
     mz::cli::RegisterIndexCommand,       // index
     mz::cli::RegisterSettingsCommand,    // settings
+    mz::cli::RegisterExportCommand,      // export
 };
 
 }  // namespace
