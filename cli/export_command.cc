@@ -4,13 +4,16 @@
 #include <memory>
 
 #include "app/book_access.h"
+#include "app/publish_settings.h"
 #include "app/settings_folder.h"
+#include "app/support_files.h"
 #include "book_reading.h"
 #include "catalogue/catalogue_lines.h"
 #include "publish/branch_files_export.h"
 #include "publish/catalogue_export.h"
 #include "publish/export_text.h"
 #include "publish/published_entries.h"
+#include "publish/site_export.h"
 #include "publish/text_export.h"
 #include "session.h"
 #include "terminal_platform.h"
@@ -43,7 +46,7 @@ struct Chosen {
   bool needs_working_folder = false;
 };
 
-std::optional<Chosen> Choose(const ExportOptions& options) {
+std::optional<Chosen> Choose(const ExportOptions& options, const LoadedBook& loaded) {
   const std::optional<TextEncoding> encoding = TextEncodingNamed(options.encoding);
   if (!encoding) {
     std::cerr << "mzs: --encoding 只能是 gbk 或 utf-8\n";
@@ -66,6 +69,12 @@ std::optional<Chosen> Choose(const ExportOptions& options) {
       return std::nullopt;
     }
     chosen.target = options.tree[1];
+  } else if (options.site) {
+    chosen.publisher = std::make_unique<SiteExport>(
+        SiteLookOf(SettingsFolder(DefaultSettingsFolder()), loaded.blocks, options.book,
+                   RunningProgramFolder()));
+    chosen.target = *options.site;
+    chosen.needs_working_folder = true;
   } else {
     std::cerr << "mzs: 请指定 --text、--catalogue、--tree、--site 或 --chm 之一\n";
     return std::nullopt;
@@ -106,15 +115,15 @@ bool UnlockGuarded(const fs::path& book, const LoadedBook& loaded, const Catalog
 }
 
 int RunExport(const ExportOptions& options) {
-  std::optional<Chosen> chosen = Choose(options);
-  if (!chosen) {
-    return kExitUsage;
-  }
   std::optional<OpenedBook> opened = OpenForReading(options.book);
   if (!opened) {
     return kExitFailed;
   }
   const LoadedBook& loaded = opened->loaded;
+  std::optional<Chosen> chosen = Choose(options, loaded);
+  if (!chosen) {
+    return kExitUsage;
+  }
   if (loaded.mode != OpeningMode::kNormal) {
     std::cerr << "mzs: " << options.book.string() << ": " << kReadOnlyMessage << '\n';
     return kExitFailed;
