@@ -14,6 +14,7 @@
 #include "publish/export_names.h"
 #include "publish/publish_target.h"
 #include "publish/published_entries.h"
+#include "publish/published_pages.h"
 #include "publish/rich_text_page.h"
 #include "publish/site_tree_array.h"
 
@@ -34,19 +35,6 @@ struct PageToFinish {
   std::string folder;     // of the page, relative to the site root
   bool own_page = false;  // made by us (its background attribute is ours to set)
 };
-
-bool HasStoredDocument(const EntryRecord& record) {
-  return record.content_form() == ContentForm::kStored && record.content_pos() != 0 &&
-         record.content_length() != 0;
-}
-
-bool IsPagePath(const fs::path& file) {
-  std::string extension = file.extension().string();
-  for (char& c : extension) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return extension == ".htm" || extension == ".html";
-}
 
 std::string Gbk(std::string_view utf8) {
   return gbk::FromUtf8Lossy(utf8);
@@ -87,7 +75,7 @@ class SiteWriter {
 };
 
 Status WriteSiteFile(const fs::path& file, std::string_view bytes) {
-  return WriteFileAtomically(file, bytes, MissingFolder::kCreate);
+  return WritePublishedFile(file, bytes);
 }
 
 Status SiteWriter::WriteEntries(Progress& progress, PublishReport& report) {
@@ -149,68 +137,43 @@ Status SiteWriter::WriteEntry(size_t position, const std::string& folder) {
 
 Status SiteWriter::WriteRichTextPage(size_t position, const std::string& folder) {
   const PublishedEntry& entry = entries_[position];
-  Result<rich::RichText> text = LoadRichText(*entry.record, source_.sources);
-  if (!text.ok()) {
-    return text.status();
-  }
   const std::string stem = std::to_string(entry.index);
-  const RichTextBody body = RichTextPageBody(*text, stem + "_files/");
-  const fs::path folder_path = root_ / folder;
-  for (const auto& [name, bytes] : body.pictures) {
-    if (Status written = WriteSiteFile(folder_path / name, bytes); !written.ok()) {
-      return written;
-    }
-  }
-  BlankPageParts parts;
-  parts.title = Gbk(entry.caption);
-  parts.body = Gbk(body.html);
-  const fs::path file = folder_path / (stem + ".htm");
-  if (Status written = WriteSiteFile(file, BlankPage(parts)); !written.ok()) {
-    return written;
+  Result<fs::path> page = mz::WriteRichTextPage(entry, source_.sources, root_ / folder, stem);
+  if (!page.ok()) {
+    return page.status();
   }
   urls_[position] = UrlOfPath(folder + "/" + stem + ".htm");
-  pages_.push_back({file, position, folder, true});
+  pages_.push_back({*page, position, folder, true});
   return Status::Ok();
 }
 
 Status SiteWriter::WriteGuardedPage(size_t position, const std::string& folder) {
   const PublishedEntry& entry = entries_[position];
-  BlankPageParts parts;
-  parts.title = Gbk(entry.caption);
-  parts.body = "<p>" + Gbk(kGuardedEntryText) + "</p>";
   const std::string name = std::to_string(entry.index) + ".htm";
-  const fs::path file = root_ / folder / name;
   urls_[position] = UrlOfPath(folder + "/" + name);
-  pages_.push_back({file, position, folder, true});
-  return WriteSiteFile(file, BlankPage(parts));
+  pages_.push_back({root_ / folder / name, position, folder, true});
+  return mz::WriteGuardedPage(entry, root_ / folder / name);
 }
 
+// A web page gets a folder "N/" of its own, so that two pages never share a files
+// folder; the page takes the entry's number (its files folder keeps the stored name
+// its links use), so that every address the site writes is plain ASCII.
 Status SiteWriter::WriteWebPage(size_t position, const std::string& folder) {
   const PublishedEntry& entry = entries_[position];
-  const std::string own = folder + "/" + std::to_string(entry.index);
+  const std::string stem = std::to_string(entry.index);
+  const std::string own = folder + "/" + stem;
   std::error_code error;
   fs::create_directories(root_ / own, error);
   if (error) {
     return Status::IoError("无法建立文件夹：" + error.message());
   }
-  Result<std::optional<fs::path>> page =
-      ExtractEntryDocument(*entry.record, source_.sources, root_ / own / "page.htm");
-  if (!page.ok()) {
+  Result<std::optional<fs::path>> page = UnpackWebPage(entry, source_.sources, root_ / own, stem);
+  if (!page.ok() || !*page) {
     return page.status();
   }
-  if (!*page) {
-    return Status::Ok();
-  }
-  // The page takes the entry's number (its files folder keeps the stored name its
-  // links use), so that every address the site writes is plain ASCII.
-  const std::string name = std::to_string(entry.index) + (*page)->extension().string();
-  fs::rename(**page, root_ / own / name, error);
-  if (error) {
-    return Status::IoError("无法写入 " + name + "：" + error.message());
-  }
-  urls_[position] = UrlOfPath(own + "/" + name);
-  if (IsPagePath(name)) {
-    pages_.push_back({root_ / own / name, position, own, false});
+  urls_[position] = UrlOfPath(own + "/" + (*page)->filename().string());
+  if (IsPagePath(**page)) {
+    pages_.push_back({**page, position, own, false});
   }
   return Status::Ok();
 }
