@@ -12,6 +12,7 @@
 #include "publish/branch_files_export.h"
 #include "publish/catalogue_export.h"
 #include "publish/export_text.h"
+#include "publish/help_file_export.h"
 #include "publish/published_entries.h"
 #include "publish/site_export.h"
 #include "publish/text_export.h"
@@ -74,6 +75,11 @@ std::optional<Chosen> Choose(const ExportOptions& options, const LoadedBook& loa
         SiteLookOf(SettingsFolder(DefaultSettingsFolder()), loaded.blocks, options.book,
                    RunningProgramFolder()));
     chosen.target = *options.site;
+    chosen.needs_working_folder = true;
+  } else if (options.chm) {
+    chosen.publisher = std::make_unique<HelpFileExport>(
+        HelpFileLookOf(SettingsFolder(DefaultSettingsFolder()), loaded.blocks));
+    chosen.target = *options.chm;
     chosen.needs_working_folder = true;
   } else {
     std::cerr << "mzs: 请指定 --text、--catalogue、--tree、--site 或 --chm 之一\n";

@@ -32,4 +32,13 @@ SiteLook SiteLookOf(const SettingsFolder& settings, const BookBlocks& blocks,
   return look;
 }
 
+HelpFileLook HelpFileLookOf(const SettingsFolder& settings, const BookBlocks& blocks) {
+  HelpFileLook look;
+  look.title = gbk::ToUtf8Lossy(blocks.settings.window_title());
+  const SiteLook site = SiteLookOf(settings, blocks, {}, {});
+  look.snippets = site.snippets;
+  look.background = site.background;
+  return look;
+}
+
 }  // namespace mz

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/settings_folder.h"
+#include "publish/help_file_export.h"
 #include "publish/site_export.h"
 #include "storage/book_data.h"
 
@@ -23,5 +24,9 @@ std::string PublishedTitle(const BookBlocks& blocks, const std::filesystem::path
 SiteLook SiteLookOf(const SettingsFolder& settings, const BookBlocks& blocks,
                     const std::filesystem::path& book_file,
                     const std::filesystem::path& program_folder);
+
+// The help file's look with the dialog's defaults: the book's title (empty: the help
+// file's name), the snippets and the web page background of the settings folder.
+HelpFileLook HelpFileLookOf(const SettingsFolder& settings, const BookBlocks& blocks);
 
 }  // namespace mz

@@ -10,38 +10,12 @@ export LC_ALL=C.UTF-8
 mzs=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+here=$(cd "$(dirname "$0")" && pwd)
 chmod 755 "$work"  # linkchecker may drop root privileges and must still read the site
 cd "$work"
 
-rtf() { printf '%s' "$1" | iconv -f UTF-8 -t GBK | xxd -p | tr -d '\n' | sed "s/\(..\)/\\\\'\1/g"; }
-png=$(python3 -c "
-import struct, zlib
-def chunk(kind, data):
-    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
-raw = b'\x00\xff\x00\x00'
-print((b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 1, 1, 8, 2, 0, 0, 0)) +
-       chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b'')).hex())")
-{
-  printf '{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 SimSun;}}{\\colortbl;\\red3\\green3\\blue253;'
-  printf '\\red3\\green4\\blue252;}\n\\f0 %s {\\b %s}\\par ' "$(rtf 中文正文)" "$(rtf 粗体)"
-  printf '{\\pict\\pngblip\\picw1\\pich1 %s}\\par ' "$png"
-  printf '%s \\cf1 %s\\cf0  \\cf2 https://example.org/\\cf0\\par}' "$(rtf 见)" "$(rtf 图集)"
-} > 正文.rtf
-mkdir 图集.files
-printf '<html><head><title>x</title></head><body><img src="图集.files/a.gif"><img src="图集.files/b.gif"><a href="http://ml-下一页">下一页</a></body></html>' |
-  iconv -f UTF-8 -t GBK > 图集.htm
-printf 'GIF89a\x01\x00\x01\x00\x00\x00\x00;' > 图集.files/a.gif
-cp 图集.files/a.gif 图集.files/b.gif
-printf '\xFF\xD8\xFF\xE0 jpeg' > 照片.jpg
-printf '%%PDF-1.4\n%%%%EOF\n' > 手册.pdf
-
-"$mzs" new book.mzs
-"$mzs" add book.mzs 正文.rtf
-"$mzs" add book.mzs --under 0 图集.htm 图集.files 照片.jpg
-"$mzs" add book.mzs --under 1 手册.pdf
-"$mzs" mkdir book.mzs '<b>"危险"</b>'
-"$mzs" rename book.mzs 1 图集
-"$mzs" tree book.mzs
+source "$here/sample_book.sh"
+make_sample_book "$mzs"
 
 "$mzs" export book.mzs --site site > /dev/null
 test -f site/index.htm && test -f site/index.html && test -f site/menu.htm
