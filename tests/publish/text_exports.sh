@@ -48,6 +48,11 @@ if "$mzs" export book.mzs --text all.txt 2> refused.txt; then exit 1; fi
 grep -q -- --force refused.txt
 "$mzs" export book.mzs --text all.txt --force > /dev/null
 
+# Progress on a terminal only (a pseudo-terminal made by script(1)).
+script -qec "'$mzs' export book.mzs --text shown.txt" /dev/null > terminal.txt
+grep -q '%' terminal.txt
+cmp expected.txt shown.txt
+
 # The catalogue: one TAB per level.
 "$mzs" export book.mzs --catalogue cat.txt > /dev/null
 printf '%s\n' 说明 $'\t页' $'\t\t说明' $'\t照片' 笔记 '../a/b\c:d*e?f"g<h>i|j-->k' $'\t'"$long" > cat-expected.txt
