@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "base/atomic_file.h"
 #include "base/gbk.h"
 #include "base/output_target.h"
 #include "documents/extract_document.h"

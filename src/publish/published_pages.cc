@@ -1,10 +1,12 @@
 #include "publish/published_pages.h"
 
+#include <fcntl.h>
+
 #include <cctype>
 #include <system_error>
 
-#include "base/atomic_file.h"
 #include "base/gbk.h"
+#include "base/posix_file.h"
 #include "documents/extract_document.h"
 #include "documents/generated_pages.h"
 #include "documents/rich_text_store.h"
@@ -27,8 +29,21 @@ bool IsPagePath(const fs::path& file) {
   return extension == ".htm" || extension == ".html";
 }
 
+// Published files go into a private staging folder that takes the target's place as a
+// whole at the end, so each file is written plainly: no temporary name, no flush per
+// file (a flush per page made the site export many times slower).
 Status WritePublishedFile(const fs::path& file, std::string_view bytes) {
-  return WriteFileAtomically(file, bytes, MissingFolder::kCreate);
+  std::error_code error;
+  fs::create_directories(file.parent_path(), error);
+  if (error) {
+    return Status::IoError("无法建立文件夹 " + file.parent_path().string() + "：" +
+                           error.message());
+  }
+  Result<PosixFile> out = PosixFile::Open(file, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+  if (!out.ok()) {
+    return out.status();
+  }
+  return out->Write(bytes);
 }
 
 Result<fs::path> WriteRichTextPage(const PublishedEntry& entry, const EntryDataSources& sources,

@@ -38,7 +38,7 @@ Result<std::optional<std::filesystem::path>> UnpackWebPage(const PublishedEntry&
                                                            const std::filesystem::path& folder,
                                                            const std::string& stem);
 
-// Writes `bytes` to `file`, creating its folder.
+// Writes `bytes` to `file` (in a staging folder), creating its folder.
 Status WritePublishedFile(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace mz
