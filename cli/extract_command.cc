@@ -9,6 +9,7 @@
 #include "book_reading.h"
 #include "documents/document_kind.h"
 #include "documents/extract_document.h"
+#include "publish/branch_files_export.h"
 #include "session.h"
 #include "storage/entry_data.h"
 
@@ -25,14 +26,6 @@ struct ExtractOptions {
   std::optional<size_t> attachment;
 };
 
-// The extension an extracted entry gets: its kind's, ".txt" for plain text.
-std::string ExtensionOf(const EntryRecord& record) {
-  if (record.document_kind() == DocumentKind::kRichText && record.link_pos_is_mark()) {
-    return ".txt";
-  }
-  return std::string(FileExtensionOfKind(record.document_kind()));
-}
-
 // A file name for an extracted entry: its name with separators replaced, or
 // "entry<N>" when that leaves nothing.
 std::string DefaultFileName(const CatalogueLine& line, size_t index) {
@@ -45,7 +38,7 @@ std::string DefaultFileName(const CatalogueLine& line, size_t index) {
   if (name.empty() || name == "." || name == "..") {
     name = "entry" + std::to_string(index);
   }
-  return name + ExtensionOf(line.record);
+  return name + EntryFileExtension(line.record);
 }
 
 // Where the document goes: a folder and a file name in it. The default name goes into

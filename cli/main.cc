@@ -7,6 +7,7 @@
 #include "attachment_commands.h"
 #include "book_commands.h"
 #include "catalogue_commands.h"
+#include "export_command.h"
 #include "extract_command.h"
 #include "link_commands.h"
 #include "index_command.h"
@@ -47,6 +48,7 @@ constexpr mz::cli::Registration kCommands[] = {
     mz::cli::RegisterIndexCommand,       // index
     mz::cli::RegisterSettingsCommand,    // settings
     mz::cli::RegisterPublishExeCommand,  // publish-exe
+    mz::cli::RegisterExportCommand,      // export
 };
 
 }  // namespace

@@ -302,6 +302,8 @@ void MainWindow::BuildMenus() {
     assistant->addAction(command(each));
   }
 
+  BuildPublishMenu();
+
   // F1 works in every mode: the action belongs to the window as well as to the menu.
   QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
   help->setObjectName(QStringLiteral("menu:Help"));

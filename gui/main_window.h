@@ -24,6 +24,7 @@
 #include "app/language.h"
 #include "app/mode_commands.h"
 #include "app/settings_folder.h"
+#include "publish/publisher.h"
 #include "app/settings_record.h"
 #include "app/window_settings.h"
 #include "app/workbench.h"
@@ -178,6 +179,20 @@ class MainWindow : public QMainWindow {
   // them; the book is changed, and saved with the next save.
   void IndexCommand(Command which);
 
+  // --- Publishing (main_window_publish.cc) ---
+  // The help-file dialog, the web site, the text exports and the counting tools.
+  void ShowHelpFileDialog();
+  void ExportSite();
+  // The web site into `folder` (which must not exist yet); false after telling why.
+  bool ExportSiteTo(const std::filesystem::path& folder);
+  void ExportText();
+  void ExportCatalogue();
+  void ExportShownDocument();
+  void ExportBranch();
+  void CountBookCharacters();
+  void CountShownDocument();
+  void SumSelection();
+
   // --- Program-wide settings (main_window_settings.cc) ---
   SettingsRecord& settings_record() { return setup_.program_settings.record; }
   const WindowSettings& window_settings() const { return window_settings_; }
@@ -212,6 +227,14 @@ class MainWindow : public QMainWindow {
   void BuildPanes();
   QWidget* BuildCatalogueBar(QWidget* parent);
   void BuildCatalogueMenu();
+  void BuildPublishMenu();
+  // Publishing: whether the book may be exported now (told why not); running one
+  // publisher on the open book.
+  bool MayExport();
+  Status Publish(Publisher& publisher, const std::filesystem::path& target,
+                 const PublishOptions& options, Progress& progress);
+  bool PublishTo(Publisher& publisher, const std::filesystem::path& target,
+                 NodeHandle branch = {});
   void RebuildCatalogue();
   void RebuildRecentMenu();
   void ApplyOpeningMode();

@@ -1,0 +1,58 @@
+// The book as a compiled help file: an HTML Help project (project file, contents,
+// index, optional contents page, one topic per entry that can be a page) written into
+// a private folder beside the target and compiled by chmcmd, whose output lines go to
+// the progress panel. The project uses relative paths only; it and every topic are GBK
+// with the Chinese language id, so the help file shows Chinese captions.
+//
+// Topics: entry N's topic lies in folder "N/": rich text as "N/N.htm" with its
+// pictures, a web page unpacked there as "N/N.htm" with its files folder, a JPEG, GIF,
+// PNG or BMP picture, a flash movie or a PDF beside a page "N/N.htm" that shows it (or
+// links to it). A guarded entry's topic says it is protected. Other kinds are left out
+// when the entry has no children; an entry with children always appears in the
+// contents, pointing to "mzblank.htm" when it has no topic. Topics get the page
+// finishing (snippets, caption as title, background) and in-book links between
+// topics. Names on disk are entry numbers, never texts of the book.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "publish/publisher.h"
+
+namespace mz {
+
+struct HelpFileLook {
+  std::string title;            // UTF-8; empty: the help file's name without extension
+  bool search = true;           // full-text search and its tab
+  bool advanced_search = true;  // the advanced search tab
+  bool index = true;            // the index tab
+  bool favourites = true;       // the favourites tab
+  bool no_toolbar = false;
+  bool contents_page = false;           // "index.htm" listing the catalogue, the first topic
+  bool indent_contents_page = false;    // its lines indented by level
+  int pane_width = 250;                 // of the navigation pane, in pixels
+  std::array<std::string, 3> snippets;  // GBK HTML, see PageLook
+  std::filesystem::path background;     // the book's background picture; empty: none
+  bool fixed_background = false;
+  std::string compiler = "chmcmd";
+};
+
+// The window style of the help window: 0x40120 (0x40520 with search), plus 0x1000 for
+// favourites, 0x20000 for advanced search and 0x8000 without the toolbar.
+unsigned HelpWindowStyle(const HelpFileLook& look);
+
+class HelpFileExport final : public Publisher {
+ public:
+  explicit HelpFileExport(HelpFileLook look) : look_(std::move(look)) {}
+
+  std::string_view name() const override { return "help-file"; }
+  bool writes_folder() const override { return false; }
+  Result<PublishReport> Publish(const PublishSource& source, const std::filesystem::path& target,
+                                const PublishOptions& options, Progress& progress) override;
+
+ private:
+  HelpFileLook look_;
+};
+
+}  // namespace mz
