@@ -121,6 +121,11 @@ void Workbench::ResetBook() {
   blocks_.settings = previous;
   blocks_.settings.ResetForNewBook(static_cast<uint8_t>(random_.Between(10, 109)),
                                    NotesFileName(now));
+  if (software_settings_ != nullptr) {
+    blocks_.settings.set_transition_target(software_settings_->Byte(settings::kTransitionTarget));
+    blocks_.settings.set_transition_effect(
+        software_settings_->Integer(settings::kTransitionEffect));
+  }
   external_links_.clear();
   std::error_code ignored;
   for (const fs::path& leftover : {web_template_page_, configuration_file_}) {
@@ -231,6 +236,15 @@ Status Workbench::LoadBook(const fs::path& path, uint64_t start, bool browse) {
   if (mode_ == OpeningMode::kBrowse) {
     summary_index_ = LoadSummaryIndex(path);
   }
+  if (loaded->settings_reset) {
+    // The record was not written to its end: its values cannot be trusted.
+    blocks_.settings.ResetForNewBook(static_cast<uint8_t>(random_.Between(10, 109)),
+                                     NotesFileName(LocalTime::Now()));
+    if (software_settings_ != nullptr) {
+      TakeWindowColours(*software_settings_, blocks_.settings);
+    }
+    prompts_.Tell(kSettingsIncompleteMessage);
+  }
   marks_.LoadFromBook(catalogue_, blocks_.settings);
   book_path_ = path;
   book_start_ = start;
@@ -239,9 +253,6 @@ Status Workbench::LoadBook(const fs::path& path, uint64_t start, bool browse) {
   sources_.layout = loaded->layout;
   SetChangeState(ChangeState::kSaved);
   entry_limit_.NoteBookFileOpened();
-  if (loaded->settings_reset) {
-    prompts_.Tell(kSettingsIncompleteMessage);
-  }
   return Status::Ok();
 }
 
@@ -382,6 +393,7 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
   if (Status unchanged = CheckFileUnchanged(path); !unchanged.ok()) {
     return unchanged;
   }
+  TakeSaveSnapshot();
   WriteRequest request;
   request.target = path;
   request.mode = mode;
@@ -439,6 +451,22 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
   progress_.Report(kSavedProgress);
   progress_.Finish();
   return Status::Ok();
+}
+
+void Workbench::TakeSaveSnapshot() {
+  // In read-only and browse mode the book's own snapshot stands in for the reader's
+  // settings; it is the author's and stays.
+  if (read_only()) {
+    return;
+  }
+  if (software_settings_ != nullptr) {
+    TakeSoftwareSnapshot(*software_settings_, blocks_.settings);
+    TakeWindowColours(*software_settings_, blocks_.settings);
+    TakeCatalogueFont(*software_settings_, blocks_.settings);
+  }
+  if (window_layout_) {
+    TakeWindowLayout(window_layout_(), blocks_.settings);
+  }
 }
 
 bool Workbench::CloseRequest(const CloseOptions& options) {
