@@ -7,6 +7,7 @@
 #include "app/book_settings_configuration.h"
 #include "app/error_report.h"
 #include "app/messages.h"
+#include "app/screen_files.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "catalogue/catalogue_lines.h"
@@ -394,6 +395,13 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
     return unchanged;
   }
   TakeSaveSnapshot();
+  if (mode != WriterMode::kSave && chosen_opening_mode() == OpeningMode::kBrowse &&
+      resource_folder_.empty() && !program_resources_.empty()) {
+    // The author's start and end screens travel in the resource pack. A screen that
+    // cannot be copied is left out; the book itself is still written.
+    (void)CopyScreensInto(ScreenFolder(program_resources_.parent_path()), program_resources_,
+                          blocks_.settings);
+  }
   WriteRequest request;
   request.target = path;
   request.mode = mode;
