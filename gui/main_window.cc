@@ -636,6 +636,7 @@ bool MainWindow::OpenBookFile(const fs::path& path) {
   }
   if (opened.ok() && !workbench_->resource_folder().empty()) {
     LoadLanguage(workbench_->resource_folder() / "slanguage.ini");  // a book's own language
+    ShowStartScreen();
   }
   ApplyPictures();
   AfterBookChanged();
@@ -1012,6 +1013,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     };
   }
   if (!workbench_->CloseRequest(options)) {
+    event->ignore();
+    return;
+  }
+  if (ShowEndScreen()) {
     event->ignore();
     return;
   }

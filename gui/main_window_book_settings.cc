@@ -6,6 +6,7 @@
 #include "book_settings_dialog.h"
 #include "main_window.h"
 #include "picture_view.h"
+#include "screen_window.h"
 
 namespace mz::gui {
 
@@ -84,8 +85,35 @@ void MainWindow::ApplyBookSettings() {
   UpdateTitle();
 }
 
+void MainWindow::ShowStartScreen() {
+  const BookSettingsRecord& settings = workbench_->blocks().settings;
+  if (std::optional<ScreenContent> screen =
+          FindBookScreen(workbench_->resource_folder(), settings, Screen::kStart)) {
+    screen_window_ = ScreenWindow::Show(*screen, StartScreenTiming(settings), this);
+  }
+}
+
+bool MainWindow::ShowEndScreen() {
+  if (end_screen_shown_ || workbench_->resource_folder().empty()) {
+    return false;
+  }
+  end_screen_shown_ = true;
+  const BookSettingsRecord& settings = workbench_->blocks().settings;
+  std::optional<ScreenContent> screen =
+      FindBookScreen(workbench_->resource_folder(), settings, Screen::kEnd);
+  ScreenWindow* window =
+      screen ? ScreenWindow::Show(*screen, EndScreenTiming(settings), nullptr) : nullptr;
+  if (window == nullptr) {
+    return false;
+  }
+  screen_window_ = window;
+  hide();
+  connect(window, &QObject::destroyed, this, &QWidget::close, Qt::QueuedConnection);
+  return true;
+}
+
 void MainWindow::ShowBookSettings(int page) {
-  BookSettingsDialog dialog(*workbench_, prompts_, dialogs_, this);
+  BookSettingsDialog dialog(*workbench_, prompts_, dialogs_, this, setup_.settings.path());
   dialog.OpenPage(page);
   if (dialog.exec() == QDialog::Accepted) {
     ApplyOpeningMode();

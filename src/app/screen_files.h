@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/status.h"
 #include "storage/book_settings_record.h"
@@ -17,6 +18,14 @@
 namespace mz {
 
 enum class Screen { kStart, kEnd };
+
+// The preview of a screen with neither a file nor a text.
+inline constexpr std::string_view kNoStartScreenMessage = "必须先导入启动封面图片或设置显示文字!!";
+inline constexpr std::string_view kNoEndScreenMessage = "必须先导入结束图片或设置显示的文字!!";
+// The file dialog of "导入文件".
+inline constexpr std::string_view kScreenFileFilter =
+    "All (*.bmp,*.jpg,*.gif,*.swf,*.htm)|*.bmp;*.jpg;*.gif;*.swf;*.htm|BMP位图 (*.bmp)|*.BMP|"
+    "JPEG图 (*.jpg)|*.jpg|GIF图 (*.gif)|*.gif|动画(*.swf)|*.swf|网页(*.htm)|*.htm";
 
 // What a screen shows.
 struct ScreenContent {
