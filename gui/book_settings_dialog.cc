@@ -207,6 +207,15 @@ void BookSettingsDialog::Accept() {
     prompts_.Tell(stored.message());
     return;
   }
+  if (!upgrade_password_->text().isEmpty()) {
+    // A stored password is never shown back: an empty box leaves it as it is.
+    BookSettingsRecord& record = workbench_.blocks().settings;
+    if (Status set = workbench_.access().SetUpgradePassword(
+            record, gbk::FromUtf8Lossy(upgrade_password_->text().toStdString()));
+        !set.ok()) {
+      prompts_.Tell(set.message());
+    }
+  }
   if (!settings_folder_.empty()) {
     for (Screen screen : {Screen::kStart, Screen::kEnd}) {
       if (Status stored = StoreScreen(ScreenFolder(settings_folder_), screen, ScreenChosen(screen));
@@ -584,6 +593,15 @@ QWidget* BookSettingsDialog::AboutPage() {
 QWidget* BookSettingsDialog::UpgradePage() {
   auto* page = new QWidget;
   QVBoxLayout* layout = PageLayout(page);
+  auto* password = new QGroupBox(QStringLiteral("主文件升级密码设置"), page);
+  auto* password_layout = new QVBoxLayout(password);
+  upgrade_password_ = new QLineEdit(password);
+  upgrade_password_->setObjectName(QStringLiteral("upgrade-password"));
+  upgrade_password_->setEchoMode(QLineEdit::Password);
+  upgrade_password_->setMaxLength(15);
+  upgrade_password_->setPlaceholderText(QStringLiteral("不填则不变"));
+  password_layout->addLayout(Row({Caption("升级密码：", password), upgrade_password_}));
+  layout->addWidget(password);
   layout->addWidget(Caption("升级密码为空不支持文书升级", page));
   layout->addWidget(Caption("只读或浏览打开方式、升级密码不为空才支持文书升级", page));
   layout->addLayout(Row({Caption("升级文件为加载到", page),

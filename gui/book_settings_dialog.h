@@ -110,6 +110,7 @@ class BookSettingsDialog : public QDialog {
   QTabWidget* pages_ = nullptr;
   std::vector<QLineEdit*> about_boxes_;
   std::filesystem::path settings_folder_;
+  QLineEdit* upgrade_password_ = nullptr;  // "主文件升级密码设置"; empty: unchanged
   ScreenControls start_screen_;
   ScreenControls end_screen_;
 };

@@ -636,7 +636,7 @@ bool MainWindow::OpenBookFile(const fs::path& path) {
   }
   if (opened.ok() && !workbench_->resource_folder().empty()) {
     LoadLanguage(workbench_->resource_folder() / "slanguage.ini");  // a book's own language
-    ShowStartScreen();
+    WelcomePublishedBook();
   }
   ApplyPictures();
   AfterBookChanged();

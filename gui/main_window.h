@@ -206,8 +206,9 @@ class MainWindow : public QMainWindow {
   void ApplyOpeningMode();
   // Applies what the book settings show and hide (main_window_book_settings.cc).
   void ApplyBookSettings();
-  // A browse-mode book's start screen, shown over the window once it has opened.
-  void ShowStartScreen();
+  // What a browse-mode book does once it has opened: its start screen over the window,
+  // and the desktop shortcut its settings ask for.
+  void WelcomePublishedBook();
   // At the first close of a browse-mode book with an end screen: shows it and closes
   // the window again when it has closed. True when it is shown (the close waits).
   bool ShowEndScreen();

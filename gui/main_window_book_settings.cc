@@ -1,8 +1,11 @@
 // The main window's side of the book settings: what a book's settings show and hide
 // when it opens (and after the dialog's OK), and the book settings dialog itself.
+#include <QCoreApplication>
 #include <QLayout>
 #include <QToolBar>
 
+#include "app/desktop_shortcut.h"
+#include "base/gbk.h"
 #include "book_settings_dialog.h"
 #include "main_window.h"
 #include "picture_view.h"
@@ -85,11 +88,19 @@ void MainWindow::ApplyBookSettings() {
   UpdateTitle();
 }
 
-void MainWindow::ShowStartScreen() {
+void MainWindow::WelcomePublishedBook() {
   const BookSettingsRecord& settings = workbench_->blocks().settings;
   if (std::optional<ScreenContent> screen =
           FindBookScreen(workbench_->resource_folder(), settings, Screen::kStart)) {
     screen_window_ = ScreenWindow::Show(*screen, StartScreenTiming(settings), this);
+  }
+  if (settings.desktop_shortcut() && workbench_->opening_mode() == OpeningMode::kBrowse) {
+    // A shortcut that cannot be written is no reason to trouble the reader.
+    const std::filesystem::path& book = workbench_->book_path();
+    const std::string title = gbk::ToUtf8Lossy(settings.window_title());
+    (void)CreateBookShortcut(
+        DesktopEntryFolder(), book.stem().string(), title.empty() ? book.stem().string() : title,
+        std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()), book);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "base/gbk.h"
 #include "book_settings_dialog.h"
 #include "main_window.h"
 #include "qt_text.h"
@@ -161,6 +162,27 @@ TEST_F(BookSettingsWindowsTest, BrowseModeWithoutToolbar) {
   EXPECT_FALSE(MainToolbar()->isVisible());
   EXPECT_FALSE(window_->catalogue_tree()->isVisible());
   Screenshot(*window_, "book-settings-10-browse-mode-no-toolbar");
+}
+
+// The upgrade page's password box sets the book's upgrade password; an empty box, as
+// the dialog shows it again, leaves it as it is.
+TEST_F(BookSettingsWindowsTest, TheUpgradePasswordIsSetAndAnEmptyBoxKeepsIt) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  Workbench& workbench = window_->workbench();
+  for (const QString& typed : {QStringLiteral("升级abc"), QString()}) {
+    BookSettingsDialog dialog(workbench, prompts_, dialogs_, window_.get());
+    auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("upgrade-password"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().isEmpty());  // a stored password is never shown
+    box->setText(typed);
+    dialog.Accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(workbench.access().CheckUpgradePassword(workbench.blocks().settings,
+                                                      *gbk::FromUtf8("升级abc")),
+              PasswordCheck::kMatch);
+    EXPECT_EQ(workbench.access().CheckUpgradePassword(workbench.blocks().settings, "other"),
+              PasswordCheck::kMismatch);
+  }
 }
 
 // The start and end screens: chosen on their pages, stored in the settings folder by
