@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include "app/book_settings_keys.h"
 #include "base/gbk.h"
 #include "dialog_frame.h"
+#include "qt_text.h"
+#include "screen_window.h"
 
 namespace mz::gui {
 namespace {
@@ -55,12 +58,13 @@ const std::vector<QString>& BookSettingsDialog::PageNames() {
 }
 
 BookSettingsDialog::BookSettingsDialog(Workbench& workbench, Prompts& prompts, FileDialogs& dialogs,
-                                       QWidget* parent)
+                                       QWidget* parent, std::filesystem::path settings_folder)
     : QDialog(parent),
       workbench_(workbench),
       prompts_(prompts),
       dialogs_(dialogs),
-      loaded_(ReadBookSettings(workbench)) {
+      loaded_(ReadBookSettings(workbench)),
+      settings_folder_(std::move(settings_folder)) {
   setWindowTitle(QStringLiteral("设置"));
   UsePlainFrame(*this, DialogSize::kFitsContents);
   auto* layout = new QVBoxLayout(this);
@@ -88,6 +92,8 @@ BookSettingsDialog::BookSettingsDialog(Workbench& workbench, Prompts& prompts, F
   connect(importing, &QPushButton::clicked, this, &BookSettingsDialog::ImportSettings);
   layout->addWidget(buttons);
   Load(loaded_);
+  LoadScreen(Screen::kStart);
+  LoadScreen(Screen::kEnd);
 }
 
 void BookSettingsDialog::OpenPage(int page) {
@@ -200,6 +206,23 @@ void BookSettingsDialog::Accept() {
   if (Status stored = StoreBookSettings(workbench_, settings); !stored.ok()) {
     prompts_.Tell(stored.message());
     return;
+  }
+  if (!upgrade_password_->text().isEmpty()) {
+    // A stored password is never shown back: an empty box leaves it as it is.
+    BookSettingsRecord& record = workbench_.blocks().settings;
+    if (Status set = workbench_.access().SetUpgradePassword(
+            record, gbk::FromUtf8Lossy(upgrade_password_->text().toStdString()));
+        !set.ok()) {
+      prompts_.Tell(set.message());
+    }
+  }
+  if (!settings_folder_.empty()) {
+    for (Screen screen : {Screen::kStart, Screen::kEnd}) {
+      if (Status stored = StoreScreen(ScreenFolder(settings_folder_), screen, ScreenChosen(screen));
+          !stored.ok()) {
+        prompts_.Tell(stored.message());
+      }
+    }
   }
   prompts_.Tell(kBookSettingsTakeEffectMessage);
   accept();
@@ -404,6 +427,7 @@ QWidget* BookSettingsDialog::SizeBox(int page, std::string_view width, std::stri
 QWidget* BookSettingsDialog::StartScreenPage() {
   auto* page = new QWidget;
   QVBoxLayout* layout = PageLayout(page);
+  layout->addWidget(ScreenChoices(Screen::kStart));
   layout->addLayout(
       Row({Caption("等待", page), Number(kStartScreen, "start-click-delay", 0, 60),
            Caption("秒可点击进入", page), Number(kStartScreen, "start-auto-close", 2, 60),
@@ -416,11 +440,116 @@ QWidget* BookSettingsDialog::StartScreenPage() {
 QWidget* BookSettingsDialog::EndScreenPage() {
   auto* page = new QWidget;
   QVBoxLayout* layout = PageLayout(page);
+  layout->addWidget(ScreenChoices(Screen::kEnd));
   layout->addLayout(Row({Caption("等待", page), Number(kEndScreen, "end-close-delay", 0, 60),
                          Caption("秒关闭", page)}));
   layout->addWidget(SizeBox(kEndScreen, "end-width", "end-height"));
   layout->addStretch(1);
   return page;
+}
+
+QWidget* BookSettingsDialog::ScreenChoices(Screen screen) {
+  const bool start = screen == Screen::kStart;
+  ScreenControls& controls = screen_controls(screen);
+  auto* box = new QWidget;
+  auto* layout = new QHBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* choices = new QVBoxLayout;
+  controls.file =
+      new QRadioButton(start ? QStringLiteral("选择启动文件") : QStringLiteral("选择结尾文件"));
+  auto* import = new QPushButton(QStringLiteral("导入文件"));
+  choices->addLayout(Row({controls.file, import}));
+  controls.text =
+      new QRadioButton(start ? QStringLiteral("显示启动文字") : QStringLiteral("显示结尾文字"));
+  choices->addWidget(controls.text);
+  controls.text_box = new QPlainTextEdit;
+  controls.text_box->setFixedHeight(80);
+  choices->addWidget(controls.text_box);
+  controls.none =
+      new QRadioButton(start ? QStringLiteral("不显示封面") : QStringLiteral("不显示结尾画面"));
+  controls.none->setChecked(true);
+  choices->addWidget(controls.none);
+  auto* preview_button =
+      new QPushButton(start ? QStringLiteral("封面预览") : QStringLiteral("结尾预览"));
+  choices->addLayout(Row({preview_button}));
+  layout->addLayout(choices, 1);
+  controls.preview = new QLabel;
+  controls.preview->setObjectName(start ? QStringLiteral("start-preview")
+                                        : QStringLiteral("end-preview"));
+  controls.preview->setFixedSize(200, 150);
+  controls.preview->setFrameShape(QFrame::Box);
+  controls.preview->setAlignment(Qt::AlignCenter);
+  controls.preview->setWordWrap(true);
+  layout->addWidget(controls.preview);
+
+  connect(import, &QPushButton::clicked, this, [this, screen] {
+    const std::optional<std::filesystem::path> chosen =
+        dialogs_.AskOpenPath({"导入文件", std::string(kScreenFileFilter), {}, {}});
+    if (chosen) {
+      ChooseScreenFile(screen, *chosen);
+    }
+  });
+  connect(preview_button, &QPushButton::clicked, this, [this, screen] { PreviewScreen(screen); });
+  return box;
+}
+
+void BookSettingsDialog::LoadScreen(Screen screen) {
+  if (settings_folder_.empty()) {
+    return;
+  }
+  const ScreenContent found = FindScreen(ScreenFolder(settings_folder_), screen);
+  ScreenControls& controls = screen_controls(screen);
+  controls.text_box->setPlainText(FromGbk(found.text));
+  if (!found.text.empty()) {
+    controls.text->setChecked(true);
+  }
+  if (!found.file.empty()) {
+    ChooseScreenFile(screen, found.file);
+  }
+}
+
+void BookSettingsDialog::ChooseScreenFile(Screen screen, const std::filesystem::path& file) {
+  ScreenControls& controls = screen_controls(screen);
+  controls.chosen = file;
+  controls.file->setChecked(true);
+  const QPixmap picture(PathText(file));
+  if (!picture.isNull()) {
+    controls.preview->setPixmap(
+        picture.scaled(controls.preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  } else {
+    controls.preview->setText(PathText(file.filename()));  // a page or a movie: its name
+  }
+}
+
+ScreenContent BookSettingsDialog::ScreenChosen(Screen screen) const {
+  const ScreenControls& controls = screen == Screen::kStart ? start_screen_ : end_screen_;
+  ScreenContent content;
+  if (controls.file->isChecked()) {
+    content.file = controls.chosen;
+  } else if (controls.text->isChecked()) {
+    content.text = gbk::FromUtf8Lossy(controls.text_box->toPlainText().toStdString());
+  }
+  return content;
+}
+
+QWidget* BookSettingsDialog::PreviewScreen(Screen screen) {
+  const ScreenContent content = ScreenChosen(screen);
+  if (content.empty()) {
+    prompts_.Tell(screen == Screen::kStart ? kNoStartScreenMessage : kNoEndScreenMessage);
+    return nullptr;
+  }
+  const auto value = [this](std::string_view key) {
+    const auto* box = qobject_cast<QSpinBox*>(control(key));
+    return box != nullptr ? box->value() : 0;
+  };
+  // The preview waits at least a second for each step (the boxes may hold 0).
+  const auto seconds = [&](std::string_view key) { return std::max(1, value(key)); };
+  const ScreenTiming timing =
+      screen == Screen::kStart
+          ? ScreenTiming{seconds("start-click-delay"), seconds("start-auto-close"),
+                         value("start-width"), value("start-height")}
+          : ScreenTiming{0, seconds("end-close-delay"), value("end-width"), value("end-height")};
+  return ScreenWindow::Show(content, timing, this);
 }
 
 QWidget* BookSettingsDialog::AboutPage() {
@@ -464,6 +593,15 @@ QWidget* BookSettingsDialog::AboutPage() {
 QWidget* BookSettingsDialog::UpgradePage() {
   auto* page = new QWidget;
   QVBoxLayout* layout = PageLayout(page);
+  auto* password = new QGroupBox(QStringLiteral("主文件升级密码设置"), page);
+  auto* password_layout = new QVBoxLayout(password);
+  upgrade_password_ = new QLineEdit(password);
+  upgrade_password_->setObjectName(QStringLiteral("upgrade-password"));
+  upgrade_password_->setEchoMode(QLineEdit::Password);
+  upgrade_password_->setMaxLength(15);
+  upgrade_password_->setPlaceholderText(QStringLiteral("不填则不变"));
+  password_layout->addLayout(Row({Caption("升级密码：", password), upgrade_password_}));
+  layout->addWidget(password);
   layout->addWidget(Caption("升级密码为空不支持文书升级", page));
   layout->addWidget(Caption("只读或浏览打开方式、升级密码不为空才支持文书升级", page));
   layout->addLayout(Row({Caption("升级文件为加载到", page),

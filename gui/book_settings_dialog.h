@@ -9,14 +9,18 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "app/book_settings.h"
+#include "app/screen_files.h"
 #include "platform/file_dialogs.h"
 #include "platform/prompts.h"
 
@@ -29,8 +33,10 @@ class BookSettingsDialog : public QDialog {
   // The page names, in order.
   static const std::vector<QString>& PageNames();
 
+  // `settings_folder`: the program's settings folder, whose "inifile" folder keeps the
+  // start and end screens; empty: the screen pages store nothing.
   BookSettingsDialog(Workbench& workbench, Prompts& prompts, FileDialogs& dialogs,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, std::filesystem::path settings_folder = {});
 
   void OpenPage(int page);
   QTabWidget* pages() const { return pages_; }
@@ -44,6 +50,27 @@ class BookSettingsDialog : public QDialog {
   void SetPageToDefaults();
   void ExportSettings();
   void ImportSettings();
+
+  // The start or end screen page: its three choices, the text, the chosen file and
+  // its preview.
+  struct ScreenControls {
+    QRadioButton* file = nullptr;  // "选择启动文件" / "选择结尾文件"
+    QRadioButton* text = nullptr;  // "显示启动文字" / "显示结尾文字"
+    QRadioButton* none = nullptr;  // "不显示封面" / "不显示结尾画面"
+    QPlainTextEdit* text_box = nullptr;
+    QLabel* preview = nullptr;
+    std::filesystem::path chosen;  // the file chosen or found
+  };
+  ScreenControls& screen_controls(Screen screen) {
+    return screen == Screen::kStart ? start_screen_ : end_screen_;
+  }
+  // Takes `file` as the screen's file ("导入文件"), checks the file choice and previews it.
+  void ChooseScreenFile(Screen screen, const std::filesystem::path& file);
+  // What the page's choices make of the screen.
+  ScreenContent ScreenChosen(Screen screen) const;
+  // "封面预览" / "结尾预览": the start or end window with the page's choices; refused
+  // with its message when there is nothing to show. Returns the window shown.
+  QWidget* PreviewScreen(Screen screen);
 
  private:
   // One control and its key: how it shows a value and gives it back.
@@ -64,6 +91,9 @@ class BookSettingsDialog : public QDialog {
   // The start or end screen's size group ("指定封面大小").
   QWidget* SizeBox(int page, std::string_view width, std::string_view height);
   QWidget* UpgradePage();
+  // The three choices of a screen page, with the text box and the preview.
+  QWidget* ScreenChoices(Screen screen);
+  void LoadScreen(Screen screen);
 
   QCheckBox* Switch(int page, std::string_view key, const char* caption);
   QSpinBox* Number(int page, std::string_view key, int lowest, int highest);
@@ -79,6 +109,10 @@ class BookSettingsDialog : public QDialog {
   std::vector<Binding> bindings_;
   QTabWidget* pages_ = nullptr;
   std::vector<QLineEdit*> about_boxes_;
+  std::filesystem::path settings_folder_;
+  QLineEdit* upgrade_password_ = nullptr;  // "主文件升级密码设置"; empty: unchanged
+  ScreenControls start_screen_;
+  ScreenControls end_screen_;
 };
 
 }  // namespace mz::gui

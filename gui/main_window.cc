@@ -641,6 +641,7 @@ bool MainWindow::OpenBookFile(const fs::path& path) {
   }
   if (opened.ok() && !workbench_->resource_folder().empty()) {
     LoadLanguage(workbench_->resource_folder() / "slanguage.ini");  // a book's own language
+    WelcomePublishedBook();
   }
   ApplyPictures();
   AfterBookChanged();
@@ -1017,6 +1018,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     };
   }
   if (!workbench_->CloseRequest(options)) {
+    event->ignore();
+    return;
+  }
+  if (ShowEndScreen()) {
     event->ignore();
     return;
   }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSessionManager>
 #include <QTimer>
@@ -172,6 +173,8 @@ class MainWindow : public QMainWindow {
   QLabel* foot_notice() const { return foot_notice_; }
   // The book settings dialog, opened on `page` (0: the first).
   void ShowBookSettings(int page = 0);
+  // The start or end window of a published book while it shows; none otherwise.
+  QWidget* screen_window() const { return screen_window_; }
   // A menu or a menu item by its caption, for the tests only.
   QAction* action(const QString& caption) const;
   // The full-text index commands (main_window_search_index.cc): plain-text copies of
@@ -240,6 +243,12 @@ class MainWindow : public QMainWindow {
   void ApplyOpeningMode();
   // Applies what the book settings show and hide (main_window_book_settings.cc).
   void ApplyBookSettings();
+  // What a browse-mode book does once it has opened: its start screen over the window,
+  // and the desktop shortcut its settings ask for.
+  void WelcomePublishedBook();
+  // At the first close of a browse-mode book with an end screen: shows it and closes
+  // the window again when it has closed. True when it is shown (the close waits).
+  bool ShowEndScreen();
   // Notes `place` as one of the window items a book's settings can hide.
   void Offer(ReaderItem item, QAction* place) { reader_items_[item].push_back(place); }
   void UpdateTitle();
@@ -344,6 +353,8 @@ class MainWindow : public QMainWindow {
   LanguageTable language_;
   QTimer* auto_save_ = nullptr;
   bool finished_ = false;  // the exit's clean-up ran
+  QPointer<QWidget> screen_window_;
+  bool end_screen_shown_ = false;
 
   NodeHandle current_;      // the entry shown
   bool placement_restored_ = false;

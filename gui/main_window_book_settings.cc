@@ -1,11 +1,15 @@
 // The main window's side of the book settings: what a book's settings show and hide
 // when it opens (and after the dialog's OK), and the book settings dialog itself.
+#include <QCoreApplication>
 #include <QLayout>
 #include <QToolBar>
 
+#include "app/desktop_shortcut.h"
+#include "base/gbk.h"
 #include "book_settings_dialog.h"
 #include "main_window.h"
 #include "picture_view.h"
+#include "screen_window.h"
 
 namespace mz::gui {
 
@@ -84,8 +88,43 @@ void MainWindow::ApplyBookSettings() {
   UpdateTitle();
 }
 
+void MainWindow::WelcomePublishedBook() {
+  const BookSettingsRecord& settings = workbench_->blocks().settings;
+  if (std::optional<ScreenContent> screen =
+          FindBookScreen(workbench_->resource_folder(), settings, Screen::kStart)) {
+    screen_window_ = ScreenWindow::Show(*screen, StartScreenTiming(settings), this);
+  }
+  if (settings.desktop_shortcut() && workbench_->opening_mode() == OpeningMode::kBrowse) {
+    // A shortcut that cannot be written is no reason to trouble the reader.
+    const std::filesystem::path& book = workbench_->book_path();
+    const std::string title = gbk::ToUtf8Lossy(settings.window_title());
+    (void)CreateBookShortcut(
+        DesktopEntryFolder(), book.stem().string(), title.empty() ? book.stem().string() : title,
+        std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()), book);
+  }
+}
+
+bool MainWindow::ShowEndScreen() {
+  if (end_screen_shown_ || workbench_->resource_folder().empty()) {
+    return false;
+  }
+  end_screen_shown_ = true;
+  const BookSettingsRecord& settings = workbench_->blocks().settings;
+  std::optional<ScreenContent> screen =
+      FindBookScreen(workbench_->resource_folder(), settings, Screen::kEnd);
+  ScreenWindow* window =
+      screen ? ScreenWindow::Show(*screen, EndScreenTiming(settings), nullptr) : nullptr;
+  if (window == nullptr) {
+    return false;
+  }
+  screen_window_ = window;
+  hide();
+  connect(window, &QObject::destroyed, this, &QWidget::close, Qt::QueuedConnection);
+  return true;
+}
+
 void MainWindow::ShowBookSettings(int page) {
-  BookSettingsDialog dialog(*workbench_, prompts_, dialogs_, this);
+  BookSettingsDialog dialog(*workbench_, prompts_, dialogs_, this, setup_.settings.path());
   dialog.OpenPage(page);
   if (dialog.exec() == QDialog::Accepted) {
     ApplyOpeningMode();

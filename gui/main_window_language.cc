@@ -47,6 +47,7 @@ bool MainWindow::LoadLanguage(const std::filesystem::path& file) {
 }
 
 void MainWindow::ApplyLanguage() {
+  workbench_->access().set_prompt_words(language_.password_words());
   for (const char* key : kMainMenus) {
     QMenu* menu = findChild<QMenu*>(QStringLiteral("menu:") + QLatin1String(key));
     if (auto text = language_.ControlText("MainMenu", key); text && menu != nullptr) {

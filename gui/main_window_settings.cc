@@ -15,6 +15,7 @@
 #include "main_window.h"
 #include "qt_text.h"
 #include "software_settings_dialog.h"
+#include "summary_box.h"
 
 namespace mz::gui {
 namespace {
@@ -89,6 +90,22 @@ void MainWindow::ApplySettings() {
 
   qt_dialogs_.set_default_folder(std::filesystem::path(look.default_folder));
   workbench_->set_allow_overwrite(look.allow_overwrite);
+  // Every save copies these into the book settings, so that a published book looks as
+  // this window looks now.
+  workbench_->set_software_settings(&settings_record());
+  workbench_->set_window_layout_source([this] {
+    const QRect frame = normalGeometry();
+    return WindowLayoutSnapshot{
+        .left = frame.x(),
+        .top = frame.y(),
+        .width = frame.width(),
+        .height = frame.height(),
+        .maximised = isMaximized(),
+        .catalogue_panel_width = tree_->width(),
+        .attachment_panel_height = attachments_ != nullptr ? attachments_->height() : 0,
+        .banner_height = 0,
+        .summary_box_height = summary_ != nullptr ? summary_->height() : 0};
+  });
 
   const Qt::ToolButtonStyle style =
       look.toolbar_captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly;

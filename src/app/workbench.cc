@@ -7,6 +7,7 @@
 #include "app/book_settings_configuration.h"
 #include "app/error_report.h"
 #include "app/messages.h"
+#include "app/screen_files.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "catalogue/catalogue_lines.h"
@@ -121,6 +122,11 @@ void Workbench::ResetBook() {
   blocks_.settings = previous;
   blocks_.settings.ResetForNewBook(static_cast<uint8_t>(random_.Between(10, 109)),
                                    NotesFileName(now));
+  if (software_settings_ != nullptr) {
+    blocks_.settings.set_transition_target(software_settings_->Byte(settings::kTransitionTarget));
+    blocks_.settings.set_transition_effect(
+        software_settings_->Integer(settings::kTransitionEffect));
+  }
   external_links_.clear();
   std::error_code ignored;
   for (const fs::path& leftover : {web_template_page_, configuration_file_}) {
@@ -231,6 +237,15 @@ Status Workbench::LoadBook(const fs::path& path, uint64_t start, bool browse) {
   if (mode_ == OpeningMode::kBrowse) {
     summary_index_ = LoadSummaryIndex(path);
   }
+  if (loaded->settings_reset) {
+    // The record was not written to its end: its values cannot be trusted.
+    blocks_.settings.ResetForNewBook(static_cast<uint8_t>(random_.Between(10, 109)),
+                                     NotesFileName(LocalTime::Now()));
+    if (software_settings_ != nullptr) {
+      TakeWindowColours(*software_settings_, blocks_.settings);
+    }
+    prompts_.Tell(kSettingsIncompleteMessage);
+  }
   marks_.LoadFromBook(catalogue_, blocks_.settings);
   book_path_ = path;
   book_start_ = start;
@@ -239,9 +254,6 @@ Status Workbench::LoadBook(const fs::path& path, uint64_t start, bool browse) {
   sources_.layout = loaded->layout;
   SetChangeState(ChangeState::kSaved);
   entry_limit_.NoteBookFileOpened();
-  if (loaded->settings_reset) {
-    prompts_.Tell(kSettingsIncompleteMessage);
-  }
   return Status::Ok();
 }
 
@@ -407,6 +419,14 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
   if (Status unchanged = CheckFileUnchanged(path); !unchanged.ok()) {
     return unchanged;
   }
+  TakeSaveSnapshot();
+  if (mode != WriterMode::kSave && chosen_opening_mode() == OpeningMode::kBrowse &&
+      resource_folder_.empty() && !program_resources_.empty()) {
+    // The author's start and end screens travel in the resource pack. A screen that
+    // cannot be copied is left out; the book itself is still written.
+    (void)CopyScreensInto(ScreenFolder(program_resources_.parent_path()), program_resources_,
+                          blocks_.settings);
+  }
   WriteRequest request = WriteRequestFor(path, mode);
   Result<WrittenBook> written = WriteBook(request);
   if (!written.ok()) {
@@ -444,6 +464,22 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
   progress_.Report(kSavedProgress);
   progress_.Finish();
   return Status::Ok();
+}
+
+void Workbench::TakeSaveSnapshot() {
+  // In read-only and browse mode the book's own snapshot stands in for the reader's
+  // settings; it is the author's and stays.
+  if (read_only()) {
+    return;
+  }
+  if (software_settings_ != nullptr) {
+    TakeSoftwareSnapshot(*software_settings_, blocks_.settings);
+    TakeWindowColours(*software_settings_, blocks_.settings);
+    TakeCatalogueFont(*software_settings_, blocks_.settings);
+  }
+  if (window_layout_) {
+    TakeWindowLayout(window_layout_(), blocks_.settings);
+  }
 }
 
 bool Workbench::CloseRequest(const CloseOptions& options) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/book_access.h"
+#include "app/book_settings_snapshot.h"
 #include "app/entry_marks.h"
 #include "app/settings_folder.h"
 #include "base/random.h"
@@ -169,6 +170,18 @@ class Workbench {
   // Whether a program may replace an existing book file when saving to a first name.
   void set_allow_overwrite(bool allow) { allow_overwrite_ = allow; }
 
+  // The author's software settings. A save in normal mode copies them (and the
+  // window's colours and catalogue font) into the book settings; a damaged settings
+  // record found at open is reset and takes the window colours from them; a new book
+  // takes its page transition from them. None: the book keeps what it holds.
+  // REQUIRES: `record` outlives the workbench or is unset first.
+  void set_software_settings(const SettingsRecord* record) { software_settings_ = record; }
+  // Asked at every save in normal mode for the window's size, place and panel sizes;
+  // none: the book keeps the values it holds.
+  void set_window_layout_source(std::function<WindowLayoutSnapshot()> source) {
+    window_layout_ = std::move(source);
+  }
+
   // --- Commands ---
 
   // Resets to an empty new book: stores emptied, catalogue and lists cleared.
@@ -261,6 +274,9 @@ class Workbench {
 
  private:
   void ResetBook();
+  // The copies of the software settings and the window state a save puts into the
+  // book settings record.
+  void TakeSaveSnapshot();
   void SetChangeState(ChangeState state);
   // The writer's request for the whole open book.
   WriteRequest WriteRequestFor(const std::filesystem::path& path, WriterMode mode);
@@ -301,6 +317,8 @@ class Workbench {
   BookAccess access_{prompts_};
   std::filesystem::path error_log_;
   std::optional<std::vector<std::string>> summary_index_;
+  const SettingsRecord* software_settings_ = nullptr;
+  std::function<WindowLayoutSnapshot()> window_layout_;
 };
 
 }  // namespace mz

@@ -19,10 +19,10 @@
 #include "app/appearance_files.h"
 #include "app/settings_record.h"
 #include "main_window.h"
+#include "sample_book.h"
 #include "software_settings_dialog.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
-#include "sample_book.h"
 #include "window_checks.h"
 
 namespace mz::gui {
@@ -130,6 +130,20 @@ TEST_F(AppSettingsWindowTest, LanguageFileRenamesTheFileMenuAndAToolbarCaption) 
   std::unique_ptr<MainWindow> plain = MakeWindow(record, books_ / "missing.ini");
   EXPECT_EQ(FileMenu(*plain)->title(), QStringLiteral("文件(&F)"));
   EXPECT_EQ(ToolbarButton(*plain, Command::kSaveBook)->text(), QStringLiteral("保存"));
+}
+
+TEST_F(AppSettingsWindowTest, LanguageFileWordsCaptionThePasswordPrompts) {
+  const fs::path language = books_ / "slanguage.ini";
+  testing::WriteFileBytes(language, "[BLSTR]\r\nopenbtsmm=Book password\r\n");
+  std::unique_ptr<MainWindow> window = MakeWindow(SettingsRecord::Defaults(), language);
+  const fs::path book = SampleBook();
+  ASSERT_TRUE(window->OpenBookFile(book));
+  ASSERT_TRUE(window->workbench().ChangeBookPassword(BookPassword::kOpen, "", "abc", "abc").ok());
+  prompts_.ScriptPassword("abc");
+  ASSERT_TRUE(window->OpenBookFile(book));
+  ASSERT_FALSE(prompts_.password_requests().empty());
+  const std::string title = prompts_.password_requests().back().title;
+  EXPECT_TRUE(title.ends_with("-Book password")) << title;
 }
 
 TEST_F(AppSettingsWindowTest, ClosingWithUnsavedChangesAsksAndCancelKeepsTheBook) {

@@ -7,17 +7,21 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QToolBar>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "base/gbk.h"
 #include "book_settings_dialog.h"
 #include "main_window.h"
+#include "qt_text.h"
+#include "sample_book.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
-#include "sample_book.h"
 #include "window_checks.h"
 
 namespace mz::gui {
@@ -26,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Screenshot;
 using testing::WaitFor;
+using ScreenControls = BookSettingsDialog::ScreenControls;
 
 class BookSettingsWindowsTest : public ::testing::Test {
  protected:
@@ -61,6 +66,13 @@ class BookSettingsWindowsTest : public ::testing::Test {
     }
     ADD_FAILURE() << "no main toolbar";
     return nullptr;
+  }
+
+  // A click on the start or end window after its click delay: it closes and is gone.
+  void CloseScreenWindow() {
+    window_->screen_window()->close();
+    // The test runs outside the event loop that the window's deletion waits for.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   bool MenuVisible(const char* caption) const {
@@ -150,6 +162,90 @@ TEST_F(BookSettingsWindowsTest, BrowseModeWithoutToolbar) {
   EXPECT_FALSE(MainToolbar()->isVisible());
   EXPECT_FALSE(window_->catalogue_tree()->isVisible());
   Screenshot(*window_, "book-settings-10-browse-mode-no-toolbar");
+}
+
+// The upgrade page's password box sets the book's upgrade password; an empty box, as
+// the dialog shows it again, leaves it as it is.
+TEST_F(BookSettingsWindowsTest, TheUpgradePasswordIsSetAndAnEmptyBoxKeepsIt) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  Workbench& workbench = window_->workbench();
+  for (const QString& typed : {QStringLiteral("升级abc"), QString()}) {
+    BookSettingsDialog dialog(workbench, prompts_, dialogs_, window_.get());
+    auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("upgrade-password"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().isEmpty());  // a stored password is never shown
+    box->setText(typed);
+    dialog.Accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(workbench.access().CheckUpgradePassword(workbench.blocks().settings,
+                                                      *gbk::FromUtf8("升级abc")),
+              PasswordCheck::kMatch);
+    EXPECT_EQ(workbench.access().CheckUpgradePassword(workbench.blocks().settings, "other"),
+              PasswordCheck::kMismatch);
+  }
+}
+
+// The start and end screens: chosen on their pages, stored in the settings folder by
+// OK, carried by a browse-mode save, shown when the published book opens and closes.
+TEST_F(BookSettingsWindowsTest, APublishedBookShowsItsStartAndEndScreens) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  QImage cover(320, 200, QImage::Format_RGB32);
+  cover.fill(QColor(30, 90, 160));
+  const fs::path cover_file = books_.path() / "Cover.JPG";
+  ASSERT_TRUE(cover.save(PathText(cover_file), "JPG"));
+  {
+    BookSettingsDialog dialog(window_->workbench(), prompts_, dialogs_, window_.get(),
+                              settings_.path());
+    dialogs_.Script(cover_file);
+    dialog.OpenPage(3);
+    dialog.show();
+    ASSERT_TRUE(WaitFor([&] { return dialog.isVisible(); }));
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+      if (button->text() == QStringLiteral("导入文件") && button->isVisible()) {
+        button->click();
+      }
+    }
+    EXPECT_TRUE(dialog.screen_controls(Screen::kStart).file->isChecked());
+    qobject_cast<QSpinBox*>(dialog.control("start-auto-close"))->setValue(60);
+    Screenshot(dialog, "book-settings-11-start-screen-chosen");
+    ScreenControls& end = dialog.screen_controls(Screen::kEnd);
+    end.text->setChecked(true);
+    end.text_box->setPlainText(QStringLiteral("谢谢阅读"));
+    qobject_cast<QSpinBox*>(dialog.control("end-close-delay"))->setValue(59);
+    // The preview refuses a screen with nothing chosen.
+    end.none->setChecked(true);
+    EXPECT_EQ(dialog.PreviewScreen(Screen::kEnd), nullptr);
+    EXPECT_EQ(prompts_.texts().back(), std::string(kNoEndScreenMessage));
+    end.text->setChecked(true);
+    dialog.Accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  const fs::path screens = settings_.path() / "inifile";
+  EXPECT_TRUE(fs::exists(screens / "qdfile.jpg"));
+  EXPECT_TRUE(fs::exists(screens / "qdfile2.txt"));
+
+  Workbench& author = window_->workbench();
+  author.set_chosen_opening_mode(OpeningMode::kBrowse);
+  const fs::path published = books_.path() / "published.mzs";
+  ASSERT_TRUE(author.SaveTo(published, WriterMode::kSaveAs).ok());
+
+  window_.reset();
+  window_ = MakeWindow();
+  ASSERT_TRUE(window_->OpenBookFile(published));
+  ASSERT_NE(window_->screen_window(), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return window_->screen_window()->isVisible(); }));
+  Screenshot(*window_->screen_window(), "book-settings-12-start-screen");
+  CloseScreenWindow();
+  ASSERT_EQ(window_->screen_window(), nullptr);
+
+  const fs::path working = window_->workbench().working_folder().path();
+  EXPECT_FALSE(window_->close());  // the end screen comes first
+  ASSERT_NE(window_->screen_window(), nullptr);
+  EXPECT_FALSE(window_->isVisible());
+  Screenshot(*window_->screen_window(), "book-settings-13-end-screen");
+  CloseScreenWindow();
+  // Its close ends the program's window: the exit's clean-up removes the working folder.
+  EXPECT_TRUE(WaitFor([&] { return !fs::exists(working); }));
 }
 
 }  // namespace
