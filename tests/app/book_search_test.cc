@@ -154,5 +154,31 @@ TEST_F(BookSearchTest, ClearingTheIndexAsksAndKeepsRichTextCopies) {
   EXPECT_EQ(workbench_.catalogue().record(node).plain_text_length(), copy);
 }
 
+TEST_F(BookSearchTest, SearchWithinEarlierResultsAndWithAnyTerm) {
+  SetText(Add("甲"), "天和地");
+  SetText(Add("乙"), "只有天");
+  SetText(Add("丙"), "只有地");
+  BookSearchRequest request;
+  request.field = SearchField::kContent;
+  request.keyword = Gbk("天+地");
+  const auto indices = [&] {
+    std::vector<size_t> found;
+    for (const SearchHit& hit : SearchOpenBook(workbench_, request).hits) {
+      found.push_back(hit.index);
+    }
+    return found;
+  };
+  EXPECT_EQ(indices(), (Indices{0}));
+  request.join = TermJoin::kAny;
+  EXPECT_EQ(indices(), (Indices{0, 1, 2}));
+  // Within the results {1, 2}: "天" is found in 1 only, though 0 has it too.
+  request.join = TermJoin::kAll;
+  request.keyword = Gbk("天");
+  request.within = Indices{1, 2};
+  EXPECT_EQ(indices(), (Indices{1}));
+  request.within = Indices{};
+  EXPECT_EQ(indices(), Indices{});
+}
+
 }  // namespace
 }  // namespace mz
