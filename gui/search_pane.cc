@@ -4,13 +4,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -21,6 +19,7 @@
 #include <map>
 
 #include "base/gbk.h"
+#include "cancellable_progress.h"
 #include "qt_text.h"
 #include "search/search_terms.h"
 
@@ -265,29 +264,18 @@ void SearchPane::Search() {
 }
 
 // Names are searched at once; contents and summaries under a progress window whose
-// "取消" ends the search, keeping what was found so far. The window is modal to the
-// main window, so no other command starts while the search reads the book.
+// "取消" ends the search, keeping what was found so far.
 SearchOutcome SearchPane::RunSearch(BookSearchRequest request) {
   if (request.field == SearchField::kNames) {
     return SearchOpenBook(workbench_, request);
   }
-  QProgressDialog dialog(SearchedText(0, 1), QStringLiteral("取消"), 0, 100, window());
-  dialog.setObjectName(QStringLiteral("search:progress"));
-  dialog.setWindowTitle(QStringLiteral("搜索"));
-  dialog.setWindowModality(Qt::WindowModal);
-  dialog.setMinimumDuration(500);
-  dialog.setAutoClose(false);
-  dialog.setAutoReset(false);
-  progress_ = &dialog;
-  request.progress = [this, &dialog](size_t done, size_t total) {
+  CancellableProgress progress(window(), QStringLiteral("搜索"), QStringLiteral("search:progress"));
+  progress_ = progress.dialog();
+  request.progress = [this, &progress](size_t done, size_t total) {
     const QString text = SearchedText(done, total);
     status_->setText(text);
-    dialog.setLabelText(text);
     emit SearchAdvanced(total == 0 ? 100 : static_cast<int>(100 * done / total));
-    // Once shown, the modal window lets pending events run here, its "取消" too.
-    dialog.setValue(total == 0 ? 100 : static_cast<int>(100 * done / total));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    return !dialog.wasCanceled();
+    return progress.Step(text, done, total);
   };
   setEnabled(false);
   SearchOutcome outcome = SearchOpenBook(workbench_, request);
