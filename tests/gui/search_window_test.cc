@@ -357,5 +357,33 @@ TEST_F(SearchWindowTest, EveryKeywordInAPageGetsTheMarkingColoursAndIsCounted) {
   EXPECT_TRUE(WaitFor([&] { return search_->hint() == QStringLiteral("关键字：2个"); }));
 }
 
+
+TEST_F(SearchWindowTest, SortBoxOrdersTheSingleListAndTheFirstShownFollowsIt) {
+  window_->settings_record().SetSwitch(settings::kSearchSortOptions, true);
+  window_->ApplySettings();
+  auto* sort = search_->findChild<QComboBox*>(QStringLiteral("search:sort"));
+  ASSERT_NE(sort, nullptr);
+  search_->SetView(ResultView::kSingleList);
+  search_->SetAllTerms(false);
+  search_->SetKeyword(QStringLiteral("前+春+山"));
+  const auto listed = [&] {
+    QStringList names;
+    for (int row = 0; row < search_->single_list()->count(); ++row) {
+      names << search_->single_list()->item(row)->text();
+    }
+    return names.join(QLatin1Char(' '));
+  };
+  search_->Search();
+  EXPECT_EQ(listed(), QStringLiteral("前言 春晓 山水"));  // catalogue order
+  sort->setCurrentIndex(sort->findText(QStringLiteral("降序")));
+  EXPECT_EQ(listed(), QStringLiteral("山水 春晓 前言"));  // the order reversed
+  search_->Search();  // a new search lists in the box's order and shows the first
+  EXPECT_EQ(listed(), QStringLiteral("山水 春晓 前言"));
+  EXPECT_EQ(window_->current_index(), 2u);
+  sort->setCurrentIndex(sort->findText(QStringLiteral("升序")));
+  EXPECT_EQ(listed(), QStringLiteral("前言 山水 春晓"));  // by name
+  EXPECT_EQ(search_->results(), (std::vector<size_t>{0, 1, 2}));
+}
+
 }  // namespace
 }  // namespace mz::gui
