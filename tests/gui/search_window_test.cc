@@ -7,19 +7,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTest>
-#include <QWebEnginePage>
-#include <QImage>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextCursor>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <cstdlib>
 #include <filesystem>
@@ -29,12 +29,12 @@
 #include "app/settings_record.h"
 #include "document_pane.h"
 #include "main_window.h"
+#include "sample_book.h"
 #include "search_pane.h"
 #include "storage/book_format.h"
 #include "support/book_file_edit.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
-#include "sample_book.h"
 #include "window_checks.h"
 
 namespace mz::gui {
@@ -187,7 +187,6 @@ TEST_F(SearchWindowTest, BrowseModeFilterKeepsMatchesWithTheirAncestors) {
     EXPECT_FALSE(hidden(index)) << index;
   }
 }
-
 
 QRadioButton* Choice(SearchPane* pane, const char* caption) {
   for (QRadioButton* button : pane->findChildren<QRadioButton*>()) {
@@ -356,7 +355,6 @@ TEST_F(SearchWindowTest, EveryKeywordInAPageGetsTheMarkingColoursAndIsCounted) {
   window_->document_pane()->HighlightKeyword(QStringLiteral("春"));
   EXPECT_TRUE(WaitFor([&] { return search_->hint() == QStringLiteral("关键字：2个"); }));
 }
-
 
 TEST_F(SearchWindowTest, SortBoxOrdersTheSingleListAndTheFirstShownFollowsIt) {
   window_->settings_record().SetSwitch(settings::kSearchSortOptions, true);
