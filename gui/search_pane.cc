@@ -259,7 +259,7 @@ void SearchPane::Search() {
     }
     return;
   }
-  keyword_->setToolTip(QStringLiteral("找到 %1 项").arg(found.size()));
+  keyword_->setToolTip(QStringLiteral("找到 %1 项").arg(results_.size()));
   ChooseResult(0);
 }
 
@@ -298,10 +298,15 @@ void SearchPane::NothingFound(const std::string& keyword) {
 
 void SearchPane::Fill(const std::vector<size_t>& indices) {
   const Catalogue& catalogue = workbench_.catalogue();
-  results_ = indices;
+  results_.clear();
   path_list_->clear();
   single_list_->clear();
   for (const size_t index : indices) {
+    // Earlier results kept by "搜索到一项止" may belong to a book no longer open.
+    if (index >= catalogue.visible_count()) {
+      continue;
+    }
+    results_.push_back(index);
     const NodeHandle node = catalogue.NodeAtIndex(index);
     auto* row =
         new QTreeWidgetItem(path_list_, {QString::number(index), FromGbk(catalogue.name(node)),
@@ -312,7 +317,7 @@ void SearchPane::Fill(const std::vector<size_t>& indices) {
   }
   path_list_->header()->resizeSections(QHeaderView::ResizeToContents);
   SortSingleList();
-  FillTree(indices);
+  FillTree(results_);
 }
 
 void SearchPane::SortSingleList() {

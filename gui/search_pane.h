@@ -55,7 +55,8 @@ class SearchPane : public QWidget {
   // results of the last search.
   void SetAllTerms(bool on);
   void SetWithinResults(bool on);
-  // The entry indices of the last search's results, in catalogue order.
+  // The entry indices of the results listed, in catalogue order ("搜索到一项止" adds
+  // its match after the results listed before).
   const std::vector<size_t>& results() const { return results_; }
   QListWidget* single_list() { return single_list_; }
   QTreeWidget* path_list() { return path_list_; }
