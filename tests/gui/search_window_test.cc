@@ -383,5 +383,23 @@ TEST_F(SearchWindowTest, SortBoxOrdersTheSingleListAndTheFirstShownFollowsIt) {
   EXPECT_EQ(search_->results(), (std::vector<size_t>{0, 1, 2}));
 }
 
+
+TEST_F(SearchWindowTest, StopAtTheFirstMatchAddsItToTheResultsListed) {
+  search_->SetView(ResultView::kSingleList);
+  search_->SetKeyword(QStringLiteral("春"));
+  search_->Search();
+  ASSERT_EQ(search_->results(), std::vector<size_t>{1});
+  search_->SetField(SearchField::kContent);
+  Tick(search_, "搜索到一项止")->click();
+  search_->SetKeyword(QStringLiteral("示例"));
+  search_->Search();
+  EXPECT_EQ(search_->results(), (std::vector<size_t>{1, 0}));
+  EXPECT_EQ(search_->single_list()->count(), 2);
+  // Without the tick box a search lists only its own results.
+  Tick(search_, "搜索到一项止")->click();
+  search_->Search();
+  EXPECT_EQ(search_->results(), std::vector<size_t>{0});
+}
+
 }  // namespace
 }  // namespace mz::gui
