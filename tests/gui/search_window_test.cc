@@ -383,7 +383,6 @@ TEST_F(SearchWindowTest, SortBoxOrdersTheSingleListAndTheFirstShownFollowsIt) {
   EXPECT_EQ(search_->results(), (std::vector<size_t>{0, 1, 2}));
 }
 
-
 TEST_F(SearchWindowTest, StopAtTheFirstMatchAddsItToTheResultsListed) {
   search_->SetView(ResultView::kSingleList);
   search_->SetKeyword(QStringLiteral("春"));
