@@ -25,6 +25,8 @@ struct SearchArguments {
   bool summary = false;
   bool pinyin = false;
   bool first = false;
+  bool literal = false;
+  bool any = false;
   std::optional<size_t> under;
 };
 
@@ -52,6 +54,8 @@ int RunSearch(const SearchArguments& arguments) {
   request.field = FieldOf(arguments);
   request.pinyin = arguments.pinyin;
   request.stop_at_first = arguments.first;
+  request.plus_splits = !arguments.literal;
+  request.join = arguments.any ? TermJoin::kAny : TermJoin::kAll;
   if (arguments.under) {
     if (!EntryExists(*arguments.under, catalogue.visible_count())) {
       return kExitUsage;
@@ -93,6 +97,11 @@ void RegisterSearchCommand(Subcommands& subcommands) {
   search->add_flag("--pinyin", arguments->pinyin,
                    "Letters also match the pinyin initials (ZGDT finds 中国地图)");
   search->add_flag("--first", arguments->first, "Stop at the first match");
+  CLI::Option* literal = search->add_flag("--literal", arguments->literal,
+                                          "Take the keyword as it is: \"+\" joins no terms");
+  CLI::Option* any =
+      search->add_flag("--any", arguments->any, "Terms joined by \"+\": any one of them will do");
+  literal->excludes(any);
   AddEntryOption(search, "--under", arguments->under, "Only entry N and the entries below it");
 }
 

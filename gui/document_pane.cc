@@ -4,9 +4,9 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTextEdit>
@@ -27,7 +27,9 @@
 #include "documents/document_kind.h"
 #include "documents/extract_document.h"
 #include "hyperlink_dialog.h"
+#include "keyword_marks.h"
 #include "qt_text.h"
+#include "search/search_terms.h"
 
 namespace mz::gui {
 namespace {
@@ -274,17 +276,42 @@ void DocumentPane::ExportShownEntry() {
 namespace mz::gui {
 
 void DocumentPane::HighlightKeyword(const QString& keyword) {
-  // Keywords joined by "+" are highlighted from the first.
-  const QString first =
-      keyword.section(QRegularExpression(QStringLiteral("[+＋]")), 0, 0).trimmed();
-  if (first.isEmpty()) {
+  QStringList terms;
+  for (const std::string& term :
+       SplitSearchTerms(gbk::FromUtf8Lossy(ToUtf8(keyword)), plus_splits_)) {
+    terms << FromGbk(term);
+  }
+  if (terms.isEmpty()) {
     return;
   }
   if (currentWidget() == web_page_) {
-    web_->page()->findText(first);
+    web_->page()->runJavaScript(KeywordMarkingScript(terms, mark_background_, mark_text_),
+                                QWebEngineScript::ApplicationWorld,
+                                [pane = QPointer<DocumentPane>(this)](const QVariant& count) {
+                                  if (pane) {
+                                    emit pane->KeywordsMarked(count.toInt());
+                                  }
+                                });
   } else if (currentWidget() == rich_text_) {
-    rich_text_->SelectFirst(first);
+    rich_text_->SelectFirst(terms.front());
   }
+}
+
+void DocumentPane::ShowWebAddress(const QUrl& address) {
+  if (address.scheme() != QStringLiteral("http") && address.scheme() != QStringLiteral("https")) {
+    return;
+  }
+  note_->hide();
+  find_bar_->hide();
+  web_->setUrl(address);
+  setCurrentWidget(web_page_);
+}
+
+void DocumentPane::SetKeywordMarking(const QColor& background, const QColor& text,
+                                     bool plus_splits) {
+  mark_background_ = background;
+  mark_text_ = text;
+  plus_splits_ = plus_splits;
 }
 
 LinkScope DocumentPane::Scope() const {

@@ -45,6 +45,8 @@ class DocumentPane : public QStackedWidget {
   // Shows `text` in the read-only editor for no entry (the empty book's welcome text).
   void ShowText(const rich::RichText& text);
   void ShowNotice(const QString& text, bool offer_export);
+  // The web view in front at `address` (http and https only; others are ignored).
+  void ShowWebAddress(const QUrl& address);
 
   Pane front() const;
 
@@ -54,6 +56,8 @@ class DocumentPane : public QStackedWidget {
   void EntryLinkFollowed(mz::NodeHandle entry, QString keyword);
   // A link asks to step back (or forward) in the history.
   void HistoryStepRequested(bool back);
+  // HighlightKeyword marked `count` keywords in the shown web page.
+  void KeywordsMarked(int count);
 
  public:
   // The entry whose document is shown; invalid for none.
@@ -62,10 +66,13 @@ class DocumentPane : public QStackedWidget {
 
   // --- In-book links ---
 
-  // Highlights `keyword` in the shown document: in rich text its first occurrence is
-  // selected, in a web page the page's search marks it. Keywords joined by "+" or "＋"
-  // highlight the first of them.
+  // Highlights `keyword` in the shown document, cut into terms as the search cuts it:
+  // in rich text the first occurrence of the first term is selected; in a web page
+  // every occurrence of every term gets the marking colours, the first is scrolled
+  // into view, and KeywordsMarked tells how many there are.
   void HighlightKeyword(const QString& keyword);
+  // The colours of keywords marked in web pages, and whether "+" cuts a keyword.
+  void SetKeywordMarking(const QColor& background, const QColor& text, bool plus_splits);
   // A keyword to highlight once the next document shown has been loaded.
   void set_pending_keyword(const QString& keyword) { pending_keyword_ = keyword; }
   // Follows a page's link address (as written in the page) when it is in-book: returns
@@ -112,6 +119,9 @@ class DocumentPane : public QStackedWidget {
   FindBar* find_bar_ = nullptr;
   QLabel* note_ = nullptr;  // the annotation panel
   QString pending_keyword_;
+  QColor mark_background_{0x0A, 0x24, 0x6A};
+  QColor mark_text_{0xFF, 0x00, 0x00};
+  bool plus_splits_ = true;
   PictureView* picture_ = nullptr;
   PdfPane* pdf_ = nullptr;
   QWidget* notice_page_ = nullptr;

@@ -471,6 +471,10 @@ void MainWindow::BuildPanes() {
           [this](NodeHandle node, const QString& keyword) { FollowEntryLink(node, keyword); });
   connect(pane_, &DocumentPane::HistoryStepRequested, this,
           [this](bool back) { StepHistory(back); });
+  // Keywords marked in a page are counted in the search tab; a fruitless search may
+  // go to the web.
+  connect(pane_, &DocumentPane::KeywordsMarked, search_, &SearchPane::ShowMarkedCount);
+  connect(search_, &SearchPane::WebSearchRequested, pane_, &DocumentPane::ShowWebAddress);
   connect(rich_text_page(), &RichTextPage::InsertPictureRequested, this,
           [this] { InsertPicture(); });
   // An edit in the editor is unsaved work too: the title shows it at once.
@@ -566,7 +570,8 @@ void MainWindow::ApplyOpeningMode() {
   }
   rich_text_page()->SetEditable(CommandStateIn(mode, ModeCommand::kFormattingToolbar).enabled);
   catalogue_filter_->clear();
-  catalogue_filter_->setVisible(mode == OpeningMode::kBrowse);
+  catalogue_filter_->setVisible(mode == OpeningMode::kBrowse &&
+                                search_->settings().browse_filter_box);
   ApplyBookSettings();
   HideFileCommandsOfCarriedBook();
 }

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "app/appearance_files.h"
+#include "app/search_settings.h"
 #include "main_window.h"
 #include "qt_text.h"
 #include "software_settings_dialog.h"
@@ -141,6 +142,13 @@ void MainWindow::ApplySettings() {
                                     ? ToQColor(*look.catalogue_font.colour)
                                     : QApplication::palette(tree_).color(QPalette::Text));
   tree_->setPalette(text);
+
+  const SearchSettings search = SearchSettingsFromRecord(settings_record());
+  search_->ApplySettings(search);
+  pane_->SetKeywordMarking(ToQColor(search.hit_background), ToQColor(search.hit_text),
+                           search.plus_splits);
+  catalogue_filter_->setVisible(workbench_->opening_mode() == OpeningMode::kBrowse &&
+                                search.browse_filter_box);
 
   if (auto_save_ == nullptr) {
     auto_save_ = new QTimer(this);

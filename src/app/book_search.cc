@@ -1,5 +1,7 @@
 #include "app/book_search.h"
 
+#include <set>
+
 #include "search/summary_index.h"
 #include "storage/entry_data.h"
 
@@ -22,12 +24,17 @@ SearchOutcome SearchOpenBook(Workbench& workbench, const BookSearchRequest& requ
   const Catalogue& catalogue = workbench.catalogue();
   const std::optional<SearchRange> range =
       request.under.valid() ? BranchRange(catalogue, request.under) : WholeCatalogue(catalogue);
-  const KeywordMatcher matcher(request.keyword, request.plus_splits, request.pinyin);
+  const KeywordMatcher matcher(request.keyword, request.plus_splits, request.pinyin, request.join);
   if (!range || matcher.empty()) {
     return {};
   }
-  const std::vector<SearchEntry> entries = SearchEntries(
+  std::vector<SearchEntry> entries = SearchEntries(
       catalogue, *range, [&](NodeHandle node) { return IsLockedForSearch(workbench, node); });
+  if (request.within) {
+    const std::set<size_t> earlier(request.within->begin(), request.within->end());
+    std::erase_if(entries,
+                  [&](const SearchEntry& entry) { return !earlier.contains(entry.index); });
+  }
   const StoredSearchTexts texts(workbench.data_sources(),
                                 workbench.working_folder().path() / "search",
                                 workbench.summary_index());

@@ -23,8 +23,12 @@ struct BookSearchRequest {
   bool stop_at_first = false;
   // Software setting "搜索不启用+功能" off: "+" cuts the keyword into terms.
   bool plus_splits = true;
+  // "+" means every term (the "+ 表示与关系搜索" tick box); off: any term will do.
+  TermJoin join = TermJoin::kAll;
   // Only this entry and its descendants; an invalid handle: the whole catalogue.
   NodeHandle under;
+  // Search within earlier results: only these entry indices (inside the range).
+  std::optional<std::vector<size_t>> within;
   size_t threads = 0;  // content search: 0 = one per core
   std::function<bool(size_t done, size_t total)> progress;
 };
@@ -33,8 +37,8 @@ struct BookSearchRequest {
 // read-only and browse mode) or an entry password (asked each time an entry is shown).
 bool IsLockedForSearch(const Workbench& workbench, NodeHandle node);
 
-// Runs the search. An empty keyword or catalogue gives no hits. `scratch` receives
-// web pages unpacked for reading.
+// Runs the search. An empty keyword or catalogue gives no hits; so does an empty
+// `within`. Web pages are unpacked for reading into the working folder's "search".
 SearchOutcome SearchOpenBook(Workbench& workbench, const BookSearchRequest& request);
 
 // The path of entry `index` as the result list shows it: the names of its ancestors

@@ -1,5 +1,8 @@
 #include "app/search_index_commands.h"
 
+#include <algorithm>
+#include <chrono>
+#include <future>
 #include <system_error>
 #include <vector>
 
@@ -55,9 +58,24 @@ size_t Finish(Workbench& workbench, const fs::path& scratch, size_t made) {
   return made;
 }
 
+// Converts `batch` on a thread of its own and tells `progress` (with `done` of
+// `total`) while it runs; a stop asked meanwhile is seen by the caller's next call.
+Result<std::vector<std::optional<std::string>>> ConvertWhileTelling(
+    const OfficeConverter& converter, const std::vector<fs::path>& batch,
+    const fs::path& out_folder, const IndexProgress& progress, size_t done, size_t total) {
+  auto running = std::async(std::launch::async,
+                            [&] { return OfficeDocumentTexts(converter, batch, out_folder); });
+  while (running.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    if (progress) {
+      progress(done, total);
+    }
+  }
+  return running.get();
+}
+
 }  // namespace
 
-Result<size_t> MakeWebPageIndex(Workbench& workbench) {
+Result<size_t> MakeWebPageIndex(Workbench& workbench, const IndexProgress& progress) {
   if (Status editable = Editable(workbench); !editable.ok()) {
     return editable;
   }
@@ -66,12 +84,21 @@ Result<size_t> MakeWebPageIndex(Workbench& workbench) {
   size_t made = 0;
   const std::vector<NodeHandle> order(catalogue.Preorder(CatalogueTree::kVisible).begin(),
                                       catalogue.Preorder(CatalogueTree::kVisible).end());
+  std::vector<size_t> pages;
   for (size_t i = 0; i < order.size(); ++i) {
-    EntryRecord& record = catalogue.mutable_record(order[i]);
-    if (record.document_kind() != DocumentKind::kWebPageFolder || record.plain_text_length() != 0 ||
-        !HasStoredContent(record, 10)) {
-      continue;
+    const EntryRecord& record = catalogue.record(order[i]);
+    if (record.document_kind() == DocumentKind::kWebPageFolder && record.plain_text_length() == 0 &&
+        HasStoredContent(record, 10)) {
+      pages.push_back(i);
     }
+  }
+  for (size_t done = 0; done < pages.size(); ++done) {
+    if (progress && !progress(done, pages.size())) {
+      Finish(workbench, scratch, made);
+      return Status::Cancelled();
+    }
+    const size_t i = pages[done];
+    EntryRecord& record = catalogue.mutable_record(order[i]);
     const fs::path folder = scratch / std::to_string(i);
     Result<fs::path> page =
         UnpackEntryPiece(record, EntryPiece::kContent, workbench.data_sources(), folder);
@@ -94,7 +121,7 @@ Result<size_t> MakeWebPageIndex(Workbench& workbench) {
 }
 
 Result<size_t> MakeWordIndex(Workbench& workbench, NodeHandle under,
-                             const OfficeConverter& converter) {
+                             const OfficeConverter& converter, const IndexProgress& progress) {
   if (Status editable = Editable(workbench); !editable.ok()) {
     return editable;
   }
@@ -131,22 +158,34 @@ Result<size_t> MakeWordIndex(Workbench& workbench, NodeHandle under,
   if (run.profile.empty()) {
     run.profile = workbench.working_folder().path() / "office-profile";
   }
-  Result<std::vector<std::optional<std::string>>> texts =
-      OfficeDocumentTexts(run, documents, scratch / "text");
-  if (!texts.ok()) {
-    return texts.status();
-  }
   size_t made = 0;
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    if (!(*texts)[i]) {
-      continue;
+  for (size_t begin = 0; begin < documents.size(); begin += kWordIndexBatch) {
+    if (progress && !progress(begin, documents.size())) {
+      Finish(workbench, scratch, made);
+      return Status::Cancelled();
     }
-    EntryRecord& record = catalogue.mutable_record(nodes[i]);
-    if (AttachPlainTextCopy(&record, workbench.data_sources(), ContentStore(workbench),
-                            gbk::FromUtf8Lossy(*(*texts)[i]), SystemRandom())
-            .ok()) {
-      ++made;
+    const size_t end = std::min(documents.size(), begin + kWordIndexBatch);
+    const std::vector<fs::path> batch(documents.begin() + begin, documents.begin() + end);
+    Result<std::vector<std::optional<std::string>>> texts =
+        ConvertWhileTelling(run, batch, scratch / "text", progress, begin, documents.size());
+    if (!texts.ok()) {
+      Finish(workbench, scratch, made);
+      return texts.status();
     }
+    for (size_t i = 0; i < batch.size(); ++i) {
+      if (!(*texts)[i]) {
+        continue;
+      }
+      EntryRecord& record = catalogue.mutable_record(nodes[begin + i]);
+      if (AttachPlainTextCopy(&record, workbench.data_sources(), ContentStore(workbench),
+                              gbk::FromUtf8Lossy(*(*texts)[i]), SystemRandom())
+              .ok()) {
+        ++made;
+      }
+    }
+  }
+  if (progress) {
+    progress(documents.size(), documents.size());
   }
   return Finish(workbench, scratch, made);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 #include "app/workbench.h"
@@ -19,16 +20,28 @@ inline constexpr std::string_view kWordIndexAlreadyMessage = "word文档已经�
 inline constexpr std::string_view kClearIndexQuestion = "是否清空搜索索引??";
 inline constexpr std::string_view kIndexReadOnlyMessage = "只读或浏览模式下不能生成或清空搜索索引";
 
+// Told now and then, on the calling thread, how many of the documents to index are
+// done and how many there are; false stops the command. A stopped command keeps the
+// copies made so far (the book is marked changed when there are any) and answers
+// IsCancelled().
+using IndexProgress = std::function<bool(size_t done, size_t total)>;
+
 // Gives every web page entry (with more than 10 bytes of content) that has no copy
 // one: the visible text of its page. A page whose text cannot be read keeps no copy
 // and is tried again next time. Returns the number of pages given a copy.
-Result<size_t> MakeWebPageIndex(Workbench& workbench);
+Result<size_t> MakeWebPageIndex(Workbench& workbench, const IndexProgress& progress = {});
+
+// The number of Word documents one run of the office converter reads: runs are the
+// points where the Word index can be stopped.
+inline constexpr size_t kWordIndexBatch = 4;
 
 // The same for Word entries (both kinds) in the whole catalogue, or in `under` and its
-// descendants when it is valid, their text extracted by the office converter in one
-// run. Returns the number given a copy.
+// descendants when it is valid, their text extracted by the office converter, up to
+// kWordIndexBatch documents a run. The converter runs on a thread of its own while
+// `progress` is told, so the caller's window stays alive; a stop takes effect when the
+// running batch ends. Returns the number given a copy.
 Result<size_t> MakeWordIndex(Workbench& workbench, NodeHandle under,
-                             const OfficeConverter& converter);
+                             const OfficeConverter& converter, const IndexProgress& progress = {});
 
 // Removes the copies of web pages and Word documents (rich-text copies stay). With
 // `ask`, kClearIndexQuestion is asked first (OK and Cancel; Cancel: IsCancelled()).

@@ -193,31 +193,23 @@ size_t FindAtBoundary(std::string_view haystack, std::string_view needle) {
   return std::string_view::npos;
 }
 
-KeywordMatcher::KeywordMatcher(std::string_view keyword, bool plus_splits, bool pinyin)
+KeywordMatcher::KeywordMatcher(std::string_view keyword, bool plus_splits, bool pinyin,
+                               TermJoin join)
     : keyword_(FoldForSearch(Trimmed(keyword))),
       terms_(SplitSearchTerms(keyword, plus_splits)),
-      pinyin_(pinyin && QualifiesForPinyin(keyword_)) {
+      pinyin_(pinyin && QualifiesForPinyin(keyword_)),
+      join_(join) {
   for (const std::string& term : terms_) {
     needs_folding_ = needs_folding_ || HasCasedLetter(term);
   }
 }
 
-bool KeywordMatcher::ContainsAllTerms(std::string_view text) const {
-  if (!needs_folding_) {
-    for (const std::string& term : terms_) {
-      if (FindAtBoundary(text, term) == std::string_view::npos) {
-        return false;
-      }
-    }
-    return true;
-  }
-  const std::string folded = FoldForSearch(text);
-  for (const std::string& term : terms_) {
-    if (FindAtBoundary(folded, term) == std::string_view::npos) {
-      return false;
-    }
-  }
-  return true;
+bool KeywordMatcher::ContainsTerms(std::string_view folded) const {
+  const auto occurs = [folded](const std::string& term) {
+    return FindAtBoundary(folded, term) != std::string_view::npos;
+  };
+  return join_ == TermJoin::kAll ? std::all_of(terms_.begin(), terms_.end(), occurs)
+                                 : std::any_of(terms_.begin(), terms_.end(), occurs);
 }
 
 bool KeywordMatcher::PinyinMatches(std::string_view text) const {
@@ -241,7 +233,10 @@ bool KeywordMatcher::Matches(std::string_view text) const {
   if (text.empty() || terms_.empty()) {
     return false;
   }
-  return ContainsAllTerms(text) || PinyinMatches(text);
+  if (!needs_folding_) {
+    return ContainsTerms(text) || PinyinMatches(text);
+  }
+  return ContainsTerms(FoldForSearch(text)) || PinyinMatches(text);
 }
 
 size_t KeywordMatcher::FirstTermOffset(std::string_view text) const {
@@ -249,7 +244,13 @@ size_t KeywordMatcher::FirstTermOffset(std::string_view text) const {
     return std::string_view::npos;
   }
   const std::string folded = FoldForSearch(text);
-  const size_t found = FindAtBoundary(folded, terms_.front());
+  size_t found = std::string_view::npos;
+  for (const std::string& term : terms_) {
+    found = FindAtBoundary(folded, term);
+    if (found != std::string_view::npos || join_ == TermJoin::kAll) {
+      break;  // all terms: the first one marks the match
+    }
+  }
   if (found != std::string_view::npos || !pinyin_) {
     return found;
   }

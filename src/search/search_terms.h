@@ -38,12 +38,17 @@ bool IsChineseKeyword(std::string_view keyword);
 // character boundary, both already folded; npos when none.
 size_t FindAtBoundary(std::string_view haystack, std::string_view needle);
 
+// How the terms of a keyword combine: every term must occur (the usual "+" meaning),
+// or any one of them is enough.
+enum class TermJoin { kAll, kAny };
+
 // A keyword prepared once for many texts: its folded terms and, when the pinyin tick
 // box is on and the keyword qualifies, the folded whole keyword to look for in the
 // pinyin initials of a text.
 class KeywordMatcher {
  public:
-  KeywordMatcher(std::string_view keyword, bool plus_splits, bool pinyin);
+  KeywordMatcher(std::string_view keyword, bool plus_splits, bool pinyin,
+                 TermJoin join = TermJoin::kAll);
 
   const std::vector<std::string>& terms() const { return terms_; }
   // The trimmed, upper-cased keyword.
@@ -51,21 +56,24 @@ class KeywordMatcher {
   bool empty() const { return terms_.empty(); }
   bool uses_pinyin() const { return pinyin_; }
 
-  // Every term occurs in `text`; failing that, with pinyin, the initials of `text`
-  // contain the whole keyword. An empty text never matches.
+  // Every term (with TermJoin::kAny: some term) occurs in `text`; failing that, with
+  // pinyin, the initials of `text` contain the whole keyword. An empty text never
+  // matches.
   bool Matches(std::string_view text) const;
 
-  // Where the first term occurs in `text` (byte offset), or npos; the pinyin fallback
+  // Where the first term occurs in `text` (byte offset), or npos (with TermJoin::kAny:
+  // the first term that occurs); the pinyin fallback
   // answers the offset of the character whose initial starts the match.
   size_t FirstTermOffset(std::string_view text) const;
 
  private:
-  bool ContainsAllTerms(std::string_view text) const;
+  bool ContainsTerms(std::string_view folded) const;
   bool PinyinMatches(std::string_view text) const;
 
   std::string keyword_;
   std::vector<std::string> terms_;
   bool pinyin_ = false;
+  TermJoin join_ = TermJoin::kAll;
   // Folding the text can change a match only when a term holds a letter.
   bool needs_folding_ = false;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/import_files.h"
 #include "app/search_index_commands.h"
 #include "base/atomic_file.h"
 #include "catalogue/entry_properties.h"
@@ -152,6 +153,100 @@ TEST_F(BookSearchTest, ClearingTheIndexAsksAndKeepsRichTextCopies) {
   ASSERT_TRUE(cleared.ok());
   EXPECT_EQ(*cleared, 0u);
   EXPECT_EQ(workbench_.catalogue().record(node).plain_text_length(), copy);
+}
+
+TEST_F(BookSearchTest, SearchWithinEarlierResultsAndWithAnyTerm) {
+  SetText(Add("甲"), "天和地");
+  SetText(Add("乙"), "只有天");
+  SetText(Add("丙"), "只有地");
+  BookSearchRequest request;
+  request.field = SearchField::kContent;
+  request.keyword = Gbk("天+地");
+  const auto indices = [&] {
+    std::vector<size_t> found;
+    for (const SearchHit& hit : SearchOpenBook(workbench_, request).hits) {
+      found.push_back(hit.index);
+    }
+    return found;
+  };
+  EXPECT_EQ(indices(), (Indices{0}));
+  request.join = TermJoin::kAny;
+  EXPECT_EQ(indices(), (Indices{0, 1, 2}));
+  // Within the results {1, 2}: "天" is found in 1 only, though 0 has it too.
+  request.join = TermJoin::kAll;
+  request.keyword = Gbk("天");
+  request.within = Indices{1, 2};
+  EXPECT_EQ(indices(), (Indices{1}));
+  request.within = Indices{};
+  EXPECT_EQ(indices(), Indices{});
+}
+
+// A stand-in for the office converter: "converts" each document by copying its bytes
+// (UTF-8 text here) to NAME.txt in the output folder, as the real one writes.
+fs::path WriteFakeConverter(const fs::path& folder) {
+  const fs::path script = folder / "fake-office";
+  EXPECT_TRUE(
+      WriteFileAtomically(script,
+                          "#!/bin/sh\n"
+                          "out=\n"
+                          "while [ $# -gt 0 ]; do\n"
+                          "  case \"$1\" in\n"
+                          "    --outdir) out=$2; shift 2 ;;\n"
+                          "    --convert-to) shift 2 ;;\n"
+                          "    -*) shift ;;\n"
+                          "    *) name=$(basename \"$1\"); cp \"$1\" \"$out/${name%.*}.txt\";"
+                          " shift ;;\n"
+                          "  esac\n"
+                          "done\n")
+          .ok());
+  fs::permissions(script, fs::perms::owner_all);
+  return script;
+}
+
+TEST_F(BookSearchTest, WordIndexStopsBetweenRunsAndKeepsTheCopiesMade) {
+  const size_t count = kWordIndexBatch + 2;
+  std::vector<NodeHandle> words;
+  for (size_t i = 0; i < count; ++i) {
+    const fs::path file = books_ / ("word" + std::to_string(i) + ".docx");
+    ASSERT_TRUE(WriteFileAtomically(file, "第" + std::to_string(i) + "篇 正文").ok());
+    Result<NodeHandle> entry = AddFileEntry(workbench_, file, AddPosition::kSameLevel, NodeHandle{},
+                                            ImportOptions{}, random_);
+    ASSERT_TRUE(entry.ok());
+    words.push_back(*entry);
+  }
+  OfficeConverter converter;
+  converter.program = WriteFakeConverter(books_.path()).string();
+  const auto copies = [&] {
+    size_t with_copy = 0;
+    for (NodeHandle node : words) {
+      with_copy += workbench_.catalogue().record(node).plain_text_length() > 0 ? 1 : 0;
+    }
+    return with_copy;
+  };
+
+  // Stopped once the first run is done: that run's copies stay, the rest have none.
+  std::vector<size_t> told;
+  Result<size_t> stopped =
+      MakeWordIndex(workbench_, NodeHandle{}, converter, [&](size_t done, size_t total) {
+        EXPECT_EQ(total, count);
+        told.push_back(done);
+        return done < kWordIndexBatch;
+      });
+  EXPECT_TRUE(stopped.status().IsCancelled());
+  EXPECT_EQ(copies(), kWordIndexBatch);
+  EXPECT_TRUE(workbench_.changed());
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.front(), 0u);
+  EXPECT_EQ(told.back(), kWordIndexBatch);
+  EXPECT_EQ(Search(workbench_, "第1篇", SearchField::kContent), (Indices{1}));
+  EXPECT_EQ(Search(workbench_, "第5篇", SearchField::kContent), Indices{});
+
+  // The next run does only the rest.
+  Result<size_t> rest = MakeWordIndex(workbench_, NodeHandle{}, converter);
+  ASSERT_TRUE(rest.ok());
+  EXPECT_EQ(*rest, count - kWordIndexBatch);
+  EXPECT_EQ(copies(), count);
+  EXPECT_EQ(Search(workbench_, "第5篇", SearchField::kContent), (Indices{5}));
 }
 
 }  // namespace

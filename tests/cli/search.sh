@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # `mzs search` finds entry names by Chinese text and by pinyin initials, content in
 # rich text, in GBK and UTF-8 web pages and (after `mzs index --word`) in a .docx made
-# by LibreOffice; "+" asks for every term; --under and --first narrow the results; an
-# book behind the reading password is not searched by content while it is locked.
+# by LibreOffice; "+" asks for every term (--any: some term, --literal: none cut);
+# --under and --first narrow the results; a book behind the reading password is not
+# searched by content while it is locked.
 # `mzs index --clear` takes the Word copy away again, and the book stays sound.
 set -euo pipefail
 mzs=$1
@@ -49,6 +50,9 @@ expect $'1  中国地图/天空\n' 天空
 expect $'0  中国地图\n    天在上，地在下\n4  附录\n    地面与天\n' '天+地' --content
 expect $'0  中国地图\n    天在上，地在下\n1  中国地图/天空\n    只有天空\n' 天 --content --under 0
 expect $'0  中国地图\n    天在上，地在下\n' 天 --content --first
+# --any: some term will do; --literal: the "+" is a character that no text holds.
+expect $'1  中国地图/天空\n    只有天空\n2  长城\n    国标网页里的长城\n' '天空+长城' --content --any
+if "$mzs" search book.mzs '天+地' --content --literal > /dev/null 2>&1; then exit 1; fi
 # Web pages: GBK and UTF-8, visible text only.
 expect $'2  长城\n    国标网页里的长城\n' 长城 --content
 expect $'3  黄河\n    统一码网页里的黄河\n' 黄河 --content

@@ -76,6 +76,9 @@ class LinksWindowTest : public ::testing::Test {
                      [found = found_](const QWebEngineFindTextResult& result) {
                        found->matches = result.numberOfMatches();
                      });
+    // And every keyword the window marks in a page.
+    QObject::connect(window_->document_pane(), &DocumentPane::KeywordsMarked, window_.get(),
+                     [found = found_](int count) { found->marked = count; });
   }
 
   // GBK characters as RTF escapes.
@@ -119,6 +122,7 @@ class LinksWindowTest : public ::testing::Test {
 
   struct Found {
     int matches = -1;
+    int marked = -1;
   };
   std::shared_ptr<Found> found_ = std::make_shared<Found>();
   testing::TempDir root_;
@@ -133,11 +137,11 @@ class LinksWindowTest : public ::testing::Test {
 TEST_F(LinksWindowTest, PageLinkShowsTheEntryWithItsKeywordAndBackReturns) {
   window_->SelectEntry(1);
   ASSERT_TRUE(ShowsPage(QStringLiteral("第二章")));
-  found_->matches = -1;
+  found_->marked = -1;
   ClickAnchor("go");
   ASSERT_TRUE(WaitFor([&] { return window_->current_index() == 2u; }));
   ASSERT_TRUE(ShowsPage(QStringLiteral("第三章")));
-  EXPECT_TRUE(WaitFor([&] { return found_->matches >= 1; })) << "明月 is highlighted";
+  EXPECT_TRUE(WaitFor([&] { return found_->marked >= 1; })) << "明月 is highlighted";
   EXPECT_EQ(window_->catalogue_tree()->currentItem()->text(0), QStringLiteral("第三章"));
   Screenshot("links-01-page-link-with-keyword");
 

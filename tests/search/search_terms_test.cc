@@ -97,5 +97,34 @@ TEST(KeywordMatcher, FirstTermOffsetPointsAtTheMatch) {
   EXPECT_EQ(KeywordMatcher("xyz", true, true).FirstTermOffset(text), std::string::npos);
 }
 
+// "+" means AND by default; with the AND tick box off any term is enough, and the
+// match is marked at the first term that occurs.
+TEST(KeywordMatcher, TermsJoinedByAllOrByAny) {
+  struct Case {
+    const char* keyword;
+    TermJoin join;
+    const char* text;
+    bool matches;
+    size_t offset;  // of the marked term; npos: none
+  };
+  const size_t none = std::string::npos;
+  const Case cases[] = {
+      {"天+地", TermJoin::kAll, "天在上地在下", true, 0},
+      {"天+地", TermJoin::kAll, "只有地", false, none},
+      {"天+地", TermJoin::kAny, "只有地", true, 4},
+      {"天+地", TermJoin::kAny, "人", false, none},
+      {"ab+cd", TermJoin::kAny, "xxCDxx", true, 2},  // letter case still ignored
+      {"天", TermJoin::kAny, "天", true, 0},         // one term: the same either way
+  };
+  for (const Case& c : cases) {
+    const KeywordMatcher matcher(Gbk(c.keyword), true, false, c.join);
+    const std::string text = Gbk(c.text);
+    EXPECT_EQ(matcher.Matches(text), c.matches) << c.keyword << " in " << c.text;
+    if (c.matches) {
+      EXPECT_EQ(matcher.FirstTermOffset(text), c.offset) << c.keyword << " in " << c.text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mz
