@@ -515,7 +515,7 @@ class PageProcessor {
     const bool allowed = (!source_folder_.empty() && LiesInside(file, source_folder_)) ||
                          (!imported_root_.empty() && LiesInside(file, imported_root_));
     if (!allowed) {
-      result_.refused.push_back(RefusedReference{std::string(raw), file});
+      result_.refused.push_back(RefusedReference{encoding_.ToUtf8(raw), file});
       return std::nullopt;
     }
     std::string name = CopyName(file);

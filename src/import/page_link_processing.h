@@ -45,7 +45,7 @@ namespace mz {
 extern const std::string_view kPictureZoomScript;
 
 struct RefusedReference {
-  std::string value;             // as written in the page
+  std::string value;             // as written in the page, in UTF-8
   std::filesystem::path target;  // the file it names
 };
 
