@@ -5,6 +5,7 @@
 
 #include "add_command.h"
 #include "import_command.h"
+#include "convert_command.h"
 #include "attachment_commands.h"
 #include "book_commands.h"
 #include "catalogue_commands.h"
@@ -37,6 +38,7 @@ constexpr mz::cli::Registration kCommands[] = {
     mz::cli::RegisterBookCommands,       // new, info, tree, verify
     mz::cli::RegisterAddCommand,         // add
     mz::cli::RegisterImportCommand,      // import
+    mz::cli::RegisterConvertCommand,     // convert
     mz::cli::RegisterExtractCommand,     // extract
     mz::cli::RegisterTextCommand,        // text
     mz::cli::RegisterCatalogueCommands,  // mkdir, mv, rm, rename, sort
