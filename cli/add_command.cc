@@ -48,7 +48,7 @@ std::optional<std::vector<fs::path>> FilesToStore(const std::vector<fs::path>& g
       files.push_back(file);
     } else if (!IsFilesFolderOfAGivenPage(file, given)) {
       std::cerr << "mzs: " << file.string()
-                << ": 是文件夹。mzs add 只添加文件；整个文件夹将由 mzs import 导入（尚未提供）\n";
+                << ": 是文件夹。mzs add 只添加文件；整个文件夹请用 mzs import 导入\n";
       return std::nullopt;
     }
   }

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "add_command.h"
+#include "import_command.h"
+#include "convert_command.h"
 #include "attachment_commands.h"
 #include "book_commands.h"
 #include "catalogue_commands.h"
@@ -37,6 +39,8 @@ constexpr const char* kDescription =
 constexpr mz::cli::Registration kCommands[] = {
     mz::cli::RegisterBookCommands,       // new, info, tree, verify
     mz::cli::RegisterAddCommand,         // add
+    mz::cli::RegisterImportCommand,      // import
+    mz::cli::RegisterConvertCommand,     // convert
     mz::cli::RegisterExtractCommand,     // extract
     mz::cli::RegisterTextCommand,        // text
     mz::cli::RegisterCatalogueCommands,  // mkdir, mv, rm, rename, sort

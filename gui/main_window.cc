@@ -231,6 +231,7 @@ void MainWindow::BuildActions() {
       {Command::kWordIndexBranch, "生成当前及子目录word搜索索引",
        [this] { IndexCommand(Command::kWordIndexBranch); }},
       {Command::kClearSearchIndex, "清空搜索索引", [this] { IndexCommand(Command::kClearSearchIndex); }},
+      {Command::kImport, "批量导入文档(&P)", [this] { ImportCommand(); }},
   };
   for (const Spec& spec : specs) {
     auto* added = new QAction(QString::fromUtf8(spec.caption), this);
@@ -253,6 +254,7 @@ void MainWindow::BuildMenus() {
   Govern(ModeCommand::kFileSave, command(Command::kSaveBook));
   file->addAction(command(Command::kSaveBookAs));
   Govern(ModeCommand::kFileSaveAs, command(Command::kSaveBookAs));
+  file->addAction(command(Command::kImport));
   AddPublishExeCommand(file);
   file->addSeparator();
   file->addAction(command(Command::kExit));

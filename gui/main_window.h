@@ -22,6 +22,7 @@
 #include "app/book_settings_display.h"
 #include "app/catalogue_editor.h"
 #include "app/entry_display.h"
+#include "app/import_files.h"
 #include "app/language.h"
 #include "app/mode_commands.h"
 #include "app/settings_folder.h"
@@ -39,6 +40,7 @@
 namespace mz::gui {
 
 class SummaryBox;
+class ImportPanel;
 
 // The window's commands. Each has one QAction, shared by every menu, toolbar and context
 // menu that offers it.
@@ -98,6 +100,7 @@ enum class Command {
   kWordIndex,
   kWordIndexBranch,
   kClearSearchIndex,
+  kImport,
 };
 
 struct WindowSetup {
@@ -181,6 +184,13 @@ class MainWindow : public QMainWindow {
   // web pages and Word documents (all, or the current entry's branch), or clearing
   // them; the book is changed, and saved with the next save.
   void IndexCommand(Command which);
+  // The import commands (main_window_import.cc): the options panel, then the chosen
+  // documents or folder; ImportPathsCommand runs an import of `paths` with the
+  // program-wide settings and the progress panel, and tells its problems at the end.
+  void ImportCommand();
+  ImportedFiles ImportPathsCommand(const std::vector<std::filesystem::path>& paths,
+                                   FileImport import);
+  ImportPanel* import_panel() const { return import_panel_; }
 
   // --- Publishing (main_window_publish.cc) ---
   // The help-file dialog, the web site, the text exports and the counting tools.
@@ -338,6 +348,7 @@ class MainWindow : public QMainWindow {
   QProgressBar* progress_bar_ = nullptr;
   QMenu* recent_menu_ = nullptr;
   QToolBar* toolbar_ = nullptr;
+  ImportPanel* import_panel_ = nullptr;  // made at the first import
   std::map<ModeCommand, std::vector<QAction*>> mode_actions_;
   std::map<ReaderItem, std::vector<QAction*>> reader_items_;
   QLabel* foot_notice_ = nullptr;

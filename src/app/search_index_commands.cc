@@ -125,30 +125,51 @@ Result<size_t> MakeWordIndex(Workbench& workbench, NodeHandle under,
   if (Status editable = Editable(workbench); !editable.ok()) {
     return editable;
   }
-  Catalogue& catalogue = workbench.catalogue();
+  const Catalogue& catalogue = workbench.catalogue();
   const std::optional<SearchRange> range =
       under.valid() ? BranchRange(catalogue, under) : WholeCatalogue(catalogue);
   if (!range) {
     return size_t{0};
   }
+  std::vector<NodeHandle> nodes;
+  const std::span<const NodeHandle> order = catalogue.Preorder(CatalogueTree::kVisible);
+  for (size_t i = range->first; i <= range->last; ++i) {
+    if (IsWord(catalogue.record(order[i]))) {
+      nodes.push_back(order[i]);
+    }
+  }
+  return MakeOfficeTextCopies(workbench, nodes, converter);
+}
+
+Result<size_t> MakeOfficeTextCopies(Workbench& workbench, std::span<const NodeHandle> given,
+                                    const OfficeConverter& converter) {
+  if (Status editable = Editable(workbench); !editable.ok()) {
+    return editable;
+  }
+  Catalogue& catalogue = workbench.catalogue();
   const fs::path scratch = Scratch(workbench, "wordindex");
   std::vector<NodeHandle> nodes;
   std::vector<fs::path> documents;
-  const std::span<const NodeHandle> order = catalogue.Preorder(CatalogueTree::kVisible);
-  for (size_t i = range->first; i <= range->last; ++i) {
-    const EntryRecord& record = catalogue.record(order[i]);
-    if (!IsWord(record) || record.plain_text_length() != 0 || !HasStoredContent(record, 0)) {
+  for (NodeHandle node : given) {
+    if (!catalogue.Contains(node)) {
+      continue;
+    }
+    const EntryRecord& record = catalogue.record(node);
+    const bool wps = record.document_kind() == DocumentKind::kWpsDocument;
+    if (!(IsWord(record) || wps) || record.plain_text_length() != 0 ||
+        !HasStoredContent(record, 0)) {
       continue;
     }
     Result<std::string> bytes =
         ReadEntryPiece(record, EntryPiece::kContent, workbench.data_sources());
+    const std::string_view extension =
+        wps ? ".wps" : record.document_kind() == DocumentKind::kWordDocument ? ".doc" : ".docx";
     const fs::path file =
-        scratch / ("entry-" + std::to_string(i) +
-                   (record.document_kind() == DocumentKind::kWordDocument ? ".doc" : ".docx"));
+        scratch / ("entry-" + std::to_string(documents.size()) + std::string(extension));
     if (!bytes.ok() || !WriteFileAtomically(file, *bytes).ok()) {
       continue;
     }
-    nodes.push_back(order[i]);
+    nodes.push_back(node);
     documents.push_back(file);
   }
   if (documents.empty()) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "app/workbench.h"
@@ -42,6 +43,12 @@ inline constexpr size_t kWordIndexBatch = 4;
 // running batch ends. Returns the number given a copy.
 Result<size_t> MakeWordIndex(Workbench& workbench, NodeHandle under,
                              const OfficeConverter& converter, const IndexProgress& progress = {});
+
+// The same for the given entries (others than Word and WPS documents, links and
+// entries with a copy are passed over), as an import does for the documents it
+// stored. Fails as a whole only when the converter cannot run.
+Result<size_t> MakeOfficeTextCopies(Workbench& workbench, std::span<const NodeHandle> nodes,
+                                    const OfficeConverter& converter);
 
 // Removes the copies of web pages and Word documents (rich-text copies stay). With
 // `ask`, kClearIndexQuestion is asked first (OK and Cancel; Cancel: IsCancelled()).

@@ -105,6 +105,10 @@ void SortList(Catalogue& catalogue, const Place& list, std::span<const NodeHandl
 
 }  // namespace
 
+std::string EntryNameSortKey(std::string_view gbk_name) {
+  return SortKey(gbk_name);
+}
+
 // --- Adding ---
 
 Place PlaceForNewEntry(const Catalogue& catalogue, NodeHandle selected, AddPosition position) {

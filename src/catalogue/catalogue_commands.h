@@ -39,6 +39,10 @@ Place PlaceForNewEntry(const Catalogue& catalogue, NodeHandle selected, AddPosit
 // catalogue holds once the entry is in it (GBK).
 std::string DefaultEntryName(size_t entry_count_after);
 
+// A byte string whose order is the catalogue's order of entry names (Chinese
+// collation, letter case ignored), for ordering other GBK names the same way.
+std::string EntryNameSortKey(std::string_view gbk_name);
+
 // A clipboard text as an entry name: trimmed, cut to 200 characters, then normalised
 // as every entry name (line breaks removed, trimmed, no dangling lead byte).
 std::string NameFromClipboardText(std::string_view gbk_text);

@@ -75,7 +75,41 @@ Result<int> RunAndWait(const std::vector<std::string>& arguments, std::chrono::s
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// The start of every converter run: the private profile, no window, no recovery.
+std::vector<std::string> ConverterArguments(const OfficeConverter& converter) {
+  std::error_code error;
+  fs::create_directories(converter.profile, error);
+  return {converter.program, "-env:UserInstallation=" + FileUrl(converter.profile), "--headless",
+          "--norestore"};
+}
+
 }  // namespace
+
+Result<fs::path> ConvertOfficeDocument(const OfficeConverter& converter, const fs::path& document,
+                                       std::string_view format, std::string_view extension,
+                                       const fs::path& out_folder, std::string_view input_filter) {
+  std::error_code error;
+  fs::create_directories(out_folder, error);
+  std::vector<std::string> arguments = ConverterArguments(converter);
+  if (!input_filter.empty()) {
+    arguments.push_back("--infilter=" + std::string(input_filter));
+  }
+  for (std::string_view each : {std::string_view("--convert-to"), format,
+                                std::string_view("--outdir")}) {
+    arguments.emplace_back(each);
+  }
+  arguments.push_back(out_folder.string());
+  arguments.push_back(document.string());
+  Result<int> ran = RunAndWait(arguments, converter.time_limit);
+  if (!ran.ok()) {
+    return ran.status();
+  }
+  const fs::path result = out_folder / (document.stem().string() + std::string(extension));
+  if (!fs::exists(result, error)) {
+    return Status::Error(converter.program + " 没有转换 " + document.filename().string());
+  }
+  return result;
+}
 
 Result<std::vector<std::optional<std::string>>> OfficeDocumentTexts(
     const OfficeConverter& converter, const std::vector<fs::path>& documents,
@@ -86,12 +120,11 @@ Result<std::vector<std::optional<std::string>>> OfficeDocumentTexts(
   }
   std::error_code error;
   fs::create_directories(out_folder, error);
-  fs::create_directories(converter.profile, error);
-  std::vector<std::string> arguments = {
-      converter.program, "-env:UserInstallation=" + FileUrl(converter.profile),
-      "--headless",      "--norestore",
-      "--convert-to",    "txt:Text (encoded):UTF8",
-      "--outdir",        out_folder.string()};
+  std::vector<std::string> arguments = ConverterArguments(converter);
+  for (const char* each : {"--convert-to", "txt:Text (encoded):UTF8", "--outdir"}) {
+    arguments.emplace_back(each);
+  }
+  arguments.push_back(out_folder.string());
   for (const fs::path& document : documents) {
     arguments.push_back(document.string());
   }

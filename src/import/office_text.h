@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/status.h"
@@ -27,5 +28,18 @@ struct OfficeConverter {
 Result<std::vector<std::optional<std::string>>> OfficeDocumentTexts(
     const OfficeConverter& converter, const std::vector<std::filesystem::path>& documents,
     const std::filesystem::path& out_folder);
+
+// Converts one document into `out_folder` by the converter's export filter `format`
+// ("html:HTML (StarWriter)", "docx:MS Word 2007 XML", "rtf:Rich Text Format",
+// "txt:Text (encoded):UTF8"), the document read through `input_filter` when one is
+// given (a web page as a text document: "HTML (StarWriter)"). Returns the result's path,
+// the document's stem with `extension`; pictures a web page export writes go beside it.
+// Fails when the converter cannot be started, overruns or writes no result.
+Result<std::filesystem::path> ConvertOfficeDocument(const OfficeConverter& converter,
+                                                    const std::filesystem::path& document,
+                                                    std::string_view format,
+                                                    std::string_view extension,
+                                                    const std::filesystem::path& out_folder,
+                                                    std::string_view input_filter = {});
 
 }  // namespace mz

@@ -11,12 +11,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <system_error>
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/atomic_file.h"
 #include "base/gbk.h"
 #include "documents/document_kind.h"
 #include "storage/block_codec.h"
@@ -347,6 +349,17 @@ std::string TitleAsGbk(std::string_view bytes, const std::string& charset) {
 
 }  // namespace
 
+std::string PageCharset(std::string_view page) {
+  std::string charset = DeclaredCharset(AsciiLower(page));
+  if (charset.empty() && LooksLikeUtf8(page)) {
+    return "utf-8";
+  }
+  if (IsGbkCharset(charset)) {
+    return "gbk";
+  }
+  return charset == "utf8" ? "utf-8" : charset;
+}
+
 DocumentStores DocumentStores::Of(const WorkingFolder& folder) {
   return DocumentStores{folder.StorePath(Store::kContent), folder.StorePath(Store::kLink),
                         folder.path()};
@@ -403,6 +416,38 @@ std::string FileNameTitle(const fs::path& file) {
 
 std::string EntryTitleFromFileName(const fs::path& file) {
   return NormaliseEntryTitle(FileNameTitle(file));
+}
+
+std::string FirstTextLine(const fs::path& file) {
+  std::string bytes(64 * 1024, '\0');
+  {
+    std::ifstream in(file, std::ios::binary);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+  }
+  const bool bom = bytes.starts_with("\xEF\xBB\xBF");
+  if (bom) {
+    bytes.erase(0, 3);
+  }
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) {
+      end = bytes.size();
+    }
+    const std::string_view line = TrimBlanks(std::string_view(bytes).substr(start, end - start));
+    start = end + 1;
+    if (line.empty() || line == "\r") {
+      continue;
+    }
+    const std::string gbk_line = bom || LooksLikeUtf8(line) ? GbkFromUtf8Lossy(line)
+                                                             : std::string(line);
+    std::string title = NormaliseNodeText(gbk_line);
+    if (!title.empty()) {
+      return title;
+    }
+  }
+  return {};
 }
 
 std::string PageTitle(std::string_view page) {
@@ -590,14 +635,60 @@ Status StoreOutsideLink(const fs::path& file, const fs::path& book_folder,
   return Status::Ok();
 }
 
+namespace {
+
+// The title of a file that is not a stored web page.
+std::string TitleOfFile(const fs::path& file, const ImportOptions& options) {
+  if (options.text_title_from_first_line &&
+      AsciiLower(FileExtension(file.filename().string())) == ".txt") {
+    return NormaliseEntryTitle(FirstTextLine(file));
+  }
+  return EntryTitleFromFileName(file);
+}
+
+bool IsSmallRefreshPage(const fs::path& page) {
+  std::error_code error;
+  const uintmax_t size = fs::file_size(page, error);
+  if (error || size >= kRefreshPageLimit) {
+    return false;
+  }
+  Result<std::string> bytes = ReadFile(page);
+  return bytes.ok() && IsRefreshPage(*bytes);
+}
+
+// Stores the page after link processing it into the working folder's "tmp" folder.
+Result<std::string> StoreProcessedPage(const fs::path& page, const DocumentStores& stores,
+                                       const ImportOptions& options, const LocalTime& now,
+                                       RandomSource& random, NewEntry* entry) {
+  const fs::path scratch = stores.working_folder / "tmp";
+  std::error_code error;
+  fs::create_directories(scratch, error);
+  const fs::path target = scratch / page.filename();
+  Result<ProcessedPage> processed = ProcessPageLinks(page, target, options.imported_root);
+  if (!processed.ok()) {
+    return processed.status();
+  }
+  entry->refused_references = std::move(processed->refused);
+  Result<std::string> caption = StoreWebPage(target, options.page_title_from_file_name, stores,
+                                             now, random, &entry->record);
+  const fs::path files = PageFilesFolder(target);
+  fs::remove(target, error);
+  if (!files.empty()) {
+    fs::remove_all(files, error);
+  }
+  return caption;
+}
+
+}  // namespace
+
 Result<NewEntry> ImportFile(const fs::path& file, const DocumentStores& stores,
                             const ImportOptions& options, const LocalTime& now,
                             RandomSource& random) {
-  NewEntry entry{{}, EntryRecord::CreateNew(options.pictures_as_web_page, now, random)};
+  NewEntry entry{{}, EntryRecord::CreateNew(options.pictures_as_web_page, now, random), {}};
   entry.record.set_display_icon(options.display_icon);
   entry.record.set_selected_icon(options.selected_icon);
   if (options.as_outside_link) {
-    entry.name = EntryTitleFromFileName(file);
+    entry.name = TitleOfFile(file, options);
     if (Status status =
             StoreOutsideLink(file, options.relative_to_folder, stores, random, &entry.record);
         !status.ok()) {
@@ -608,14 +699,19 @@ Result<NewEntry> ImportFile(const fs::path& file, const DocumentStores& stores,
   const std::optional<KindMatch> match = DocumentKindFromFileName(file.filename().string());
   if (match && match->kind == DocumentKind::kWebPageFolder) {
     Result<std::string> caption =
-        StoreWebPage(file, options.page_title_from_file_name, stores, now, random, &entry.record);
+        options.page_links == PageLinks::kProcess && !IsSmallRefreshPage(file)
+            ? StoreProcessedPage(file, stores, options, now, random, &entry)
+            : StoreWebPage(file,
+                           options.page_title_from_file_name ||
+                               options.page_links == PageLinks::kSkip,
+                           stores, now, random, &entry.record);
     if (!caption.ok()) {
       return caption.status();
     }
     entry.name = std::move(*caption);
     return entry;
   }
-  entry.name = EntryTitleFromFileName(file);
+  entry.name = TitleOfFile(file, options);
   if (Status status = StoreFile(file, stores, now, random, &entry.record, options.read_progress);
       !status.ok()) {
     return status;

@@ -21,6 +21,7 @@
 #include "base/clock.h"
 #include "base/random.h"
 #include "base/status.h"
+#include "import/page_link_processing.h"
 #include "storage/entry_record.h"
 #include "storage/working_folder.h"
 
@@ -64,6 +65,11 @@ std::string FileNameTitle(const std::filesystem::path& file);
 // The title of a new entry for `file`: FileNameTitle through NormaliseEntryTitle.
 std::string EntryTitleFromFileName(const std::filesystem::path& file);
 
+// The first line of a text file that is not blank once trimmed, in GBK (a UTF-8 file,
+// by byte-order mark or by its bytes, is converted), CR and LF removed; empty when the
+// file cannot be read or every line is blank. Only the file's first 64 KiB are read.
+std::string FirstTextLine(const std::filesystem::path& file);
+
 // The caption a page gives itself: the bytes between the first "<title>" and the
 // following "</title>" (letter case ignored), CR and LF removed, trimmed, a trailing
 // half character dropped. Pages are taken to be GBK: the bytes stay as they are when
@@ -71,6 +77,11 @@ std::string EntryTitleFromFileName(const std::filesystem::path& file);
 // when it declares another one ICU knows (utf-8 above all, also signalled by a UTF-8
 // byte-order mark), characters GBK lacks becoming '?'. Empty when there is none.
 std::string PageTitle(std::string_view page);
+
+// The encoding a page's bytes are in, lower-cased: what its head declares ("charset="),
+// "utf-8" for a UTF-8 byte-order mark or undeclared text that is all well-formed UTF-8,
+// else "gbk" (also for every GBK alias: gb2312, gb18030, cp936...).
+std::string PageCharset(std::string_view page);
 
 // Whether a page is a redirection page: fewer than kRefreshPageLimit bytes and a
 // '<meta http-equiv="refresh' tag (letter case ignored).
@@ -125,6 +136,13 @@ Status StoreOutsideLink(const std::filesystem::path& file, const std::filesystem
 
 // --- A new entry from a file ---
 
+// What happens to the links of a stored web page.
+enum class PageLinks {
+  kKept,     // stored as it is, titled by its <title> (adding single files)
+  kProcess,  // link-processed first (ProcessPageLinks), titled by its <title>
+  kSkip,     // the import's "no link processing": stored as it is, titled by file name
+};
+
 struct ImportOptions {
   // Record a link to the file instead of storing it.
   bool as_outside_link = false;
@@ -139,17 +157,28 @@ struct ImportOptions {
   uint8_t selected_icon = 0;
   // Told how far a stored file (not a web page) has been read.
   ReadProgress read_progress;
+  PageLinks page_links = PageLinks::kKept;
+  // With PageLinks::kProcess: the folder being imported (files below it may be copied
+  // into a page's files folder), empty for single files.
+  std::filesystem::path imported_root;
+  // A ".txt" file is titled by FirstTextLine instead of its file name.
+  bool text_title_from_first_line = false;
 };
 
 struct NewEntry {
   std::string name;  // GBK; may be kUntitledEntryName
   EntryRecord record;
+  // References a link-processed page makes to files outside the roots it may copy from.
+  std::vector<RefusedReference> refused_references;
 };
 
 // A new entry (EntryRecord::CreateNew, then the options' icons) holding `file`: a link
 // to it with options.as_outside_link, else the file stored by StoreWebPage (an
 // extension with ".htm") or StoreFile. The name is the page's caption for a stored web
-// page and EntryTitleFromFileName otherwise. Where the entry goes in the catalogue is
+// page and EntryTitleFromFileName otherwise (FirstTextLine for a text file when asked,
+// through NormaliseEntryTitle). A page to be link-processed (not a redirection page) is
+// processed into the working folder's "tmp" folder and stored from there; the copy is
+// removed afterwards. Where the entry goes in the catalogue is
 // the caller's business. Nothing is appended to a store when this fails.
 Result<NewEntry> ImportFile(const std::filesystem::path& file, const DocumentStores& stores,
                             const ImportOptions& options, const LocalTime& now,

@@ -19,6 +19,9 @@ class Progress {
   virtual void Advance(uint64_t done, uint64_t total) = 0;
   // Hides the panel and gives the window back to the user.
   virtual void Finish() = 0;
+  // Whether the user asked to stop (a panel with a cancel button). Work that can stop
+  // between steps asks after each step; the default panel has no such button.
+  virtual bool CancelRequested() { return false; }
 };
 
 // A progress that shows nothing, for work nobody watches.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "app/catalogue_editor.h"
 #include "base/gbk.h"
 #include "storage/entry_data.h"
+#include "documents/extract_document.h"
 #include "support/book_file_edit.h"
 #include "support/gbk_text.h"
 #include "support/scripted_platform.h"
@@ -169,6 +172,178 @@ TEST_F(ImportFilesTest, AReadOnlyBookRefusesAndChangesNothing) {
   EXPECT_TRUE(imported.entries.empty());
   EXPECT_EQ(Outline(), "A\n");
   EXPECT_FALSE(workbench_.changed());
+}
+
+// --- Folders, the import log, cancelling, office text copies ---
+
+// Asks to stop once `after` files have been reported.
+class CancellingProgress final : public Progress {
+ public:
+  explicit CancellingProgress(size_t after) : after_(after) {}
+  void Report(std::string_view) override { ++reports_; }
+  void Advance(uint64_t, uint64_t) override {}
+  void Finish() override {}
+  bool CancelRequested() override { return reports_ >= after_; }
+
+ private:
+  size_t after_;
+  size_t reports_ = 0;
+};
+
+class FolderImportTest : public ImportFilesTest {
+ protected:
+  FileImport Logged() {
+    FileImport import;
+    import.options.page_links = PageLinks::kProcess;
+    import.log = &log_;
+    return import;
+  }
+  ImportLog log_{temp_.path() / "import.log"};
+};
+
+TEST_F(FolderImportTest, AFolderBecomesABranchInNameOrderWithItsPagesPictures) {
+  fs::create_directories(sources_ / "docs/pic");
+  fs::create_directories(sources_ / "docs/index.files");
+  fs::create_directories(sources_ / "docs/第二章");
+  Source("docs/index.htm", Gbk("<html><title>首页</title><img src=\"pic/p.jpg\"></html>"));
+  Source("docs/index.files/own.jpg", "own");
+  Source("docs/pic/p.jpg", "picture");
+  Source("docs/第二章/b.txt", "b");
+  Source("docs/a.txt", "a");
+  Source("docs/~$a.doc", "lock");
+  Source("docs/.hidden.txt", "hidden");
+  const NodeHandle e = Root("E");
+  Root("Z");
+  FileImport import = Logged();
+  import.position = AddPosition::kChild;
+  import.reference = e;
+  const ImportedFiles imported = ImportPaths(workbench_, {{sources_ / "docs"}}, import, progress_);
+  ASSERT_TRUE(imported.status.ok()) << imported.status.message();
+  EXPECT_EQ(Outline(), "E\n  docs\n    第二章\n      b\n    a\n    首页\n    pic\n      p\n"
+                       "Z\n");
+  EXPECT_EQ(log_.count(), 0u);
+  // The page went in with its own files folder and the picture copied beside it.
+  const NodeHandle page = workbench_.catalogue().NodeAtIndex(5);
+  const auto unpacked = ExtractEntryDocument(workbench_.catalogue().record(page),
+                                             workbench_.data_sources(),
+                                             temp_.path() / "unpacked/index.htm");
+  ASSERT_TRUE(unpacked.ok() && unpacked->has_value());
+  EXPECT_EQ(testing::ReadFileBytes(temp_.path() / "unpacked/index.files/pmz1.jpg"), "picture");
+  EXPECT_EQ(testing::ReadFileBytes(temp_.path() / "unpacked/index.files/own.jpg"), "own");
+  EXPECT_NE(testing::ReadFileBytes(**unpacked).find("src=\"index.files/pmz1.jpg\""),
+            std::string::npos);
+  // The scratch copy of the page is gone.
+  EXPECT_FALSE(fs::exists(workbench_.working_folder().path() / "tmp"));
+}
+
+TEST_F(FolderImportTest, ABatchIsSortedSoEachPositionGivesTheSameOrder) {
+  struct Case {
+    AddPosition position;
+    const char* outline;
+  } cases[] = {
+      {AddPosition::kChild, "E\n  a\n  B\n  c\n"},
+      {AddPosition::kBefore, "c\nB\na\nE\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(workbench_.NewBook().ok());
+    FileImport import = Logged();
+    import.position = c.position;
+    import.reference = Root("E");
+    const std::vector<fs::path> chosen = {Source("c.htm", "<p>c</p>"), Source("a.doc", "doc"),
+                                          Source("B.txt", "b")};
+    ASSERT_TRUE(ImportPaths(workbench_, chosen, import, progress_).status.ok());
+    EXPECT_EQ(Outline(), c.outline);
+  }
+}
+
+TEST_F(FolderImportTest, ProblemsAreLoggedAndTheImportGoesOn) {
+  fs::create_directories(sources_ / "docs");
+  Source("docs/a.txt", "a");
+  Source("docs/c.txt", "c");
+  ASSERT_EQ(mkfifo((sources_ / "docs/b.txt").c_str(), 0600), 0);
+  fs::create_symlink(sources_ / "gone.txt", sources_ / "docs/d.txt");
+  const ImportedFiles imported =
+      ImportPaths(workbench_, {{sources_ / "docs"}}, Logged(), progress_);
+  EXPECT_TRUE(imported.status.ok());
+  EXPECT_EQ(Outline(), "docs\n  a\n  c\n");
+  ASSERT_EQ(log_.count(), 2u);
+  EXPECT_NE(log_.lines()[0].find("b.txt"), std::string::npos);
+  EXPECT_NE(log_.lines()[1].find("d.txt"), std::string::npos);
+  EXPECT_NE(log_.Summary().find((temp_.path() / "import.log").string()), std::string::npos);
+  // The log file outlives the run, one line per problem.
+  const std::string written = testing::ReadFileBytes(temp_.path() / "import.log");
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2);
+  EXPECT_TRUE(prompts_.texts().empty());
+}
+
+TEST_F(FolderImportTest, ACancelledImportKeepsWhatItStored) {
+  fs::create_directories(sources_ / "docs");
+  for (const char* name : {"a.rtf", "b.rtf", "c.rtf", "d.rtf"}) {
+    Source(std::string("docs/") + name, std::string("{\\rtf1 ") + name + "}");
+  }
+  CancellingProgress progress(2);
+  const ImportedFiles imported = ImportPaths(workbench_, {{sources_ / "docs"}}, Logged(), progress);
+  EXPECT_TRUE(imported.status.IsCancelled());
+  EXPECT_EQ(Outline(), "docs\n  a\n  b\n");
+  // Every entry made is whole: the book saves and opens again with the same tree.
+  const fs::path book = temp_.path() / "cancelled.mzs";
+  ASSERT_TRUE(workbench_.SaveTo(book, WriterMode::kSave).ok());
+  ASSERT_TRUE(workbench_.OpenBook(book).ok());
+  EXPECT_EQ(Outline(), "docs\n  a\n  b\n");
+  const Result<std::string> b =
+      ReadEntryPiece(workbench_.catalogue().record(workbench_.catalogue().NodeAtIndex(2)),
+                     EntryPiece::kContent, workbench_.data_sources());
+  ASSERT_TRUE(b.ok());
+  EXPECT_EQ(*b, "{\\rtf1 b.rtf}");
+}
+
+TEST_F(FolderImportTest, TextFilesCanBeTitledByTheirFirstLine) {
+  FileImport import = Logged();
+  import.options.text_title_from_first_line = true;
+  const std::vector<fs::path> files = {
+      Source("1.txt", Gbk("\r\n   \r\n第一章 总论。以下\r\n正文")),
+      Source("2.txt", "  \r\n \r\n"), Source("3.txt", "\xEF\xBB\xBF" "UTF-8 第三行\n")};
+  ASSERT_TRUE(ImportPaths(workbench_, files, import, progress_).status.ok());
+  EXPECT_EQ(Outline(), "第一章 总论\n目录2\nUTF-8 第三行\n");
+}
+
+TEST_F(FolderImportTest, WordDocumentsGetTheirTextCopiesFromOneConverterRun) {
+  // A stand-in converter: writes "text of STEM" for each document and counts its runs.
+  const fs::path converter = temp_.path() / "fake-office";
+  WriteFileBytes(converter,
+                 "#!/bin/sh\n"
+                 "echo run >> \"$(dirname \"$0\")/runs\"\n"
+                 "while [ $# -gt 0 ]; do\n"
+                 "  case $1 in --outdir) out=$2; shift ;; -*|txt:*) ;; *) "
+                 "stem=$(basename \"$1\"); echo \"text of ${stem%.*}\" > \"$out/${stem%.*}.txt\" ;; "
+                 "esac\n"
+                 "  shift\n"
+                 "done\n");
+  fs::permissions(converter, fs::perms::owner_all);
+  OfficeConverter office;
+  office.program = converter.string();
+  FileImport import = Logged();
+  import.office = &office;
+  const std::vector<fs::path> files = {Source("a.doc", "doc a"), Source("b.docx", "doc b"),
+                                       Source("c.rtf", "{\\rtf1 c}")};
+  const ImportedFiles imported = ImportPaths(workbench_, files, import, progress_);
+  ASSERT_TRUE(imported.status.ok());
+  EXPECT_EQ(imported.text_copies, 2u);
+  EXPECT_EQ(testing::ReadFileBytes(temp_.path() / "runs"), "run\n");
+  const Catalogue& catalogue = workbench_.catalogue();
+  EXPECT_NE(catalogue.record(imported.entries[0]).plain_text_length(), 0u);
+  EXPECT_NE(catalogue.record(imported.entries[1]).plain_text_length(), 0u);
+  EXPECT_EQ(catalogue.record(imported.entries[2]).plain_text_length(), 0u);
+
+  // Without the converter the documents still go in, and the log says why they have no text.
+  office.program = (temp_.path() / "no-such-office").string();
+  const ImportedFiles without =
+      ImportPaths(workbench_, {{Source("d.doc", "doc d")}}, import, progress_);
+  EXPECT_TRUE(without.status.ok());
+  EXPECT_EQ(without.entries.size(), 1u);
+  EXPECT_EQ(catalogue.record(without.entries[0]).plain_text_length(), 0u);
+  ASSERT_EQ(log_.count(), 1u);
+  EXPECT_NE(log_.lines()[0].find(kNoOfficeTextMessage), std::string::npos);
 }
 
 }  // namespace

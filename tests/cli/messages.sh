@@ -39,7 +39,7 @@ cases=(
   "2|mzs: 没有这个属性: colour|set book.mzs 0 colour=red"
   "2|mzs: icon 的值不对: \"21\"|set book.mzs 0 icon=21"
   "2|mzs: 请指明哪个密码|passwd book.mzs"
-  "2|mzs: folder: 是文件夹。mzs add 只添加文件；整个文件夹将由 mzs import 导入|add book.mzs a.rtf folder"
+  "2|mzs: folder: 是文件夹。mzs add 只添加文件；整个文件夹请用 mzs import 导入|add book.mzs a.rtf folder"
   "1|mzs: seven.txt: 不是mzs文件：文件太短，没有完整的文件头（7字节）|info seven.txt"
   "1|mzs: empty: 不是mzs文件：文件太短，没有完整的文件头（0字节）|tree empty"
   "1|mzs: photo.jpg: 不是mzs文件：没有mzs图书标记|info photo.jpg"
