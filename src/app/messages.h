@@ -158,6 +158,7 @@ inline std::string MusicFileMissingMessage(const std::string& path) {
 inline constexpr std::string_view kSelectLineForPageBookmarkMessage = "请选中某行再添加页内书签!";
 inline constexpr std::string_view kPageBookmarkAddedMessage = "页内书签添加成功";
 inline constexpr std::string_view kPageBookmarkCaption = "页内书签";
+inline constexpr std::string_view kBookHasNoIdentityMessage = "书没有标识，不能保存书签和笔记";
 
 // --- In-book links and annotations ---
 // An outside file a link names that is missing (or has no program to open it).
