@@ -1,7 +1,5 @@
 #include "app/index_list.h"
 
-#include <algorithm>
-
 #include "base/ascii.h"
 #include "search/pinyin_initials.h"
 
@@ -41,19 +39,7 @@ struct PreparedItem {
 
 }  // namespace
 
-std::vector<IndexListItem> BuildIndexList(const Catalogue& catalogue) {
-  std::vector<IndexListItem> items;
-  for (size_t index = 0; index < catalogue.visible_count(); ++index) {
-    if (catalogue.RecordAtIndex(index)->content_length() > 0) {
-      items.push_back({catalogue.name(catalogue.NodeAtIndex(index)), index});
-    }
-  }
-  std::stable_sort(items.begin(), items.end(),
-                   [](const IndexListItem& a, const IndexListItem& b) { return a.name < b.name; });
-  return items;
-}
-
-std::optional<size_t> LookUpIndexList(const std::vector<IndexListItem>& items,
+std::optional<size_t> LookUpIndexList(std::span<const IndexListItem> items,
                                       std::string_view typed_gbk, bool pinyin) {
   const std::string key = UpperAscii(TrimBlanks(typed_gbk));
   if (key.empty()) {
