@@ -44,8 +44,8 @@ int RunChange(const BookmarksOptions& options) {
     return kExitUsage;
   }
   const NodeHandle node = workbench.catalogue().NodeAtIndex(index);
-  const bool changed = options.add ? AddEntryBookmark(workbench, node)
-                                   : RemoveEntryBookmark(workbench, node);
+  const bool changed =
+      options.add ? AddEntryBookmark(workbench, node) : RemoveEntryBookmark(workbench, node);
   if (!changed) {
     return kExitOk;  // already as asked
   }
@@ -58,11 +58,11 @@ int RunChange(const BookmarksOptions& options) {
 void RegisterBookmarksCommand(Subcommands& subcommands) {
   auto options = std::make_shared<BookmarksOptions>();
   CLI::App* bookmarks = subcommands.Add(
-      "bookmarks", "List, add or remove the entry bookmarks kept in a book",
-      [options] { return options->add || options->remove ? RunChange(*options) : RunList(*options); });
+      "bookmarks", "List, add or remove the entry bookmarks kept in a book", [options] {
+        return options->add || options->remove ? RunChange(*options) : RunList(*options);
+      });
   AddBookArgument(bookmarks, options->book);
-  CLI::Option* add =
-      AddEntryOption(bookmarks, "--add", options->add, "Bookmark entry N");
+  CLI::Option* add = AddEntryOption(bookmarks, "--add", options->add, "Bookmark entry N");
   AddEntryOption(bookmarks, "--remove", options->remove, "Remove the bookmark of entry N")
       ->excludes(add);
 }

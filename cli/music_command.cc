@@ -47,8 +47,8 @@ int RunChange(const MusicOptions& options) {
     return kExitUsage;
   }
   const NodeHandle node = workbench.catalogue().NodeAtIndex(options.entry);
-  const Status changed = options.set ? SetEntryMusic(workbench, node, *options.set)
-                                     : ClearEntryMusic(workbench, node);
+  const Status changed =
+      options.set ? SetEntryMusic(workbench, node, *options.set) : ClearEntryMusic(workbench, node);
   if (!changed.ok()) {
     Fail(options.book.string(), changed);
     return kExitFailed;
@@ -115,8 +115,9 @@ int RunRead(const MusicOptions& options) {
 void RegisterMusicCommand(Subcommands& subcommands) {
   auto options = std::make_shared<MusicOptions>();
   CLI::App* music = subcommands.Add(
-      "music", "Show, set, clear or extract an entry's background music or video",
-      [options] { return options->set || options->clear ? RunChange(*options) : RunRead(*options); });
+      "music", "Show, set, clear or extract an entry's background music or video", [options] {
+        return options->set || options->clear ? RunChange(*options) : RunRead(*options);
+      });
   AddBookArgument(music, options->book);
   AddEntryArgument(music, "N", options->entry, "The entry index (as `mzs tree` shows it)");
   CLI::Option* set =
@@ -125,8 +126,9 @@ void RegisterMusicCommand(Subcommands& subcommands) {
   CLI::Option* clear =
       music->add_flag("--clear", options->clear, "Remove the entry's music and save the book")
           ->excludes(set);
-  CLI::Option* extract = music->add_option("--extract", options->extract,
-                                           "Write the entry's music to OUT, byte for byte")
+  CLI::Option* extract = music
+                             ->add_option("--extract", options->extract,
+                                          "Write the entry's music to OUT, byte for byte")
                              ->excludes(set)
                              ->excludes(clear);
   music->add_flag("--force", options->force, "With --extract: replace an existing OUT")

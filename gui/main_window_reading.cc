@@ -80,7 +80,8 @@ void MainWindow::BuildReadingAids(QTabWidget* tabs, QBoxLayout* catalogue_layout
       music_->Toggle(current_index());
     }
   });
-  connect(aids.media, &MediaPanel::VideoChanged, this, [this](bool playing) { PlaceVideo(playing); });
+  connect(aids.media, &MediaPanel::VideoChanged, this,
+          [this](bool playing) { PlaceVideo(playing); });
   BuildReadingMenu();
 }
 
@@ -92,9 +93,7 @@ void MainWindow::BuildReadingMenu() {
     connect(action, &QAction::triggered, this, std::move(run));
     return action;
   };
-  aids.music_switch = add("视频、音乐开(&B)", [this] {
-    music_->Toggle(current_index());
-  });
+  aids.music_switch = add("视频、音乐开(&B)", [this] { music_->Toggle(current_index()); });
   aids.music_switch->setCheckable(true);
   // The check follows the director, never the click alone.
   connect(aids.music_switch, &QAction::triggered, this,
@@ -105,7 +104,8 @@ void MainWindow::BuildReadingMenu() {
   menu->addSeparator();
   aids.add_entry_bookmark = add("添加到目录书签(&A)", [this] { AddEntryBookmarkCommand(); });
   aids.add_page_bookmark = add("添加到页内书签", [this] { AddPageBookmarkCommand(); });
-  aids.show_bookmarks = add("书签", [this] { reading_.tabs->setCurrentWidget(reading_.bookmarks); });
+  aids.show_bookmarks =
+      add("书签", [this] { reading_.tabs->setCurrentWidget(reading_.bookmarks); });
   aids.show_index = add("索引", [this] { reading_.tabs->setCurrentWidget(reading_.index); });
   menu->addSeparator();
   aids.open_notes = add("读书笔记", [this] {
@@ -236,8 +236,7 @@ void MainWindow::OpenPageBookmark(size_t number) {
 
 void MainWindow::ExportMusicCommand() {
   const std::optional<size_t> index = current_index();
-  const EntryRecord* record =
-      index ? workbench_->catalogue().RecordAtIndex(*index) : nullptr;
+  const EntryRecord* record = index ? workbench_->catalogue().RecordAtIndex(*index) : nullptr;
   if (record == nullptr || record->music_length() == 0) {
     prompts_.Tell(kEntryHasNoMusicMessage);
     return;

@@ -37,11 +37,12 @@ MediaPanel::MediaPanel(QWidget* parent)
   video_->hide();
   connect(stop_, &QPushButton::clicked, this, &MediaPanel::SwitchOffRequested);
   connect(player_, &QMediaPlayer::positionChanged, this, &MediaPanel::ShowPosition);
-  connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-    if (status == QMediaPlayer::EndOfMedia && player_->loops() == QMediaPlayer::Once) {
-      emit PieceEnded();
-    }
-  });
+  connect(player_, &QMediaPlayer::mediaStatusChanged, this,
+          [this](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::EndOfMedia && player_->loops() == QMediaPlayer::Once) {
+              emit PieceEnded();
+            }
+          });
   hide();
 }
 

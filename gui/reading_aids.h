@@ -20,15 +20,15 @@ struct ReadingAids {
   BookmarksTab* bookmarks = nullptr;
   IndexTab* index = nullptr;
   NotesWindow* notes = nullptr;
-  QAction* music_switch = nullptr;       // "视频、音乐开(&B)" / "视频、音乐关(&B)"
-  QAction* video_in_window = nullptr;    // "在主窗口中播放视频"
-  QAction* export_music = nullptr;       // "导出背景音乐、视频"
-  QAction* add_entry_bookmark = nullptr; // "添加到目录书签(&A)"
-  QAction* add_page_bookmark = nullptr;  // "添加到页内书签"
-  QAction* show_bookmarks = nullptr;     // "书签"
-  QAction* show_index = nullptr;         // "索引"
-  QAction* open_notes = nullptr;         // "读书笔记"
-  QAction* statistics = nullptr;         // "统计阅读次数"
+  QAction* music_switch = nullptr;        // "视频、音乐开(&B)" / "视频、音乐关(&B)"
+  QAction* video_in_window = nullptr;     // "在主窗口中播放视频"
+  QAction* export_music = nullptr;        // "导出背景音乐、视频"
+  QAction* add_entry_bookmark = nullptr;  // "添加到目录书签(&A)"
+  QAction* add_page_bookmark = nullptr;   // "添加到页内书签"
+  QAction* show_bookmarks = nullptr;      // "书签"
+  QAction* show_index = nullptr;          // "索引"
+  QAction* open_notes = nullptr;          // "读书笔记"
+  QAction* statistics = nullptr;          // "统计阅读次数"
 };
 
 // The site that serves the reading statistics of published books.

@@ -66,9 +66,9 @@ Status SetEntryMusic(Workbench& workbench, NodeHandle node, const fs::path& file
     return Status::InvalidArgument(std::string(kNotMusicFileMessage) + file.string());
   }
   EntryRecord updated = workbench.catalogue().record(node);
-  if (Status stored = StoreMusic(updated, file, false,
-                                 workbench.working_folder().StorePath(Store::kMusic),
-                                 workbench.random());
+  if (Status stored =
+          StoreMusic(updated, file, false, workbench.working_folder().StorePath(Store::kMusic),
+                     workbench.random());
       !stored.ok()) {
     return stored;
   }

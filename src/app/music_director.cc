@@ -22,7 +22,8 @@ OutsideLinkBases BasesOf(const Workbench& workbench) {
 }  // namespace
 
 MusicDirector::MusicDirector(Workbench& workbench, MediaPlayer& player)
-    : workbench_(workbench), player_(player) {}
+    : workbench_(workbench), player_(player) {
+}
 
 void MusicDirector::Reset() {
   const bool was_on = state_.on;
@@ -50,13 +51,15 @@ EntryMusicMarks MusicDirector::MarksAt(size_t index) const {
 
 void MusicDirector::EntryShown(size_t index) {
   const bool was_on = state_.on;
-  Carry(MusicOnShow(state_, Options(), [this](size_t i) { return MarksAt(i); }, index), was_on);
+  Carry(MusicOnShow(
+            state_, Options(), [this](size_t i) { return MarksAt(i); }, index),
+        was_on);
 }
 
 void MusicDirector::Toggle(std::optional<size_t> shown) {
   const bool was_on = state_.on;
-  const MusicDecision decision =
-      ToggleMusic(state_, [this](size_t i) { return MarksAt(i); }, shown);
+  const MusicDecision decision = ToggleMusic(
+      state_, [this](size_t i) { return MarksAt(i); }, shown);
   Carry(decision, was_on);
   if (!was_on && !state_.on) {
     workbench_.prompts().Tell(kNothingToPlayMessage);
@@ -97,9 +100,9 @@ void MusicDirector::Start(size_t entry) {
     return;
   }
   RemoveWorkingCopy();
-  Result<MediaSource> media = PrepareEntryMedia(*record, workbench_.data_sources(),
-                                                BasesOf(workbench_),
-                                                workbench_.working_folder().path(), ++counter_);
+  Result<MediaSource> media =
+      PrepareEntryMedia(*record, workbench_.data_sources(), BasesOf(workbench_),
+                        workbench_.working_folder().path(), ++counter_);
   if (!media.ok()) {
     // Nothing to play after all: the switch goes off rather than claim music.
     player_.Stop();

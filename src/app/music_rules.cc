@@ -23,24 +23,36 @@ EntryMusicMarks MusicMarksOf(const EntryRecord& record) {
 
 std::string_view MusicKindExtension(MusicKind kind) {
   switch (kind) {
-    case MusicKind::kMidi: return ".mid";
-    case MusicKind::kMp3: return ".mp3";
-    case MusicKind::kAvi: return ".avi";
-    case MusicKind::kWmv: return ".wmv";
-    case MusicKind::kMpeg: return ".mpg";
-    case MusicKind::kAsf: return ".asf";
-    case MusicKind::kWav: return ".wav";
-    case MusicKind::kWma: return ".wma";
-    case MusicKind::kMp4: return ".mp4";
-    case MusicKind::kRealMedia: return ".rm";
-    case MusicKind::kRealMediaVbr: return ".rmvb";
-    default: return {};
+    case MusicKind::kMidi:
+      return ".mid";
+    case MusicKind::kMp3:
+      return ".mp3";
+    case MusicKind::kAvi:
+      return ".avi";
+    case MusicKind::kWmv:
+      return ".wmv";
+    case MusicKind::kMpeg:
+      return ".mpg";
+    case MusicKind::kAsf:
+      return ".asf";
+    case MusicKind::kWav:
+      return ".wav";
+    case MusicKind::kWma:
+      return ".wma";
+    case MusicKind::kMp4:
+      return ".mp4";
+    case MusicKind::kRealMedia:
+      return ".rm";
+    case MusicKind::kRealMediaVbr:
+      return ".rmvb";
+    default:
+      return {};
   }
 }
 
 bool IsVideoPath(std::string_view path) {
-  static constexpr std::array<std::string_view, 8> kVideoMarks = {
-      ".mp4", ".rm", ".rmvb", ".asf", ".mpg", ".mpeg", ".wmv", ".avi"};
+  static constexpr std::array<std::string_view, 8> kVideoMarks = {".mp4", ".rm",   ".rmvb", ".asf",
+                                                                  ".mpg", ".mpeg", ".wmv",  ".avi"};
   for (std::string_view mark : kVideoMarks) {
     if (gbk::ContainsIgnoreCase(path, mark)) {
       return true;
@@ -65,8 +77,8 @@ std::optional<size_t> MusicSourceOf(const MusicMarksAt& marks, size_t index) {
   return std::nullopt;
 }
 
-MusicDecision MusicOnShow(MusicState& state, const MusicOptions& options,
-                          const MusicMarksAt& marks, size_t index) {
+MusicDecision MusicOnShow(MusicState& state, const MusicOptions& options, const MusicMarksAt& marks,
+                          size_t index) {
   if (state.start_pending) {
     state.start_pending = false;
     state.on = state.on || options.on_at_start;

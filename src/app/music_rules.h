@@ -48,17 +48,17 @@ std::optional<size_t> MusicSourceOf(const MusicMarksAt& marks, size_t index);
 
 // The book settings the rules follow.
 struct MusicOptions {
-  bool follows_entries = false;  // music turns on and off with the entries that have it
-  bool on_at_start = false;      // the book starts with music
-  bool no_loop = false;          // a piece plays once
+  bool follows_entries = false;    // music turns on and off with the entries that have it
+  bool on_at_start = false;        // the book starts with music
+  bool no_loop = false;            // a piece plays once
   bool next_entry_at_end = false;  // the end of a piece shows the next entry
 };
 
 // The player state the rules change.
 struct MusicState {
-  bool on = false;                 // the music switch
-  std::optional<size_t> playing;   // the entry whose music was started last
-  bool start_pending = true;       // no entry has been shown since the book was opened
+  bool on = false;                // the music switch
+  std::optional<size_t> playing;  // the entry whose music was started last
+  bool start_pending = true;      // no entry has been shown since the book was opened
 };
 
 enum class MusicAction {
@@ -79,8 +79,8 @@ struct MusicDecision {
 // the first entry shown. While the switch is on, a playable source other than the
 // playing entry starts; the same source keeps playing without a restart, and an entry
 // without playable music leaves the piece running unless the switch went off.
-MusicDecision MusicOnShow(MusicState& state, const MusicOptions& options,
-                          const MusicMarksAt& marks, size_t index);
+MusicDecision MusicOnShow(MusicState& state, const MusicOptions& options, const MusicMarksAt& marks,
+                          size_t index);
 
 // The user toggles the switch at entry `index` (none: no entry shown). Off: stops.
 // On: starts the applying music when it is playable; otherwise the switch stays off

@@ -51,7 +51,8 @@ fs::path PathOrNone(const Result<fs::path>& path) {
 }  // namespace
 
 ReaderFiles::ReaderFiles(fs::path settings_folder, std::string identity)
-    : folder_(std::move(settings_folder)), identity_(std::move(identity)) {}
+    : folder_(std::move(settings_folder)), identity_(std::move(identity)) {
+}
 
 Result<fs::path> ReaderFiles::Join(const fs::path& folder, std::string_view suffix) const {
   if (identity_.empty()) {

@@ -52,9 +52,8 @@ class EntryMusicTest : public ::testing::Test {
 
   std::string Exported(size_t index) {
     const fs::path out = temp_ / "exported";
-    const Status status =
-        ExportEntryMusic(*workbench_.catalogue().RecordAtIndex(index),
-                         workbench_.data_sources(), {temp_.path(), {}}, out);
+    const Status status = ExportEntryMusic(*workbench_.catalogue().RecordAtIndex(index),
+                                           workbench_.data_sources(), {temp_.path(), {}}, out);
     EXPECT_TRUE(status.ok()) << status.message();
     return ReadFileBytes(out);
   }
@@ -139,16 +138,15 @@ TEST_F(EntryMusicTest, MusicNamedByPathIsResolvedInsideTheBooksFolders) {
                   .ok());
   ASSERT_EQ(record.music_kind(), MusicKind::kExternalLink);
   EXPECT_EQ(Exported(0), "ID3 song");
-  Result<MediaSource> media = PrepareEntryMedia(record, workbench_.data_sources(),
-                                                {temp_.path(), {}}, temp_.path(), 1);
+  Result<MediaSource> media =
+      PrepareEntryMedia(record, workbench_.data_sources(), {temp_.path(), {}}, temp_.path(), 1);
   ASSERT_TRUE(media.ok()) << media.status().message();
   EXPECT_EQ(media->file, temp_ / "music" / "song.mp3");
 
   ASSERT_TRUE(StoreMusic(record, "../outside.mp3", true,
                          workbench_.working_folder().StorePath(Store::kMusic), SystemRandom())
                   .ok());
-  EXPECT_TRUE(ExportEntryMusic(record, workbench_.data_sources(), {temp_.path(), {}},
-                               temp_ / "x")
+  EXPECT_TRUE(ExportEntryMusic(record, workbench_.data_sources(), {temp_.path(), {}}, temp_ / "x")
                   .IsRefused());
 }
 
@@ -184,7 +182,7 @@ TEST_F(MusicDirectorTest, FollowingTheEntriesStartsKeepsAndStopsThePieces) {
     size_t shown;
     std::string playing;
     size_t plays;  // Play calls so far: a kept piece is not started again
-  } steps[] = {{0, piece_a_, 1}, {1, piece_a_, 1}, {2, "", 1}, {1, piece_a_, 2},
+  } steps[] = {{0, piece_a_, 1}, {1, piece_a_, 1}, {2, "", 1},      {1, piece_a_, 2},
                {3, piece_b_, 3}, {4, piece_b_, 3}, {0, piece_a_, 4}};
   for (size_t i = 0; i < std::size(steps); ++i) {
     director_.EntryShown(steps[i].shown);

@@ -38,9 +38,14 @@ TEST(MusicRulesTest, TheApplyingMusicIsTheEntrysOwnOrTheNearestBeforeItWhenInher
   const struct {
     size_t index;
     std::optional<size_t> source;
-  } cases[] = {{0, std::nullopt}, {1, 1}, {2, 1}, {3, 1}, {4, 4},
+  } cases[] = {{0, std::nullopt},
+               {1, 1},
+               {2, 1},
+               {3, 1},
+               {4, 4},
                {5, std::nullopt} /* no inherit mark */,
-               {6, 4}, {7, 7} /* archive music is the entry's own, though it never plays */,
+               {6, 4},
+               {7, 7} /* archive music is the entry's own, though it never plays */,
                {9, 7}};
   for (const auto& c : cases) {
     EXPECT_EQ(MusicSourceOf(Over(entries), c.index), c.source) << "entry " << c.index;
@@ -63,21 +68,36 @@ TEST(MusicRulesTest, MovingThroughTheCatalogueStartsKeepsAndStopsTheMusic) {
     bool on_before;
     std::vector<Step> steps;
   } walks[] = {
-      {"switch off, not following: nothing plays", {}, false,
+      {"switch off, not following: nothing plays",
+       {},
+       false,
        {{0, kKeep, false}, {1, kKeep, false}, {4, kKeep, false}}},
       {"switch on, not following: inherited music keeps playing, other music restarts, "
        "an entry without music leaves the piece running",
-       {}, true,
-       {{0, Start(0), true}, {1, kKeep, true}, {2, kKeep, true}, {3, kKeep, true},
-        {4, Start(4), true}, {5, Start(5), true}, {6, kKeep, true}, {0, Start(0), true}}},
+       {},
+       true,
+       {{0, Start(0), true},
+        {1, kKeep, true},
+        {2, kKeep, true},
+        {3, kKeep, true},
+        {4, Start(4), true},
+        {5, Start(5), true},
+        {6, kKeep, true},
+        {0, Start(0), true}}},
       {"following: off at an entry without music, on again at music",
-       {.follows_entries = true}, false,
-       {{0, Start(0), true}, {2, kKeep, true}, {3, kStop, false}, {3, kKeep, false},
+       {.follows_entries = true},
+       false,
+       {{0, Start(0), true},
+        {2, kKeep, true},
+        {3, kStop, false},
+        {3, kKeep, false},
         {1, Start(0), true} /* inherits entry 0's music, which had stopped */,
         {6, kKeep, true} /* archive music: the switch is on, nothing new plays */,
         {4, Start(4), true}}},
       {"music at start turns the switch on for the first entry shown",
-       {.on_at_start = true}, false, {{1, Start(0), true}, {2, kKeep, true}}},
+       {.on_at_start = true},
+       false,
+       {{1, Start(0), true}, {2, kKeep, true}}},
   };
   for (const auto& walk : walks) {
     MusicState state;
@@ -99,7 +119,7 @@ TEST(MusicRulesTest, TheSwitchStartsOnlyPlayableMusicAndStopsWhatPlays) {
     bool on;
   } cases[] = {
       {std::nullopt, kKeep, false}, {0, kKeep, false}, {3, kKeep, false} /* archive */,
-      {2, Start(1), true}, {2, kStop, false}, {1, Start(1), true},
+      {2, Start(1), true},          {2, kStop, false}, {1, Start(1), true},
   };
   MusicState state;
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -134,8 +154,8 @@ TEST(MusicRulesTest, KindsHaveTheirExtensionsAndVideosAreKnownByTheirPath) {
   const struct {
     const char* path;
     bool video;
-  } paths[] = {{"a/bgmtmp3.wav", false}, {"a/bgmtmp3.MP4", true}, {"x.mpeg", true},
-               {"song.mp3", false}, {"http://host/clip.avi", true}, {"film.rmvb", true}};
+  } paths[] = {{"a/bgmtmp3.wav", false}, {"a/bgmtmp3.MP4", true},        {"x.mpeg", true},
+               {"song.mp3", false},      {"http://host/clip.avi", true}, {"film.rmvb", true}};
   for (const auto& p : paths) {
     EXPECT_EQ(IsVideoPath(p.path), p.video) << p.path;
   }

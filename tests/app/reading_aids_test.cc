@@ -99,8 +99,8 @@ TEST_F(ReadingAidsTest, PageBookmarksAndNotesSurviveARestartOfTheProgram) {
   EXPECT_EQ(again.NotesFile(), settings / "readbj" / "202612130101.bj");
 
   // Another book keeps its own; a bookmark whose entry index is gone is left out.
-  EXPECT_TRUE(ReaderFiles(settings, "202612130202.bj").LoadPageBookmarks(workbench_.catalogue())
-                  ->empty());
+  EXPECT_TRUE(
+      ReaderFiles(settings, "202612130202.bj").LoadPageBookmarks(workbench_.catalogue())->empty());
   EXPECT_EQ(ReaderFiles(settings, "202612130202.bj").LoadNotes().value(), "");
   Catalogue small;
   small.Insert(Place::AtRoot(CatalogueTree::kVisible), "x",

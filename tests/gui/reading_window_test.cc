@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <algorithm>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMediaPlayer>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -43,8 +43,9 @@ class ReadingWindowTest : public ::testing::Test {
     const fs::path folder = books_.path();
     std::string script = "cd '" + folder.string() + "' && '" + mzs + "' new book.mzs";
     for (const char* name : {"第一章", "第二章", "第三章", "第四章", "第五章", "第六章"}) {
-      script += std::string(" && printf 'text of ") + name + "\\r\\n' > " + name +
-                ".txt && '" + mzs + "' add book.mzs " + name + ".txt";
+      script += std::string(" && printf '") + name +
+                " text of the chapter\\r\\n' | iconv -f UTF-8 -t GBK > " + name + ".txt && '" +
+                mzs + "' add book.mzs " + name + ".txt";
     }
     script += " && sox -n -r 8000 -c 1 tone.wav synth 3 sine 440";
     script += " && '" + mzs + "' music book.mzs 0 --set tone.wav";
@@ -94,7 +95,9 @@ class ReadingWindowTest : public ::testing::Test {
 TEST_F(ReadingWindowTest, MusicPlaysWhenShownAndFollowsTheInheritanceRules) {
   Workbench& workbench = window_->workbench();
   workbench.blocks().settings.set_music_follows_entries(true);
-  workbench.catalogue().mutable_record(workbench.catalogue().NodeAtIndex(1)).set_inherit_music(true);
+  workbench.catalogue()
+      .mutable_record(workbench.catalogue().NodeAtIndex(1))
+      .set_inherit_music(true);
   QMediaPlayer* player = window_->reading_aids().media->player();
 
   window_->SelectEntry(1);  // inherits the first entry's music
@@ -162,8 +165,8 @@ TEST_F(ReadingWindowTest, BackAndForwardReturnToTheRightEntriesAfterAMoveAndADel
       distinct.push_back(name);
     }
   }
-  const std::vector<std::string> expected_start = {shown.front(), "第六章", "第五章", "第四章",
-                                                   "第二章", "第一章"};
+  const std::vector<std::string> expected_start = {shown.front(), "第六章", "第五章",
+                                                   "第四章",      "第二章", "第一章"};
   ASSERT_GE(distinct.size(), expected_start.size()) << ::testing::PrintToString(shown);
   EXPECT_EQ(std::vector<std::string>(distinct.begin(), distinct.begin() + expected_start.size()),
             expected_start)
@@ -191,7 +194,9 @@ TEST_F(ReadingWindowTest, TheIndexTabFindsEntriesByPrefixAndPinyinInitials) {
   ASSERT_EQ(aids.tabs->currentWidget(), aids.index);
   QListWidget* list = aids.index->list();
   ASSERT_EQ(list->count(), 6);
-  const auto selected = [&] { return list->currentItem() ? list->currentItem()->text() : QString(); };
+  const auto selected = [&] {
+    return list->currentItem() ? list->currentItem()->text() : QString();
+  };
   aids.index->pinyin_box()->setChecked(false);
   aids.index->field()->setText(QStringLiteral("第四"));
   EXPECT_EQ(selected(), QStringLiteral("第四章"));
