@@ -8,10 +8,12 @@
 #include "convert_command.h"
 #include "attachment_commands.h"
 #include "book_commands.h"
+#include "bookmarks_command.h"
 #include "catalogue_commands.h"
 #include "export_command.h"
 #include "extract_command.h"
 #include "link_commands.h"
+#include "music_command.h"
 #include "index_command.h"
 #include "help_command.h"
 #include "passwd_command.h"
@@ -48,6 +50,8 @@ constexpr mz::cli::Registration kCommands[] = {
     mz::cli::RegisterPasswdCommand,      // passwd
     mz::cli::RegisterAttachmentCommands, // attach, attachments
     mz::cli::RegisterLinkCommands,       // links, annotations
+    mz::cli::RegisterMusicCommand,       // music
+    mz::cli::RegisterBookmarksCommand,   // bookmarks
     mz::cli::RegisterSearchCommand,      // search
     mz::cli::RegisterIndexCommand,       // index
     mz::cli::RegisterSettingsCommand,    // settings

@@ -396,6 +396,7 @@ void MainWindow::BuildPanes() {
   tabs->addTab(catalogue_page, QStringLiteral("目录"));
   search_ = new SearchPane(tabs, *workbench_, prompts_, [this] { return current_; });
   tabs->addTab(search_, QStringLiteral("搜索"));
+  BuildReadingAids(tabs, catalogue_layout);
   // A chosen result is shown like the target of a link: with the keyword marked once
   // the document is there, and recorded in the history.
   connect(search_, &SearchPane::EntryChosen, this, [this](size_t index, const QString& term) {
@@ -600,6 +601,7 @@ void MainWindow::FilterCatalogue() {
 
 void MainWindow::AfterBookChanged() {
   current_ = NodeHandle{};
+  ReadingAidsForBook();
   RebuildCatalogue();
   RebuildRecentMenu();
   ApplyOpeningMode();
@@ -886,6 +888,7 @@ bool MainWindow::ShowEntry(size_t index) {
   UpdateLocationBar(current_);
   UpdateTitle();
   displayer_->RemoveEarlierFiles();
+  ReadingAidsForEntry(index);
   return true;
 }
 

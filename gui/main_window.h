@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -36,6 +37,9 @@
 #include "document_pane.h"
 #include "publish_exe_dialog.h"
 #include "qt_platform.h"
+#include "reading_aids.h"
+#include "app/music_director.h"
+#include "app/reader_files.h"
 
 namespace mz::gui {
 
@@ -222,6 +226,14 @@ class MainWindow : public QMainWindow {
   // Loads a language file (when it exists) and applies the whole table to the window.
   bool LoadLanguage(const std::filesystem::path& file);
 
+  // --- Reading aids (main_window_reading.cc) ---
+  ReadingAids& reading_aids() { return reading_; }
+  MusicDirector& music() { return *music_; }
+  // The bookmark commands of the shown entry, and opening a page bookmark (from 0).
+  void AddEntryBookmarkCommand();
+  void AddPageBookmarkCommand();
+  void OpenPageBookmark(size_t number);
+
   // --- Ending (main_window_shutdown.cc) ---
   // The end asked for from outside the window (a termination signal): no question is
   // asked; the state is kept and the working folder stays when it holds unsaved work.
@@ -353,6 +365,23 @@ class MainWindow : public QMainWindow {
   std::map<ReaderItem, std::vector<QAction*>> reader_items_;
   QLabel* foot_notice_ = nullptr;
   QMenu* catalogue_menu_ = nullptr;
+
+  void BuildReadingAids(QTabWidget* tabs, QBoxLayout* catalogue_layout);
+  void BuildReadingMenu();
+  // The files this reader keeps for the open book (page bookmarks, notes).
+  ReaderFiles Readers() const;
+  // After another book was loaded, and after an entry was shown.
+  void ReadingAidsForBook();
+  void ReadingAidsForEntry(size_t index);
+  // Puts a video's picture in the document's place (when the reader wants it there)
+  // while it plays, and back into the media panel after.
+  void PlaceVideo(bool playing);
+  // An entry chosen in a list of the reading aids: shown and recorded in the history.
+  void OpenChosenEntry(NodeHandle node);
+  void RemovePageBookmark(size_t number);
+  void ExportMusicCommand();
+  ReadingAids reading_;
+  std::unique_ptr<MusicDirector> music_;
 
   void ApplyLanguage();
   void BuildSettingsMenu();

@@ -148,6 +148,18 @@ inline std::string MissingBookMessage(const std::string& path) {
   return "打开的文件不存在" + path + "!";
 }
 
+// --- Background music and video, bookmarks, notes ---
+inline constexpr std::string_view kNothingToPlayMessage = "该目录没有视频或音乐文件!";
+inline constexpr std::string_view kEntryHasNoMusicMessage = "该目录没有背景音乐或视频";
+inline constexpr std::string_view kNotMusicFileMessage = "不是可作背景音乐或视频的文件: ";
+inline std::string MusicFileMissingMessage(const std::string& path) {
+  return "文件不存在: " + path;
+}
+inline constexpr std::string_view kSelectLineForPageBookmarkMessage = "请选中某行再添加页内书签!";
+inline constexpr std::string_view kPageBookmarkAddedMessage = "页内书签添加成功";
+inline constexpr std::string_view kPageBookmarkCaption = "页内书签";
+inline constexpr std::string_view kBookHasNoIdentityMessage = "书没有标识，不能保存书签和笔记";
+
 // --- In-book links and annotations ---
 // An outside file a link names that is missing (or has no program to open it).
 inline std::string OutsideFileMissingMessage(const std::string& path) {
