@@ -392,6 +392,9 @@ Status BookWriter::CreateFiles() {
     return Status::IoError(std::string(kTargetOpenErrorMessage), kStepCreate);
   }
   book_.emplace(std::move(*book));
+  if (!request_.records_save) {
+    return AtStep(book_->Write(std::string(kBookHeaderSize, '\0')), kStepCreate);
+  }
   const fs::path backup_path = request_.working->FilePath("bf" + request_.working->name() + ".tmp");
   Result<ReplacingFile> backup = ReplacingFile::Create(backup_path);
   if (!backup.ok()) {
@@ -521,6 +524,9 @@ Status BookWriter::WriteEntryTable() {
       return StoreTooLarge(kStepEntryTable);
     }
   }
+  if (!backup_) {
+    return Status::Ok();
+  }
   if (Status status = WriteSaveLog(); !status.ok()) {
     return AtStep(status, kStepSaveLog);
   }
@@ -569,6 +575,9 @@ Status BookWriter::WriteCatalogue() {
   header_.set_catalogue_text_length(static_cast<uint32_t>(block.size()));
   if (Status status = book_->Write(block); !status.ok()) {
     return AtStep(status, kStepCatalogue);
+  }
+  if (!backup_) {
+    return Status::Ok();
   }
   if (Status status = backup_->Write(block); !status.ok()) {
     return AtStep(status, kStepWorkingBackup);
@@ -663,6 +672,9 @@ Status BookWriter::WriteHeader() {
   const std::string_view bytes = AsChars(header_.bytes());
   if (Status status = book_->Patch(0, bytes); !status.ok()) {
     return AtStep(status, kStepHeader);
+  }
+  if (!backup_) {
+    return Status::Ok();
   }
   if (Status status = backup_->Patch(0, bytes); !status.ok()) {
     return AtStep(status, kStepWorkingBackup);

@@ -77,6 +77,9 @@ struct WriteRequest {
   std::vector<EntryRecord*> recycled;      // entries in the recycle bin (organised too)
   EntryDataSources sources;                // the old book file (if any) and the stores
   const WorkingFolder* working = nullptr;  // working backup, save log, temporaries
+  // False for a file that is not the book's own save (a branch, a copy of entries):
+  // the working backup and the save log keep describing the book's last save.
+  bool records_save = true;
 
   // Optional files packed or stored into the book (empty paths: none).
   std::filesystem::path header_picture;  // written in modes 1 and 2 only
