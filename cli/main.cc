@@ -18,6 +18,7 @@
 #include "settings_command.h"
 #include "subcommands.h"
 #include "text_command.h"
+#include "transfer_commands.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ constexpr mz::cli::Registration kCommands[] = {
     mz::cli::RegisterSearchCommand,      // search
     mz::cli::RegisterIndexCommand,       // index
     mz::cli::RegisterSettingsCommand,    // settings
+    mz::cli::RegisterTransferCommands,   // branch, merge
 };
 
 }  // namespace

@@ -125,6 +125,7 @@ class Workbench {
   const EntryMarks& marks() const { return marks_; }
   // Messages and questions, for the commands built on the workbench.
   Prompts& prompts() { return prompts_; }
+  Progress& progress() { return progress_; }
   // A browse-mode book's own resource folder (its language file, pictures); empty for
   // any other book.
   const std::filesystem::path& resource_folder() const { return resource_folder_; }

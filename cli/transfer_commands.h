@@ -1,0 +1,10 @@
+// mzs branch and merge: entries moved between books through the book format.
+#pragma once
+
+#include "subcommands.h"
+
+namespace mz::cli {
+
+void RegisterTransferCommands(Subcommands& subcommands);
+
+}  // namespace mz::cli
