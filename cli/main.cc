@@ -12,6 +12,7 @@
 #include "index_command.h"
 #include "help_command.h"
 #include "passwd_command.h"
+#include "safety_commands.h"
 #include "search_command.h"
 #include "session.h"
 #include "set_command.h"
@@ -47,6 +48,7 @@ constexpr mz::cli::Registration kCommands[] = {
     mz::cli::RegisterIndexCommand,       // index
     mz::cli::RegisterSettingsCommand,    // settings
     mz::cli::RegisterTransferCommands,   // branch, merge
+    mz::cli::RegisterSafetyCommands,     // backup, recover
 };
 
 }  // namespace
@@ -66,7 +68,9 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     return cli::ReportParseError(app, error);
   }
-  cli::SweepDeadWorkingFolders();
+  if (!cli::KeepsDeadWorkingFolders(app)) {
+    cli::SweepDeadWorkingFolders();
+  }
   if (std::optional<int> code = subcommands.RunParsed()) {
     return *code;
   }

@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "catalogue/catalogue_lines.h"
 #include "documents/rich_text_store.h"
+#include "storage/book_backup.h"
 #include "storage/book_reader.h"
 #include "storage/bookmark_marks.h"
 #include "storage/data_store.h"
@@ -330,7 +331,19 @@ Status Workbench::SaveCommand() {
   if (!changed()) {
     return Status::Ok();
   }
+  BackUpBeforeSaving();
   return SaveTo(book_path_, WriterMode::kSave);
+}
+
+void Workbench::BackUpBeforeSaving() {
+  if (!backup_before_save_ || book_start_ != 0) {
+    return;
+  }
+  // A backup that cannot be made is told (too large, not sound) or silent; the save goes on.
+  Result<fs::path> backup = BackUpBeforeSave(book_path_, BackupFolder(book_path_, backup_folder_));
+  if (!backup.ok() && (backup.status().IsTooLarge() || backup.status().IsRefused())) {
+    prompts_.Tell(backup.status().message());
+  }
 }
 
 Status Workbench::SaveAsCommand() {

@@ -160,6 +160,13 @@ class Workbench {
   // Whether a program may replace an existing book file when saving to a first name.
   void set_allow_overwrite(bool allow) { allow_overwrite_ = allow; }
 
+  // The software setting "back up when saving": the Save command first copies the
+  // book file to its ".bak1" backup in `folder` (empty: "备份文件" beside the book).
+  void set_backup_before_save(bool on, std::filesystem::path folder = {}) {
+    backup_before_save_ = on;
+    backup_folder_ = std::move(folder);
+  }
+
   // --- Commands ---
 
   // Resets to an empty new book: stores emptied, catalogue and lists cleared.
@@ -244,6 +251,7 @@ class Workbench {
 
  private:
   void ResetBook();
+  void BackUpBeforeSaving();
   void SetChangeState(ChangeState state);
   Status LoadBook(const std::filesystem::path& path, uint64_t start, bool browse);
   Status CheckFileUnchanged(const std::filesystem::path& target);
@@ -277,6 +285,8 @@ class Workbench {
   bool data_in_doubt_ = false;
   bool bookmarks_changed_ = false;
   bool allow_overwrite_ = false;
+  bool backup_before_save_ = false;
+  std::filesystem::path backup_folder_;
   EntryLimit entry_limit_;
   EntryMarks marks_;
   BookAccess access_{prompts_};
