@@ -47,7 +47,7 @@ constexpr mz::cli::Registration kCommands[] = {
     mz::cli::RegisterSearchCommand,      // search
     mz::cli::RegisterIndexCommand,       // index
     mz::cli::RegisterSettingsCommand,    // settings
-    mz::cli::RegisterTransferCommands,   // branch, merge
+    mz::cli::RegisterTransferCommands,   // branch, merge, upgrade-file
     mz::cli::RegisterSafetyCommands,     // backup, recover
 };
 

@@ -8,6 +8,8 @@
 #include "book_reading.h"
 #include "catalogue_commands.h"
 #include "session.h"
+#include "storage/book_reader.h"
+#include "storage/upgrade_file.h"
 
 namespace mz::cli {
 namespace {
@@ -20,6 +22,8 @@ struct TransferOptions {
   fs::path out;
   std::vector<fs::path> others;
   std::optional<size_t> under;
+  fs::path main;
+  int level = 1;
 };
 
 int RunBranch(const TransferOptions& o) {
@@ -60,6 +64,60 @@ int RunMerge(const TransferOptions& o) {
   });
 }
 
+// The settings of the published book `main` (a book file or a reader executable).
+std::optional<BookSettingsRecord> PublishedSettings(const fs::path& main) {
+  Result<uint64_t> start = LocateBook(main);
+  Result<BookHeader> header =
+      start.ok() ? CheckBook(main, *start) : Result<BookHeader>(start.status());
+  if (!header.ok()) {
+    Fail(main.string(), header.status());
+    return std::nullopt;
+  }
+  LoadOptions options;
+  options.start = *start;
+  Result<LoadedBook> loaded = LoadBook(main, options);
+  if (!loaded.ok()) {
+    Fail(main.string(), loaded.status());
+    return std::nullopt;
+  }
+  return loaded->blocks.settings;
+}
+
+int RunUpgradeFile(const TransferOptions& o) {
+  Session session;
+  if (!session.OpenForChange(o.book)) {
+    return kExitFailed;
+  }
+  Workbench& workbench = session.workbench();
+  std::optional<BookSettingsRecord> main =
+      o.main.empty() ? workbench.blocks().settings : PublishedSettings(o.main);
+  if (!main) {
+    return kExitFailed;
+  }
+  fs::path target = o.out;
+  std::error_code error;
+  if (fs::is_directory(target, error)) {
+    Result<fs::path> next =
+        NextUpgradeFileName(UpgradeStem(target / "book", main->notes_file_name()));
+    if (!next.ok()) {
+      Fail(next.status());
+      return kExitFailed;
+    }
+    target = *next;
+  } else if (fs::exists(target, error)) {
+    std::cerr << "mzs: 目标文件已存在，不能覆盖: " << target.string() << '\n';
+    return kExitFailed;
+  }
+  BookTransfer transfer(workbench);
+  if (Status written = transfer.SaveUpgradeFile(target, *main, static_cast<uint8_t>(o.level));
+      !written.ok()) {
+    Fail(written);
+    return kExitFailed;
+  }
+  std::cout << target.string() << '\n';
+  return kExitOk;
+}
+
 }  // namespace
 
 void RegisterTransferCommands(Subcommands& subcommands) {
@@ -89,6 +147,30 @@ void RegisterTransferCommands(Subcommands& subcommands) {
       "The other books must be in normal mode, without open or edit password, written by\n"
       "version 7.3.1 or later and not in big-file mode. A merged entry whose id is taken\n"
       "gets a new id; the links in its rich text that named the old id follow it.");
+
+  CLI::App* upgrade = subcommands.Add(
+      "upgrade-file", "Write BOOK's entries as an upgrade file for a published book",
+      [o] { return RunUpgradeFile(*o); });
+  AddBookArgument(upgrade, o->book);
+  upgrade
+      ->add_option("OUT", o->out,
+                   "The upgrade file (.wsj), or the published book's folder: then it is\n"
+                   "named by the rule, the first free <notes name>-N.wsj")
+      ->required();
+  upgrade
+      ->add_option("--main", o->main,
+                   "The published book or executable (default: BOOK itself); its upgrade\n"
+                   "password is the tie")
+      ->check(ExistingPath());
+  upgrade
+      ->add_option("--level", o->level,
+                   "Where the entries go: 1 after the last top-level entry, N > 1 as the\n"
+                   "last children N - 1 levels down the last entries")
+      ->check(CLI::Range(1, 255));
+  upgrade->footer(
+      "The published book must have an upgrade password (mzs set). When it opens in\n"
+      "read-only or browse mode, the upgrade files beside it whose password matches are\n"
+      "appended; one whose password does not match is left out with a message.");
 }
 
 }  // namespace mz::cli

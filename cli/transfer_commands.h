@@ -1,4 +1,5 @@
-// mzs branch and merge: entries moved between books through the book format.
+// mzs branch, merge and upgrade-file: entries moved between books through the book
+// format.
 #pragma once
 
 #include "subcommands.h"

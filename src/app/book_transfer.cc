@@ -12,6 +12,7 @@
 #include "storage/branch_writer.h"
 #include "storage/data_store.h"
 #include "storage/password_block.h"
+#include "storage/upgrade_file.h"
 
 namespace mz {
 namespace {
@@ -86,6 +87,26 @@ Status RenameLinkTargets(EntryRecord& record, const std::map<std::string, std::s
 }
 
 }  // namespace
+
+Result<NodeHandle> AppendCatalogueLines(Catalogue& catalogue, NodeHandle parent,
+                                        std::vector<CatalogueLine>& lines) {
+  // Each line goes under the last line one level up.
+  std::vector<NodeHandle> parents = {parent};
+  NodeHandle first;
+  for (CatalogueLine& line : lines) {
+    const size_t depth = std::min<size_t>(line.depth, parents.size() - 1);
+    parents.resize(depth + 1);
+    const Place place = parents[depth].valid() ? Place::Under(parents[depth])
+                                               : Place::AtRoot(CatalogueTree::kVisible);
+    Result<NodeHandle> added = catalogue.Insert(place, std::move(line.name), line.record);
+    if (!added.ok()) {
+      return added.status();
+    }
+    first = first.valid() ? first : *added;
+    parents.push_back(*added);
+  }
+  return first;
+}
 
 fs::path EntryClipboardFile(const Workbench& workbench) {
   return workbench.working_folder().root() / "copymzfile.da";
@@ -192,21 +213,10 @@ Result<NodeHandle> BookTransfer::Merge(const fs::path& other, NodeHandle parent,
       return Refuse(status);
     }
   }
-  // The lines in pre-order: each goes under the last line one level up.
-  std::vector<NodeHandle> parents = {parent};
-  NodeHandle first;
-  for (CatalogueLine& line : book->lines) {
-    const size_t depth = std::min<size_t>(line.depth, parents.size() - 1);
-    parents.resize(depth + 1);
-    const Place place = parents[depth].valid() ? Place::Under(parents[depth])
-                                               : Place::AtRoot(CatalogueTree::kVisible);
-    Result<NodeHandle> added = catalogue.Insert(place, std::move(line.name), line.record);
-    if (!added.ok()) {
-      workbench_.progress().Finish();
-      return Refuse(added.status());
-    }
-    first = first.valid() ? first : *added;
-    parents.push_back(*added);
+  Result<NodeHandle> first = AppendCatalogueLines(catalogue, parent, book->lines);
+  if (!first.ok()) {
+    workbench_.progress().Finish();
+    return Refuse(first.status());
   }
   if (!book->external_links.empty()) {
     std::string& links = workbench_.external_links();
@@ -217,7 +227,17 @@ Result<NodeHandle> BookTransfer::Merge(const fs::path& other, NodeHandle parent,
   }
   workbench_.progress().Finish();
   workbench_.MarkChanged();
-  return first;
+  return *first;
+}
+
+Status BookTransfer::SaveUpgradeFile(const fs::path& target, const BookSettingsRecord& main,
+                                     uint8_t level) {
+  if (workbench_.catalogue().visible_count() == 0) {
+    return Refuse(Status::Refused("没有数据可保存!"));
+  }
+  Result<WrittenBook> written =
+      WriteUpgradeFile(WholeBook(target, WriterMode::kUpgrade), main, level);
+  return written.ok() ? Status::Ok() : Refuse(written.status());
 }
 
 Status BookTransfer::Copy(NodeHandle node) {

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "app/workbench.h"
 #include "base/status.h"
@@ -26,6 +27,12 @@ inline constexpr std::string_view kMergeNeedsEditableMessage =
 inline constexpr std::string_view kMergePasswordsMessage =
     "被添加的文件打开密码和修改密码必须为空!";
 inline constexpr std::string_view kNothingToPasteMessage = "没有复制的目录可粘贴!";
+
+// Appends `lines` (pre-order, depth 0 for the top) as the last children of `parent`,
+// or at the end of the top level when it is not valid. Returns the first new node
+// (invalid when there are no lines).
+Result<NodeHandle> AppendCatalogueLines(Catalogue& catalogue, NodeHandle parent,
+                                        std::vector<CatalogueLine>& lines);
 
 // The entry clipboard of the working root.
 std::filesystem::path EntryClipboardFile(const Workbench& workbench);
@@ -46,6 +53,11 @@ class BookTransfer {
   // as it was and has been shown to the user.
   Result<NodeHandle> Merge(const std::filesystem::path& other, NodeHandle parent,
                            bool paste = false);
+
+  // Writes the whole book as an upgrade file at `target` for the published book whose
+  // settings are `main` (upgrade_file.h), its entries attached at `level`.
+  Status SaveUpgradeFile(const std::filesystem::path& target, const BookSettingsRecord& main,
+                         uint8_t level);
 
   // Copy: the branch of `node` into the entry clipboard.
   Status Copy(NodeHandle node);

@@ -238,6 +238,7 @@ Status Workbench::LoadBook(const fs::path& path, uint64_t start, bool browse) {
   book_identity_ = loaded->identity;
   sources_.book_file = path;
   sources_.layout = loaded->layout;
+  LoadUpgradeFiles();
   SetChangeState(ChangeState::kSaved);
   entry_limit_.NoteBookFileOpened();
   if (loaded->settings_reset) {

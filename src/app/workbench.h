@@ -252,6 +252,9 @@ class Workbench {
  private:
   void ResetBook();
   void BackUpBeforeSaving();
+  // Appends the entries of the upgrade files found beside a read-only or browse-mode
+  // book (defined in workbench_upgrades.cc).
+  void LoadUpgradeFiles();
   void SetChangeState(ChangeState state);
   Status LoadBook(const std::filesystem::path& path, uint64_t start, bool browse);
   Status CheckFileUnchanged(const std::filesystem::path& target);
