@@ -18,12 +18,14 @@
 #include "help_command.h"
 #include "passwd_command.h"
 #include "publish_exe_command.h"
+#include "safety_commands.h"
 #include "search_command.h"
 #include "session.h"
 #include "set_command.h"
 #include "settings_command.h"
 #include "subcommands.h"
 #include "text_command.h"
+#include "transfer_commands.h"
 
 namespace {
 
@@ -57,6 +59,8 @@ constexpr mz::cli::Registration kCommands[] = {
     mz::cli::RegisterSettingsCommand,    // settings
     mz::cli::RegisterPublishExeCommand,  // publish-exe
     mz::cli::RegisterExportCommand,      // export
+    mz::cli::RegisterTransferCommands,   // branch, merge, upgrade-file
+    mz::cli::RegisterSafetyCommands,     // backup, recover
 };
 
 }  // namespace
@@ -76,7 +80,9 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     return cli::ReportParseError(app, error);
   }
-  cli::SweepDeadWorkingFolders();
+  if (!cli::KeepsDeadWorkingFolders(app)) {
+    cli::SweepDeadWorkingFolders();
+  }
   if (std::optional<int> code = subcommands.RunParsed()) {
     return *code;
   }

@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "catalogue/catalogue_lines.h"
 #include "documents/rich_text_store.h"
+#include "storage/book_backup.h"
 #include "storage/book_reader.h"
 #include "storage/bookmark_marks.h"
 #include "storage/data_store.h"
@@ -252,6 +253,7 @@ Status Workbench::LoadBook(const fs::path& path, uint64_t start, bool browse) {
   book_identity_ = loaded->identity;
   sources_.book_file = path;
   sources_.layout = loaded->layout;
+  LoadUpgradeFiles();
   SetChangeState(ChangeState::kSaved);
   entry_limit_.NoteBookFileOpened();
   return Status::Ok();
@@ -342,7 +344,19 @@ Status Workbench::SaveCommand() {
   if (!changed()) {
     return Status::Ok();
   }
+  BackUpBeforeSaving();
   return SaveTo(book_path_, WriterMode::kSave);
+}
+
+void Workbench::BackUpBeforeSaving() {
+  if (!backup_before_save_ || book_start_ != 0) {
+    return;
+  }
+  // A backup that cannot be made is told (too large, not sound) or silent; the save goes on.
+  Result<fs::path> backup = BackUpBeforeSave(book_path_, BackupFolder(book_path_, backup_folder_));
+  if (!backup.ok() && (backup.status().IsTooLarge() || backup.status().IsRefused())) {
+    prompts_.Tell(backup.status().message());
+  }
 }
 
 Status Workbench::SaveAsCommand() {

@@ -136,6 +136,7 @@ class Workbench {
   const EntryMarks& marks() const { return marks_; }
   // Messages and questions, for the commands built on the workbench.
   Prompts& prompts() { return prompts_; }
+  Progress& progress() { return progress_; }
   // A browse-mode book's own resource folder (its language file, pictures); empty for
   // any other book.
   const std::filesystem::path& resource_folder() const { return resource_folder_; }
@@ -180,6 +181,13 @@ class Workbench {
   // none: the book keeps the values it holds.
   void set_window_layout_source(std::function<WindowLayoutSnapshot()> source) {
     window_layout_ = std::move(source);
+  }
+
+  // The software setting "back up when saving": the Save command first copies the
+  // book file to its ".bak1" backup in `folder` (empty: "备份文件" beside the book).
+  void set_backup_before_save(bool on, std::filesystem::path folder = {}) {
+    backup_before_save_ = on;
+    backup_folder_ = std::move(folder);
   }
 
   // --- Commands ---
@@ -277,6 +285,10 @@ class Workbench {
   // The copies of the software settings and the window state a save puts into the
   // book settings record.
   void TakeSaveSnapshot();
+  void BackUpBeforeSaving();
+  // Appends the entries of the upgrade files found beside a read-only or browse-mode
+  // book (defined in workbench_upgrades.cc).
+  void LoadUpgradeFiles();
   void SetChangeState(ChangeState state);
   // The writer's request for the whole open book.
   WriteRequest WriteRequestFor(const std::filesystem::path& path, WriterMode mode);
@@ -312,6 +324,8 @@ class Workbench {
   bool data_in_doubt_ = false;
   bool bookmarks_changed_ = false;
   bool allow_overwrite_ = false;
+  bool backup_before_save_ = false;
+  std::filesystem::path backup_folder_;
   EntryLimit entry_limit_;
   EntryMarks marks_;
   BookAccess access_{prompts_};

@@ -209,6 +209,9 @@ Result<ItemLocation> LocateEntryPiece(const EntryRecord& record, EntryPiece piec
     base = SectionBase(sources.layout, piece);
   } else if (location == kInStore) {
     item.file = sources.stores[static_cast<size_t>(StoreOf(piece))];
+  } else if (const size_t added = location - kInAddedSource; added < sources.added.size()) {
+    item.file = sources.added[added].file;
+    base = SectionBase(sources.added[added].layout, piece);
   } else {
     return Unsupported("升级文件中的数据");
   }

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/status.h"
 #include "storage/book_format.h"
@@ -57,6 +58,13 @@ struct EntryDataSources {
   // book_file already open, when the caller has it so: pieces are read from it instead
   // of opening the file again.
   std::shared_ptr<const FileRegion> open_book_file;
+  // Added sources (upgrade files): location kInAddedSource + i reads from added[i], at
+  // the section bases of its own layout.
+  struct AddedSource {
+    std::filesystem::path file;
+    BookLayout layout;
+  };
+  std::vector<AddedSource> added;
 };
 
 // Where one piece of an entry lies.

@@ -330,8 +330,8 @@ TEST_F(CatalogueEditorTest, ABranchOfFiveComesBackFromTheBinWithItsIdsAndDocumen
   const LoadedBook back = load(restored);
   EXPECT_EQ(without.lines.size() + 5, original.lines.size());
   ASSERT_EQ(back.lines.size(), original.lines.size());
-  EntryDataSources from_original{before, original.layout, {}, {}};
-  EntryDataSources from_back{restored, back.layout, {}, {}};
+  EntryDataSources from_original{before, original.layout, {}, {}, {}};
+  EntryDataSources from_back{restored, back.layout, {}, {}, {}};
   for (size_t i = 0; i < original.lines.size(); ++i) {
     const EntryRecord& a = original.lines[i].record;
     const EntryRecord& b = back.lines[i].record;

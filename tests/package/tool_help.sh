@@ -69,7 +69,7 @@ expect() {
 }
 
 expect "mzs <TAB>" "$(sort <<< "$commands")" "$(complete_line "")"
-expect "mzs re<TAB>" "rename" "$(complete_line re)"
+expect "mzs ren<TAB>" "rename" "$(complete_line ren)"
 expect "mzs help <TAB>" "$(sort <<< "$commands")" "$(complete_line help "")"
 expect "mzs --v<TAB>" "--version" "$(complete_line --v)"
 expect "mzs add --u<TAB>" "--under" "$(complete_line add --u)"
