@@ -18,14 +18,10 @@ QString Clock(qint64 milliseconds) {
 
 MediaPanel::MediaPanel(QWidget* parent)
     : QWidget(parent),
-      player_(new QMediaPlayer(this)),
-      output_(new QAudioOutput(this)),
       video_(new QVideoWidget(this)),
       position_(new QLabel(this)),
       stop_(new QPushButton(QStringLiteral("停止"), this)) {
   setObjectName(QStringLiteral("media-panel"));
-  player_->setAudioOutput(output_);
-  player_->setVideoOutput(video_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(video_, 1);
@@ -36,6 +32,17 @@ MediaPanel::MediaPanel(QWidget* parent)
   video_->setMinimumHeight(160);
   video_->hide();
   connect(stop_, &QPushButton::clicked, this, &MediaPanel::SwitchOffRequested);
+  hide();
+}
+
+QMediaPlayer* MediaPanel::player() {
+  if (player_ != nullptr) {
+    return player_;
+  }
+  player_ = new QMediaPlayer(this);
+  output_ = new QAudioOutput(this);
+  player_->setAudioOutput(output_);
+  player_->setVideoOutput(video_);
   connect(player_, &QMediaPlayer::positionChanged, this, &MediaPanel::ShowPosition);
   connect(player_, &QMediaPlayer::mediaStatusChanged, this,
           [this](QMediaPlayer::MediaStatus status) {
@@ -43,26 +50,29 @@ MediaPanel::MediaPanel(QWidget* parent)
               emit PieceEnded();
             }
           });
-  hide();
+  return player_;
 }
 
 void MediaPanel::Play(const MediaSource& media, bool loop) {
-  player_->stop();
+  QMediaPlayer* player = this->player();
+  player->stop();
   video_playing_ = media.video;
-  player_->setLoops(loop ? QMediaPlayer::Infinite : QMediaPlayer::Once);
-  player_->setSource(media.address.empty() ? QUrl::fromLocalFile(PathText(media.file))
+  player->setLoops(loop ? QMediaPlayer::Infinite : QMediaPlayer::Once);
+  player->setSource(media.address.empty() ? QUrl::fromLocalFile(PathText(media.file))
                                            : QUrl(QString::fromStdString(media.address)));
   video_->setVisible(media.video);
   position_->setText(Clock(0));
   show();
-  player_->play();
+  player->play();
   emit VideoChanged(media.video);
 }
 
 void MediaPanel::Stop() {
   const bool had_video = video_playing_;
-  player_->stop();
-  player_->setSource(QUrl());
+  if (player_ != nullptr) {
+    player_->stop();
+    player_->setSource(QUrl());
+  }
   video_playing_ = false;
   video_->hide();
   hide();

@@ -27,7 +27,10 @@ class MediaPanel : public QWidget, public MediaPlayer {
   void Play(const MediaSource& media, bool loop) override;
   void Stop() override;
 
-  QMediaPlayer* player() { return player_; }
+  // The player, made the first time it is needed: making it connects to the sound
+  // system, which a window that never plays should not do (nor complain when there is
+  // none).
+  QMediaPlayer* player();
   QVideoWidget* video_widget() { return video_; }
   // Whether the piece playing now is a video.
   bool showing_video() const { return video_playing_; }
@@ -42,8 +45,8 @@ class MediaPanel : public QWidget, public MediaPlayer {
  private:
   void ShowPosition(qint64 position);
 
-  QMediaPlayer* player_;
-  QAudioOutput* output_;
+  QMediaPlayer* player_ = nullptr;
+  QAudioOutput* output_ = nullptr;
   QVideoWidget* video_;
   QLabel* position_;
   QPushButton* stop_;
