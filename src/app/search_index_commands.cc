@@ -138,11 +138,12 @@ Result<size_t> MakeWordIndex(Workbench& workbench, NodeHandle under,
       nodes.push_back(order[i]);
     }
   }
-  return MakeOfficeTextCopies(workbench, nodes, converter);
+  return MakeOfficeTextCopies(workbench, nodes, converter, progress);
 }
 
 Result<size_t> MakeOfficeTextCopies(Workbench& workbench, std::span<const NodeHandle> given,
-                                    const OfficeConverter& converter) {
+                                    const OfficeConverter& converter,
+                                    const IndexProgress& progress) {
   if (Status editable = Editable(workbench); !editable.ok()) {
     return editable;
   }

@@ -46,9 +46,11 @@ Result<size_t> MakeWordIndex(Workbench& workbench, NodeHandle under,
 
 // The same for the given entries (others than Word and WPS documents, links and
 // entries with a copy are passed over), as an import does for the documents it
-// stored. Fails as a whole only when the converter cannot run.
+// stored; `progress` as for MakeWordIndex. Fails as a whole only when the converter
+// cannot run.
 Result<size_t> MakeOfficeTextCopies(Workbench& workbench, std::span<const NodeHandle> nodes,
-                                    const OfficeConverter& converter);
+                                    const OfficeConverter& converter,
+                                    const IndexProgress& progress = {});
 
 // Removes the copies of web pages and Word documents (rich-text copies stay). With
 // `ask`, kClearIndexQuestion is asked first (OK and Cancel; Cancel: IsCancelled()).

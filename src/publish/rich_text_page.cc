@@ -2,50 +2,37 @@
 
 #include <cstdio>
 
+#include "documents/generated_pages.h"
 #include "documents/rich_text_links.h"
 
 namespace mz {
 namespace {
 
 std::string Escaped(std::string_view text) {
+  // The page's own escapes, plus a tab as a wide space; form feeds (page breaks of the
+  // editor) leave nothing.
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      case '\t':
-        out += "&emsp;";
-        break;
-      case '\f':
-        break;
-      default:
-        out += c;
+  size_t from = 0;
+  for (size_t at = text.find_first_of("\t\f"); at != std::string_view::npos;
+       at = text.find_first_of("\t\f", from)) {
+    out += EscapeHtml(text.substr(from, at - from));
+    if (text[at] == '\t') {
+      out += "&emsp;";
     }
+    from = at + 1;
   }
+  out += EscapeHtml(text.substr(from));
   // A line break inside the paragraph (U+2028).
   std::string broken;
-  size_t from = 0;
+  size_t rest = 0;
   for (size_t at = out.find(rich::kLineBreak); at != std::string::npos;
-       at = out.find(rich::kLineBreak, from)) {
-    broken.append(out, from, at - from);
+       at = out.find(rich::kLineBreak, rest)) {
+    broken.append(out, rest, at - rest);
     broken += "<br>";
-    from = at + rich::kLineBreak.size();
+    rest = at + rich::kLineBreak.size();
   }
-  broken.append(out, from);
+  broken.append(out, rest);
   return broken;
 }
 

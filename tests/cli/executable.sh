@@ -67,6 +67,19 @@ cmp src/数据.bin d.bin
 grep -q '^opening mode: .*(normal)' info.txt
 test "$(stat -c %s again.exe)" -lt "$(($(stat -c %s out/书.exe) + 100000))"
 "$mzs" tree again.exe | diff - <("$mzs" tree kept.mzs)
+# --branch carries one entry with its sub-entries, the same branch `mzs branch` writes,
+# documents byte for byte.
+"$mzs" publish-exe kept.mzs branch.exe --template "$reader" --branch 0
+"$mzs" branch kept.mzs 0 branch.mzs
+"$mzs" tree branch.exe | sed 's|branch.exe|FILE|g' |
+  diff - <("$mzs" tree branch.mzs | sed 's|branch.mzs|FILE|g')
+test "$("$mzs" tree branch.exe | grep -c .)" -lt "$("$mzs" tree kept.mzs | grep -c .)"
+for entry in 0 1 2; do
+  rm -rf x y
+  "$mzs" extract branch.exe "$entry" -o x/ > /dev/null
+  "$mzs" extract kept.mzs "$entry" -o y/ > /dev/null
+  diff -r x y
+done
 # A command that changes a book leaves an executable alone.
 "$mzs" mkdir again.exe 新目录 2> err.txt && exit 1
 grep -q '可执行文件' err.txt
