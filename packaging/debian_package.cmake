@@ -25,9 +25,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Office files are read through LibreOffice and help files compiled with chmcmd: the
 # program runs without them and says what is missing. Associations are asked of
 # xdg-mime; Qt's own dialogs speak Chinese with its translations, and the interface
-# needs a Chinese font.
+# needs a Chinese font. Background music and video play through GStreamer's plugins.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "libreoffice-writer-nogui | libreoffice-writer, libreoffice-calc-nogui | libreoffice-calc, fp-utils, xdg-utils, qt6-translations-l10n, fonts-noto-cjk | fonts-wqy-microhei")
+    "libreoffice-writer-nogui | libreoffice-writer, libreoffice-calc-nogui | libreoffice-calc, fp-utils, xdg-utils, qt6-translations-l10n, fonts-noto-cjk | fonts-wqy-microhei, gstreamer1.0-plugins-good, gstreamer1.0-libav")
 # Pictures beyond the formats Qt carries itself.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-image-formats-plugins")
 
