@@ -7,7 +7,11 @@
 //            cp followed by sync (the save flushes the new book to disk before it
 //            takes the old one's place)
 //   tree   - peak memory of `mzs tree` on it
-// and prints the ratios against their targets (open 3x, save 2.5x, tree 64 MiB).
+//   paired saves - in each of 5 runs, a save over the book with nothing edited and a
+//            save after renaming one entry, each next to cp + sync of the same file;
+//            the medians of the per-run ratios
+// and prints the ratios against their targets (open 3x, save 2.5x, tree 64 MiB, paired
+// saves 1.5x cp + sync).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,8 +19,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -240,6 +247,56 @@ void BM_TreePeakMemory(benchmark::State& state) {
   state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+double SecondsOf(const std::function<void()>& work) {
+  const auto begin = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Saves over the book itself, as the save command does, each next to cp + sync of the
+// same file in the same run: with nothing edited, and after renaming one entry.
+void PairedSaves(size_t runs) {
+  Fixture& fixture = TheFixture();
+  Workbench& workbench = *fixture.workbench;
+  const std::string copy = (fixture.folder / "cp.mzs").string();
+  auto copy_and_sync = [&] {
+    Spawn({"/bin/cp", fixture.book.string(), copy}, nullptr, nullptr);
+    Spawn({"/bin/sync", copy}, nullptr, nullptr);
+  };
+  std::vector<double> unchanged;
+  std::vector<double> renamed;
+  std::vector<double> unchanged_seconds;
+  std::vector<double> renamed_seconds;
+  for (size_t run = 0; run < runs; ++run) {
+    if (!workbench.OpenBook(fixture.book).ok()) {
+      std::fprintf(stderr, "open failed\n");
+      return;
+    }
+    const double cp_first = SecondsOf(copy_and_sync);
+    const double save = SecondsOf([&] { (void)workbench.SaveTo(fixture.book, WriterMode::kSave); });
+    Catalogue& catalogue = workbench.catalogue();
+    const NodeHandle node = catalogue.NodeAtIndex(run + 1);
+    catalogue.set_name(node, *gbk::FromUtf8("改名" + std::to_string(run)));
+    workbench.MarkChanged();
+    const double cp_second = SecondsOf(copy_and_sync);
+    const double rename =
+        SecondsOf([&] { (void)workbench.SaveTo(fixture.book, WriterMode::kSave); });
+    unchanged.push_back(save / cp_first);
+    renamed.push_back(rename / cp_second);
+    unchanged_seconds.push_back(save);
+    renamed_seconds.push_back(rename);
+  }
+  std::printf("unchanged save / (cp + sync), median of %zu paired runs:   %.2fx (%.0f ms; target 1.5x)\n",
+              runs, Median(unchanged), Median(unchanged_seconds) * 1000);
+  std::printf("save after a rename / (cp + sync), median of %zu paired runs: %.2fx (%.0f ms; target 1.5x)\n",
+              runs, Median(renamed), Median(renamed_seconds) * 1000);
+}
+
 BENCHMARK(BM_OpenBook)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadOpenedBytes)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveUnchanged)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -299,6 +356,7 @@ int main(int argc, char** argv) {
   }
   std::printf("mzs tree peak memory:              %.1f MiB (target 64 MiB)\n",
               reporter.counter("peak_MiB"));
+  mz::PairedSaves(5);
   benchmark::Shutdown();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "storage/block_codec.h"
+#include "storage/book_reader.h"
 #include "storage/byte_io.h"
 
 namespace mz {
@@ -42,6 +43,35 @@ std::string NewestBackupName(const fs::path& folder) {
     }
   }
   return newest;
+}
+
+// Whether a record still reads a piece from the book file of its save.
+bool ReadsFromBookFile(const EntryRecord& record) {
+  for (EntryPiece piece : kAllEntryPieces) {
+    if (record.has_piece(piece) && record.piece_source(piece) == kInBookFile) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The book file of the save as a source, when a record needs it.
+Status AddBookFile(const WorkingBackup& backup, EntryDataSources& sources) {
+  if (std::none_of(backup.lines.begin(), backup.lines.end(),
+                   [](const CatalogueLine& line) { return ReadsFromBookFile(line.record); })) {
+    return Status::Ok();
+  }
+  const std::string missing = std::string(kRecoveryNeedsBookMessage) + backup.book_file.string();
+  if (backup.book_file.empty()) {
+    return Status::NotFound(missing);
+  }
+  Result<LoadedBook> book = LoadBook(backup.book_file, LoadOptions{});
+  if (!book.ok()) {
+    return Status::NotFound(missing + "\n" + book.status().message());
+  }
+  sources.book_file = backup.book_file;
+  sources.layout = book->layout;
+  return Status::Ok();
 }
 
 }  // namespace
@@ -96,6 +126,14 @@ Result<WorkingBackup> ReadWorkingBackup(const fs::path& folder) {
                       EntryRecord::FromBytes(std::span(
                           reinterpret_cast<const uint8_t*>(record.data()), record.size()))});
   }
+  const uint64_t path_at = catalogue_at + catalogue_length + count * record_size;
+  if (path_at < file->size()) {
+    std::string path;
+    if (Status read = file->ReadAt(path_at, file->size() - path_at, &path); !read.ok()) {
+      return read;
+    }
+    backup.book_file = path;
+  }
   return backup;
 }
 
@@ -127,6 +165,9 @@ Result<WrittenBook> RecoverBook(const fs::path& folder, const fs::path& target,
   for (Store store : kAllStores) {
     request.sources.stores[static_cast<size_t>(store)] =
         folder / StoreFileName(store, backup->name);
+  }
+  if (Status book = AddBookFile(*backup, request.sources); !book.ok()) {
+    return book;
   }
   request.working = &working;
   request.records_save = false;  // the recovered folder is only read

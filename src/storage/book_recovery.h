@@ -1,10 +1,12 @@
 // Recovery: a book rebuilt from a working folder after a crash or a failed save.
 //
 // Every save leaves in its working folder the working backup "bf" + N + ".tmp": the
-// saved header, the entry records as they were in memory (each piece in the stores of
-// the same folder), the catalogue text block and the records once more. With the five
-// stores N + ".tmp", "lk" + N + ".tmp", ... beside it, that is enough to write the book
-// of that save again, whatever happened to the book file since.
+// saved header, the entry records as they read after the save, the catalogue text
+// block, the records once more and, to the end of the file, the path of the book file
+// written. A piece edited before the save lies in the stores of the same folder
+// (N + ".tmp", "lk" + N + ".tmp", ...); a piece that was not is copied from that book
+// file. With the stores, that is enough to write the book of that save again whatever
+// happened to its content since; the untouched pieces need the book file.
 //
 // Recovery only reads the working folder, and never overwrites a file: the rebuilt book
 // goes to a new file. Book settings that lived only in the book file (the settings
@@ -33,8 +35,12 @@ inline constexpr std::string_view kNoWorkingBackupMessage = "该目录中没有�
 struct WorkingBackup {
   std::string name;  // the working name N
   BookHeader header;
-  std::vector<CatalogueLine> lines;  // records pointing into the folder's stores
+  std::vector<CatalogueLine> lines;  // records pointing into the stores or the book file
+  std::filesystem::path book_file;   // the book file of the save; empty in older backups
 };
+
+inline constexpr std::string_view kRecoveryNeedsBookMessage =
+    "恢复未修改的数据需要保存时的文件: ";
 
 // Reads the working backup of `folder` (the newest "bf*.tmp" with its content store).
 // NotFound (kNoWorkingBackupMessage) without one, Damaged when it does not hold what its

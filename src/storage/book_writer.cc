@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "base/coding.h"
 #include "base/gbk.h"
 #include "base/line_file.h"
+#include "storage/attachment_copies.h"
 #include "storage/attachment_record.h"
 #include "storage/block_codec.h"
 #include "storage/data_store.h"
@@ -122,10 +125,13 @@ class ProgressTexts {
   size_t every_;
 };
 
-// What of an entry goes into the new file: which item pieces, and how many attachments.
+// What of an entry goes into the new file: which item pieces, and how many attachments
+// (BookWriter::attachment_copies_ from first_attachment on).
 struct EntryPlan {
   std::array<bool, kAllEntryPieces.size()> pieces{};
   uint32_t attachments = 0;
+  size_t first_attachment = 0;
+  bool attachments_from_book = false;  // the table or an attachment lies in the old book
 
   bool writes(EntryPiece piece) const { return pieces[IndexOf(piece)]; }
 };
@@ -165,6 +171,83 @@ void ClearStorageFields(BookSettingsRecord& settings) {
   settings.set_configuration_pack_size(0);
 }
 
+// The files pieces are copied from, each opened once for the whole save: the old book
+// (through the descriptor the sources hold, when they hold one) and the stores. The old
+// book stays open until the writer is done, after the new file has replaced it.
+class PieceFiles {
+ public:
+  explicit PieceFiles(const EntryDataSources& sources) : sources_(sources) {}
+
+  Result<const FileRegion*> Get(const fs::path& file) {
+    if (sources_.open_book_file && file == sources_.book_file) {
+      return sources_.open_book_file.get();
+    }
+    for (const auto& [path, region] : opened_) {
+      if (path == file) {
+        return region.get();
+      }
+    }
+    Result<FileRegion> opened = FileRegion::Open(file);
+    if (!opened.ok()) {
+      return opened.status();
+    }
+    opened_.emplace_back(file, std::make_unique<FileRegion>(std::move(*opened)));
+    return opened_.back().second.get();
+  }
+
+ private:
+  const EntryDataSources& sources_;
+  std::vector<std::pair<fs::path, std::unique_ptr<FileRegion>>> opened_;
+};
+
+// Copies ranges of files into the new file, joining a range that starts where the
+// previous one ended in the same file into one copy: the untouched items of a section
+// lie back to back in the old book and go over in one kernel copy. Flush before
+// anything else is written to the sink.
+class RangeCopier {
+ public:
+  explicit RangeCopier(ByteSink& out) : out_(out) {}
+
+  Status Add(const FileRegion& file, uint64_t offset, uint64_t length) {
+    if (file_ == &file && offset == offset_ + length_) {
+      length_ += length;
+      return Status::Ok();
+    }
+    if (Status status = Flush(); !status.ok()) {
+      return status;
+    }
+    file_ = &file;
+    offset_ = offset;
+    length_ = length;
+    return Status::Ok();
+  }
+
+  Status Flush() {
+    const FileRegion* file = std::exchange(file_, nullptr);
+    if (file == nullptr || length_ == 0) {
+      return Status::Ok();
+    }
+    return CopyBytes(*file, offset_, std::exchange(length_, 0), out_);
+  }
+
+ private:
+  ByteSink& out_;
+  const FileRegion* file_ = nullptr;
+  uint64_t offset_ = 0;
+  uint64_t length_ = 0;
+};
+
+fs::path AbsolutePath(const fs::path& path) {
+  std::error_code error;
+  fs::path absolute = fs::absolute(path, error);
+  return error ? path : absolute;
+}
+
+bool IsSameFile(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  return !a.empty() && !b.empty() && fs::equivalent(a, b, error) && !error;
+}
+
 bool Exists(const fs::path& path) {
   std::error_code error;
   return !path.empty() && fs::exists(path, error);
@@ -190,13 +273,15 @@ class BookWriter {
   Status CheckRequest();
   Status CheckSpace();
   void PrepareHeader();
-  Status Organise();
+  Status PlanEntries();
+  Status PlanAttachments(EntryRecord& record, size_t number, EntryPlan& plan);
   Status CheckTarget();
   Status CreateFiles();
   Status WriteProgramPart();
   Status WriteNotice();
   Status WriteEntryTable();
   Status WriteSaveLog();
+  Status WriteBackupRecords();
   Status WriteCatalogue();
   Status WriteItems(EntryPiece piece, std::string_view text, uint64_t* total);
   void CheckItemWord(const FileRegion& store, uint64_t word_at, size_t index);
@@ -212,10 +297,14 @@ class BookWriter {
   EntryPlan PlanEntry(const EntryRecord& record) const;
   EntryRecord WrittenRecord(const EntryRecord& record, const EntryPlan& plan,
                             SectionOffsets& offsets) const;
+  EntryRecord RecordAfterSave(const EntryRecord& held, const EntryRecord& written,
+                              const EntryPlan& plan) const;
+  // Gives `take` each entry's record as it reads once the new file is the book's file.
+  Status ForEachRecordAfterSave(
+      const std::function<Status(size_t index, const EntryRecord& after)>& take) const;
   Result<std::string> SummaryIndexLine(const EntryRecord& record) const;
   Result<uint64_t> WriteFileBlock(const fs::path& file);
   Result<uint64_t> WritePack(const fs::path& main_file);
-  Result<std::string> ReadStoredTable(const FileRegion& store, const EntryRecord& record) const;
   WrittenBook Written() const;
   const fs::path& StorePath(Store store) const {
     return request_.sources.stores[static_cast<size_t>(store)];
@@ -230,12 +319,16 @@ class BookWriter {
   const bool browse_;
   bool page_flip_ = false;
   bool pack_resource_ = false;
+  bool becomes_book_file_ = false;
+  const bool index_only_ = request_.big_file_index;
+  PieceFiles files_{request_.sources};
 
   BookHeader header_;
   BookSettingsRecord settings_;
   std::optional<ReplacingSink> book_;
   std::optional<ReplacingSink> backup_;  // the working backup of header and entry table
   std::vector<EntryPlan> plans_;
+  std::vector<AttachmentCopy> attachment_copies_;  // of every entry, in catalogue order
   std::string summary_index_;  // "zydata" of a browse-mode book, GBK
   uint64_t settings_at_ = 0;
   uint64_t start_ = 0;     // S: the program part's length in an executable, else 0
@@ -251,7 +344,7 @@ Result<WrittenBook> BookWriter::Run() {
       &BookWriter::CheckSpace,    // enough free space for the new file
   };
   static constexpr WriterStep kWriting[] = {
-      &BookWriter::Organise,                  // every piece into the stores
+      &BookWriter::PlanEntries,               // what to copy from where
       &BookWriter::CheckTarget,               // the target may be replaced
       &BookWriter::CreateFiles,               // the new file and the working backup
       &BookWriter::WriteNotice,               // opening notice
@@ -351,20 +444,52 @@ void BookWriter::PrepareHeader() {
   page_flip_ = header_.page_flip_book();
   header_.set_has_settings_title(!request_.blocks.settings.title_text().empty());
   header_.set_data_generation(2);
+  header_.set_big_file_mode(request_.big_file_index);
   header_.set_entry_record_size(kCurrentEntryRecordSize);
   header_.set_entry_count(static_cast<uint32_t>(request_.entries.size()));
   header_.set_file_checksum(0);
 }
 
-Status BookWriter::Organise() {
+// Decides what each entry writes and where its attachments come from. When the new
+// file replaces the book's own file, what it will not hold moves into the stores first:
+// pieces this mode leaves out and every piece of the entries in the recycle bin.
+Status BookWriter::PlanEntries() {
   progress_.Report("正在初始化数据-整理数据");
+  becomes_book_file_ =
+      request_.becomes_book_file || IsSameFile(request_.target, request_.sources.book_file);
   StoreOrganiser organiser(request_.sources, request_.reports);
+  plans_.reserve(request_.entries.size());
   size_t number = 0;
   for (WriterEntry& entry : request_.entries) {
     ++number;
-    if (Status status = organiser.Organise(*entry.record, number); !status.ok()) {
+    EntryRecord& record = *entry.record;
+    if (index_only_) {
+      // The records are written as held: every piece must be in the data files.
+      if (Status status = organiser.Organise(record, number); !status.ok()) {
+        return AtStep(status, kStepOrganise);
+      }
+      plans_.emplace_back();
+      continue;
+    }
+    DropUnkeptLinkData(record);
+    EntryPlan plan = PlanEntry(record);
+    if (becomes_book_file_) {
+      for (EntryPiece piece : kItemPieces) {
+        if (!plan.writes(piece) && record.has_piece(piece) &&
+            record.piece_source(piece) != kInStore) {
+          if (Status status = organiser.MovePiece(record, piece); !status.ok()) {
+            return AtStep(status, kStepOrganise);
+          }
+        }
+      }
+    }
+    if (Status status = PlanAttachments(record, number, plan); !status.ok()) {
       return AtStep(status, kStepOrganise);
     }
+    plans_.push_back(plan);
+  }
+  if (!becomes_book_file_) {
+    return Status::Ok();
   }
   for (EntryRecord* record : request_.recycled) {
     ++number;
@@ -372,6 +497,33 @@ Status BookWriter::Organise() {
       return AtStep(status, kStepOrganise);
     }
   }
+  return Status::Ok();
+}
+
+Status BookWriter::PlanAttachments(EntryRecord& record, size_t number, EntryPlan& plan) {
+  if (plan.attachments == 0) {
+    return Status::Ok();
+  }
+  const FileRegion* book = nullptr;
+  if (!request_.sources.book_file.empty()) {
+    Result<const FileRegion*> opened = files_.Get(request_.sources.book_file);
+    book = opened.ok() ? *opened : nullptr;
+  }
+  Result<EntryAttachments> planned =
+      PlanAttachmentCopies(record, number, request_.sources, book, request_.reports);
+  if (!planned.ok()) {
+    return planned.status();
+  }
+  if (planned->copies.empty()) {
+    record.set_attachment_count(0);
+    plan.attachments = 0;
+    return Status::Ok();
+  }
+  plan.first_attachment = attachment_copies_.size();
+  plan.attachments = static_cast<uint32_t>(planned->copies.size());
+  plan.attachments_from_book = planned->from_book;
+  attachment_copies_.insert(attachment_copies_.end(), planned->copies.begin(),
+                            planned->copies.end());
   return Status::Ok();
 }
 
@@ -499,6 +651,43 @@ EntryRecord BookWriter::WrittenRecord(const EntryRecord& record, const EntryPlan
   return written;
 }
 
+// The record as it reads once the new file is the book's file: a piece read from the
+// stores stays there; every other piece written is found in the new file.
+EntryRecord BookWriter::RecordAfterSave(const EntryRecord& held, const EntryRecord& written,
+                                        const EntryPlan& plan) const {
+  EntryRecord after = held;
+  std::array<uint8_t, kAllEntryPieces.size()> sources{};
+  for (EntryPiece piece : kItemPieces) {
+    sources[IndexOf(piece)] = held.piece_source(piece);
+  }
+  for (EntryPiece piece : kItemPieces) {
+    if (plan.writes(piece) && sources[IndexOf(piece)] != kInStore) {
+      PiecePlace place = written.piece(piece);
+      place.location = kInBookFile;
+      after.set_piece(piece, place);
+    }
+  }
+  if (plan.attachments > 0 && plan.attachments_from_book) {
+    PiecePlace tables = written.piece(EntryPiece::kAttachments);
+    tables.location = kInBookFile;
+    after.set_piece(EntryPiece::kAttachments, tables);
+  }
+  return after;
+}
+
+Status BookWriter::ForEachRecordAfterSave(
+    const std::function<Status(size_t index, const EntryRecord& after)>& take) const {
+  SectionOffsets offsets{};
+  for (size_t i = 0; i < request_.entries.size(); ++i) {
+    const EntryRecord& held = *request_.entries[i].record;
+    const EntryRecord written = WrittenRecord(held, plans_[i], offsets);
+    if (Status status = take(i, RecordAfterSave(held, written, plans_[i])); !status.ok()) {
+      return status;
+    }
+  }
+  return Status::Ok();
+}
+
 // One line of the summary index: the summary upper-cased, without line breaks, and a
 // blank after it (only the blank when the entry has no summary).
 Result<std::string> BookWriter::SummaryIndexLine(const EntryRecord& record) const {
@@ -526,13 +715,12 @@ Status BookWriter::WriteEntryTable() {
   bool summaries_met = false;
   for (size_t i = 0; i < request_.entries.size(); ++i) {
     const EntryRecord& record = *request_.entries[i].record;
-    plans_.push_back(PlanEntry(record));
-    const EntryRecord written = WrittenRecord(record, plans_.back(), offsets);
+    const EntryRecord written = index_only_ ? record : WrittenRecord(record, plans_[i], offsets);
     if (Status status = book_->Write(AsChars(written.bytes())); !status.ok()) {
       return AtStep(status, kStepEntryTable);
     }
     if (pack_resource_) {
-      summaries_met = summaries_met || plans_.back().writes(EntryPiece::kSummary);
+      summaries_met = summaries_met || plans_[i].writes(EntryPiece::kSummary);
       if (summaries_met) {
         progress_.Entry("需要处理摘要搜索索引,需要花些时间", i);
       }
@@ -556,24 +744,22 @@ Status BookWriter::WriteEntryTable() {
   if (Status status = WriteSaveLog(); !status.ok()) {
     return AtStep(status, kStepSaveLog);
   }
-  // The working backup keeps the records as they are in memory: pointing into the
-  // stores, so that the book can be rebuilt from the stores after a failure.
-  for (const WriterEntry& entry : request_.entries) {
-    if (Status status = backup_->Write(AsChars(entry.record->bytes())); !status.ok()) {
-      return AtStep(status, kStepWorkingBackup);
-    }
-  }
-  return Status::Ok();
+  return AtStep(WriteBackupRecords(), kStepWorkingBackup);
+}
+
+// The working backup keeps the records as they read after this save: pointing into the
+// stores and, for what was not edited, into the new file, which the backup names at its
+// end, so that the book can be rebuilt after a failure (book_recovery.h).
+Status BookWriter::WriteBackupRecords() {
+  return ForEachRecordAfterSave([this](size_t, const EntryRecord& after) {
+    return backup_->Write(AsChars(after.bytes()));
+  });
 }
 
 // The save log of the working root names the target and which working folder holds
 // the stores its last save was made from.
 Status BookWriter::WriteSaveLog() {
-  std::error_code error;
-  fs::path target = fs::absolute(request_.target, error);
-  if (error) {
-    target = request_.target;
-  }
+  const fs::path target = AbsolutePath(request_.target);
   const fs::path log = request_.working->root() / "filebak";
   Result<std::vector<std::string>> lines = ReadLocalLines(log);
   if (!lines.ok()) {
@@ -608,12 +794,10 @@ Status BookWriter::WriteCatalogue() {
   if (Status status = backup_->Write(block); !status.ok()) {
     return AtStep(status, kStepWorkingBackup);
   }
-  for (const WriterEntry& entry : request_.entries) {
-    if (Status status = backup_->Write(AsChars(entry.record->bytes())); !status.ok()) {
-      return AtStep(status, kStepWorkingBackup);
-    }
+  if (Status status = WriteBackupRecords(); !status.ok()) {
+    return AtStep(status, kStepWorkingBackup);
   }
-  return Status::Ok();
+  return AtStep(backup_->Write(AbsolutePath(request_.target).string()), kStepWorkingBackup);
 }
 
 // Copies every written item of one kind from its store into the new file, in catalogue
@@ -622,7 +806,7 @@ Status BookWriter::WriteItems(EntryPiece piece, std::string_view text, uint64_t*
   if (!text.empty()) {
     progress_.Report(text);
   }
-  std::optional<FileRegion> store;
+  RangeCopier copier(*book_);
   *total = 0;
   for (size_t i = 0; i < plans_.size(); ++i) {
     if (!plans_[i].writes(piece)) {
@@ -632,27 +816,24 @@ Status BookWriter::WriteItems(EntryPiece piece, std::string_view text, uint64_t*
       progress_.Entry(text, i);
     }
     const EntryRecord& record = *request_.entries[i].record;
-    if (!store) {
-      Result<FileRegion> opened = FileRegion::Open(StorePath(StoreOf(piece)));
-      if (!opened.ok()) {
-        return opened.status();
-      }
-      store.emplace(std::move(*opened));
-    }
     Result<ItemLocation> item = LocateEntryPiece(record, piece, request_.sources);
     if (!item.ok()) {
       return item.status();
     }
+    Result<const FileRegion*> file = files_.Get(item->file);
+    if (!file.ok()) {
+      return file.status();
+    }
     const Extent stored = item->stored();
     if (piece == EntryPiece::kContent) {
-      CheckItemWord(*store, stored.offset, i);
+      CheckItemWord(**file, stored.offset, i);
     }
-    if (Status status = CopyBytes(*store, stored.offset, stored.length, *book_); !status.ok()) {
+    if (Status status = copier.Add(**file, stored.offset, stored.length); !status.ok()) {
       return status;
     }
     *total += stored.length;
   }
-  return Status::Ok();
+  return copier.Flush();
 }
 
 // A compressed document always has a zero item word; another word hints at damage,
@@ -840,18 +1021,6 @@ Status BookWriter::WriteResourcePack() {
   return Status::Ok();
 }
 
-Result<std::string> BookWriter::ReadStoredTable(const FileRegion& store,
-                                                const EntryRecord& record) const {
-  std::string table;
-  const PiecePlace tables = record.piece(EntryPiece::kAttachments);
-  if (Status read = store.ReadAt(static_cast<uint64_t>(tables.pos),
-                                 StoredSize(record, EntryPiece::kAttachments), &table);
-      !read.ok()) {
-    return read;
-  }
-  return table;
-}
-
 // The attachment tables, each record pointing at its head's running offset in the
 // attachment data that follows; then the data: per attachment its head and file.
 Status BookWriter::WriteAttachments() {
@@ -860,65 +1029,48 @@ Status BookWriter::WriteAttachments() {
     return AtStep(tables_at.status(), kStepAttachments);
   }
   settings_.set_attachment_tables_pos(*tables_at);
-  std::optional<FileRegion> store;
-  bool any = false;
-  for (const EntryPlan& plan : plans_) {
-    any = any || plan.attachments > 0;
+  settings_.set_attachment_data_pos(*tables_at);
+  if (attachment_copies_.empty()) {
+    return Status::Ok();
   }
-  if (any) {
-    progress_.Report("正在写附件数据(" + std::to_string(plans_.size()) + ")-");
-    Result<FileRegion> opened = FileRegion::Open(StorePath(Store::kAttachment));
-    if (!opened.ok()) {
-      return AtStep(opened.status(), kStepAttachments);
-    }
-    store.emplace(std::move(*opened));
-  }
+  progress_.Report("正在写附件数据(" + std::to_string(plans_.size()) + ")-");
   uint64_t data_offset = 0;
-  for (int pass = 0; pass < 2 && any; ++pass) {
-    if (pass == 1) {
-      Result<uint32_t> data_at = Position();
-      if (!data_at.ok()) {
-        return AtStep(data_at.status(), kStepAttachments);
-      }
-      settings_.set_attachment_data_pos(*data_at);
+  for (const AttachmentCopy& copy : attachment_copies_) {
+    AttachmentRecord record = copy.record;
+    record.set_head_pos(static_cast<uint32_t>(data_offset));
+    data_offset += copy.length;
+    if (data_offset > UINT32_MAX) {
+      return StoreTooLarge(kStepAttachments);
     }
-    for (size_t i = 0; i < plans_.size(); ++i) {
-      if (plans_[i].attachments == 0) {
-        continue;
-      }
-      Result<std::string> table = ReadStoredTable(*store, *request_.entries[i].record);
-      if (!table.ok()) {
-        return AtStep(table.status(), kStepAttachments);
-      }
-      for (size_t j = 0; j < plans_[i].attachments; ++j) {
-        auto record = AttachmentRecord::FromBytes(
-            std::span(reinterpret_cast<const uint8_t*>(table->data()) + j * kAttachmentRecordSize,
-                      kAttachmentRecordSize));
-        const uint64_t length = kAttachmentHeadSize + uint64_t{record.stored_length()};
-        Status status;
-        if (pass == 0) {
-          record.set_head_pos(static_cast<uint32_t>(data_offset));
-          data_offset += length;
-          status = data_offset > UINT32_MAX ? StoreTooLarge(kStepAttachments)
-                                            : book_->Write(AsChars(record.bytes()));
-        } else {
-          status = CopyBytes(*store, record.head_pos(), length, *book_);
-        }
-        if (!status.ok()) {
-          return AtStep(status, kStepAttachments);
-        }
-      }
+    if (Status status = book_->Write(AsChars(record.bytes())); !status.ok()) {
+      return AtStep(status, kStepAttachments);
     }
   }
-  if (!any) {
-    settings_.set_attachment_data_pos(*tables_at);
+  Result<uint32_t> data_at = Position();
+  if (!data_at.ok()) {
+    return AtStep(data_at.status(), kStepAttachments);
   }
-  return Status::Ok();
+  settings_.set_attachment_data_pos(*data_at);
+  RangeCopier copier(*book_);
+  for (const AttachmentCopy& copy : attachment_copies_) {
+    Result<const FileRegion*> file =
+        files_.Get(copy.from_book ? request_.sources.book_file : StorePath(Store::kAttachment));
+    if (!file.ok()) {
+      return AtStep(file.status(), kStepAttachments);
+    }
+    if (Status status = copier.Add(**file, copy.head_at, copy.length); !status.ok()) {
+      return AtStep(status, kStepAttachments);
+    }
+  }
+  return AtStep(copier.Flush(), kStepAttachments);
 }
 
 // The external-link list goes in as a pack of "outfile" (with its folder, when there
 // is one), written into the working folder for the purpose.
 Status BookWriter::WriteExternalLinks() {
+  if (index_only_) {
+    return Status::Ok();  // the list lives in the data folder
+  }
   const fs::path outfile = request_.working->FilePath("outfile");
   const RemoveWhenDone remove(outfile);
   if (Status status = WriteFileAtomically(outfile, request_.external_links); !status.ok()) {
@@ -1017,6 +1169,13 @@ Status BookWriter::Finish() {
     return AtStep(status, kStepFinish);
   }
   identity_ = IdentityOf(info);
+  if (becomes_book_file_) {
+    // The new file is in place: what was read from the old one is found in it now.
+    (void)ForEachRecordAfterSave([this](size_t index, const EntryRecord& after) {
+      *request_.entries[index].record = after;
+      return Status::Ok();
+    });
+  }
   return Status::Ok();
 }
 

@@ -1,28 +1,35 @@
 // The book writer: writes a whole open book as a new book file.
 //
 // Entry data that was never edited lives in the old book file (location flag 0),
-// edited data in the data stores (flag 1). The writer first copies every piece that
-// still lives in the old file into its store (the organise step) and points the record
-// there, then writes the new file section by section from the stores, giving each
-// record the running positions of the new file, and ends with the checksums. Pieces
-// are copied as stored bytes, never decoded and encoded again, and in bounded slices,
-// so a large item is never held in memory whole.
+// edited data in the data stores (flag 1). The writer copies every piece into the new
+// file section by section from wherever it lies, giving each record the running
+// positions of the new file, and ends with the checksums. Pieces are copied as stored
+// bytes, never decoded and encoded again, by the kernel (copy_file_range) where it can
+// and in bounded slices otherwise, so a large item is never held in memory whole; runs
+// of pieces that lie back to back in their file go over in one copy.
 //
 // The old book is never written in place: the new book goes to a ReplacingFile (a
 // temporary file in the target's folder, flushed to disk and then renamed over the
-// target), so a crash, a full disk or any error leaves the old book as it was. The stores are only
-// appended to (organise), never changed; a failed save may have made them grow.
+// target), so a crash, a full disk or any error leaves the old book as it was. The old
+// book is read through one descriptor opened before the new file replaces it. The
+// stores are only appended to, never changed: a save that replaces the book's own file
+// first moves into the stores what the new file will not hold (entries in the recycle
+// bin, pieces a mode leaves out), since the old file goes away.
 //
-// Positions in the records held in memory: after a successful save they point into the
-// stores (every location flag 1), as the organise step left them; the records written
-// to the file carry the new file's positions.
+// Positions in the records held in memory: unchanged until the new file is in place.
+// Then, when it becomes the book's file (WriteRequest::becomes_book_file, or a target
+// that is the old book file), every piece that was read from the stores keeps pointing
+// there, and every other piece written points into the new file (flag 0). Otherwise the
+// records keep pointing where they did. The records written to the file carry the new
+// file's positions.
 //
 // Left to the caller (the workbench): refusing a save after a failed one, noticing that
 // the current file changed on disk, the recent-files list, the removable-drive notice
 // and the error report. The writer tells its caller what it does only through the
 // callbacks of WriteRequest::reports.
 //
-// The pieces: store_organiser.h (the organise step), entry_data.h (where a piece lies),
+// The pieces: store_organiser.h (moving pieces into the stores), attachment_copies.h
+// (which attachments are copied from where), entry_data.h (where a piece lies),
 // byte_io.h and base/atomic_file.h (the output file), bookmark_marks.h (writing only
 // the bookmarks back).
 #pragma once
@@ -93,6 +100,15 @@ struct WriteRequest {
   // False for a file that is not the book's own save (a branch, a copy of entries):
   // the working backup and the save log keep describing the book's last save.
   bool records_save = true;
+  // The new file becomes the open book's file (a save, or a save as over the book's own
+  // file): the records are pointed at it once it is in place (see above). A target
+  // that is sources.book_file counts as such whatever this says.
+  bool becomes_book_file = false;
+  // Writes the index of a big-file book (big_file_book.h): header byte 233 set, the
+  // records as held (every piece in the data files, sources.stores), no content, link,
+  // music, attachment or summary sections and no resource, external-link or web
+  // template pack. Pieces not yet in the data files are moved there first.
+  bool big_file_index = false;
 
   // Optional files packed or stored into the book (empty paths: none).
   std::filesystem::path header_picture;  // written in modes 1 and 2 only
@@ -117,7 +133,7 @@ struct WrittenBook {
 };
 
 // Writes the book. A failure carries the number of the writer step that failed in
-// Status::step (1 free space, 7 organise, 8 read-only target, 9 creating the file,
+// Status::step (1 free space, 7 planning and moving pieces into the stores, 8 read-only target, 9 creating the file,
 // 10..30 the sections in file order, 31 checksum and replacing the target); the target
 // is then unchanged and no temporary file is left behind. Codes: Refused for a
 // read-only target, TooLarge past a 32-bit position or the store limit, IoError for the

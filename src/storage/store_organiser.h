@@ -1,9 +1,11 @@
-// The organise step of a save.
+// Moving entry data into the data stores.
 //
-// Before a book is written anew, every piece of entry data that still lives outside the
-// data stores (in the old book file) is copied into its store as stored bytes, never
-// decoded, and the entry record is pointed there. After the step every location flag
-// of the record says "store", so that the writer reads every piece from the stores.
+// A piece of entry data that still lives outside the data stores (in the old book file
+// or an added source) is copied into its store as stored bytes, never decoded, and the
+// entry record is pointed there. A save that replaces the book's own file does this for
+// what the new file will not hold (entries in the recycle bin, pieces the mode leaves
+// out), since the old file goes away; Organise does it for every piece of an entry, so
+// that afterwards every location flag of the record says "store".
 //
 // The stores are only appended to. Damaged attachment data met on the way is reported
 // through SaveReports::damage and left out; the step goes on.
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "base/status.h"
+#include "storage/attachment_copies.h"
 #include "storage/attachment_record.h"
 #include "storage/byte_io.h"
 #include "storage/data_store.h"
@@ -35,12 +38,12 @@ class StoreOrganiser {
   // stores already; each such piece is whole there.
   Status Organise(EntryRecord& record, size_t number);
 
- private:
+  // Moves one piece that lives outside the stores into its store and points the record
+  // there.
   Status MovePiece(EntryRecord& record, EntryPiece piece);
+
+ private:
   Status MoveAttachments(EntryRecord& record, size_t number);
-  Result<std::optional<uint64_t>> MoveAttachment(const FileRegion& book,
-                                                 const AttachmentRecord& attachment, size_t number,
-                                                 size_t attachment_number);
   Result<const FileRegion*> OldBook();
   Result<StoreItemWriter*> Writer(Store store);
 
@@ -49,6 +52,15 @@ class StoreOrganiser {
   std::optional<FileRegion> book_;  // the old book file, opened once for the whole step
   std::array<std::optional<StoreItemWriter>, kAllStores.size()> writers_;
 };
+
+// Appends one attachment (its 30-byte head, carrying its new position, and its stored
+// file) from `source` to a store as one item; returns the item's 0-based offset.
+Result<uint64_t> AppendAttachment(StoreItemWriter& item, const ByteSource& source,
+                                  const AttachmentCopy& copy);
+
+// Forgets link data that the entry's kind does not keep (KeepsLinkData); the link mark
+// stays.
+void DropUnkeptLinkData(EntryRecord& record);
 
 // Appends `prefix`, then `length` bytes of `source` from `offset`, to a store as one
 // item; returns the item's 0-based offset in the store.

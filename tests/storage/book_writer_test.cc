@@ -392,7 +392,7 @@ TEST_F(BookWriterTest, WritesTheBookLevelBlocks) {
   EXPECT_EQ(book.layout.configuration_pack.end(), book.bytes.size() - kBookHeaderSize);
 }
 
-TEST_F(BookWriterTest, LeavesWorkingBackupSaveLogAndEveryFlagInTheStores) {
+TEST_F(BookWriterTest, LeavesWorkingBackupSaveLogAndEditedPiecesInTheStores) {
   AddSampleEntries();
   WriteRequest request = Request(dir_ / "book.mzs");
   ASSERT_TRUE(WriteBook(request).ok());
@@ -405,8 +405,8 @@ TEST_F(BookWriterTest, LeavesWorkingBackupSaveLogAndEveryFlagInTheStores) {
     EXPECT_EQ(record.attachment_location(), 1);
     EXPECT_EQ(record.summary_location(), 1);
   }
-  // The working backup: the header, the records as in memory (pointing into the
-  // stores), the catalogue block and the records once more.
+  // The working backup: the header, the records as after the save (here all pointing
+  // into the stores), the catalogue block, the records once more and the book's path.
   const BookOnDisk book(dir_ / "book.mzs");
   const std::string backup = ReadFileBytes(working_->FilePath("bf" + working_->name() + ".tmp"));
   std::string records;
@@ -416,9 +416,9 @@ TEST_F(BookWriterTest, LeavesWorkingBackupSaveLogAndEveryFlagInTheStores) {
   const std::string catalogue =
       book.Bytes(book.layout.catalogue, book.header.catalogue_text_length());
   EXPECT_EQ(backup.substr(0, 228), book.bytes.substr(0, 228));
-  EXPECT_EQ(backup.substr(kBookHeaderSize), records + catalogue + records);
-
   const std::string target = (dir_ / "book.mzs").string();
+  EXPECT_EQ(backup.substr(kBookHeaderSize), records + catalogue + records + target);
+
   EXPECT_EQ(*ReadLocalLines(working_->root() / "filebak"),
             (std::vector<std::string>{target, target + ",,,," + working_->name()}));
 
@@ -446,6 +446,7 @@ TEST_F(BookWriterTest, SavingAgainFromTheNewFileKeepsEverySectionByteForByte) {
   second.sources.book_file = dir_ / "first.mzs";
   second.sources.layout = a.layout;
   second.recycled = {&recycled};
+  second.becomes_book_file = true;
   ASSERT_TRUE(WriteBook(second).ok());
   const BookOnDisk b(dir_ / "second.mzs");
 
@@ -484,18 +485,25 @@ TEST_F(BookWriterTest, SavingAgainFromTheNewFileKeepsEverySectionByteForByte) {
   }
   EXPECT_EQ(b.Catalogue(), a.Catalogue());
 
-  // Everything in memory now lives in the new stores, the recycled entry included.
+  // The records in memory now point into the new file; nothing was copied into the
+  // stores but the recycled entry, which the new file does not hold.
+  EntryDataSources new_file = second.sources;
+  new_file.book_file = dir_ / "second.mzs";
+  new_file.layout = b.layout;
   EntryDataSources stores_only = second.sources;
   stores_only.book_file.clear();
-  // Music moved out of the old file: the units digit of byte 33 says so, the tens digit
+  // Music is found in the new file: the units digit of byte 33 says so, the tens digit
   // (word wrap off) stays.
-  EXPECT_EQ(entries_[0].record->music_location_and_word_wrap(), 11);
-  for (EntryRecord* record : {entries_[0].record, entries_[2].record, &recycled}) {
-    EXPECT_EQ(record->content_location(), 1);
-    EXPECT_TRUE(ReadEntryPiece(*record, EntryPiece::kContent, stores_only).ok());
+  EXPECT_EQ(entries_[0].record->music_location_and_word_wrap(), 10);
+  for (EntryRecord* record : {entries_[0].record, entries_[2].record}) {
+    EXPECT_EQ(record->content_location(), 0);
+    EXPECT_TRUE(ReadEntryPiece(*record, EntryPiece::kContent, new_file).ok());
   }
+  EXPECT_TRUE(*ReadEntryPiece(*entries_[0].record, EntryPiece::kMusic, new_file) == music_);
+  EXPECT_EQ(*ReadNameHead(*entries_[2].record, new_file), name_head_);
+  EXPECT_EQ(recycled.content_location(), 1);
+  EXPECT_TRUE(ReadEntryPiece(recycled, EntryPiece::kContent, stores_only).ok());
   EXPECT_TRUE(*ReadEntryPiece(recycled, EntryPiece::kMusic, stores_only) == music_);
-  EXPECT_EQ(*ReadNameHead(*entries_[2].record, stores_only), name_head_);
   EXPECT_EQ(b.Attachments(0), a.Attachments(0));
 }
 
@@ -731,7 +739,7 @@ TEST_F(BookWriterTest, FailedSaveLeavesTheOldBookAndNoTemporaryFile) {
   }
 }
 
-TEST_F(BookWriterTest, OrganiseStoppedByAFullDiskLeavesOnlyWholeItemsInTheStores) {
+TEST_F(BookWriterTest, ASaveStoppedByAFullDiskLeavesBookStoresAndRecordsAsTheyWere) {
   StoreContent(AddEntry(0, "a", DocumentKind::kRichText), "small");
   StoreContent(AddEntry(0, "b", DocumentKind::kRichText), document_);
   WriteRequest first = Request(dir_ / "book.mzs");
@@ -752,10 +760,11 @@ TEST_F(BookWriterTest, OrganiseStoppedByAFullDiskLeavesOnlyWholeItemsInTheStores
     written = WriteBook(again);
   }
   ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.status().step(), 7);
-  // The first item went in whole; the second, cut off by the full disk, is gone again.
-  EXPECT_EQ(*StoreFile(Store::kContent).Size(), 4 + book.records[0].content_length());
-  EXPECT_EQ(entries_[0].record->content_location(), 1);
+  EXPECT_EQ(written.status().step(), 15);  // copying the content section
+  // Untouched pieces go straight from the old file to the new one: the stores stay
+  // empty, and the records still point into the old file, which is unchanged.
+  EXPECT_EQ(*StoreFile(Store::kContent).Size(), 0u);
+  EXPECT_EQ(entries_[0].record->content_location(), 0);
   EXPECT_EQ(entries_[1].record->content_location(), 0);
   EXPECT_TRUE(ReadFileBytes(dir_ / "book.mzs") == before);
 }
