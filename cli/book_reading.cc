@@ -1,5 +1,6 @@
 #include "book_reading.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "app/book_access.h"
@@ -7,11 +8,17 @@
 #include "base/gbk.h"
 #include "catalogue/catalogue_lines.h"
 #include "session.h"
+#include "storage/big_file_folder.h"
 
 namespace mz::cli {
 
 std::optional<OpenedBook> OpenForReading(const std::filesystem::path& book,
                                          const std::filesystem::path& working_folder) {
+  // A big-file book: an interrupted compaction is finished before the index is read.
+  if (Status data = OpenBigFileFolder(book); !data.ok()) {
+    Fail(book.string(), data);
+    return std::nullopt;
+  }
   Result<FileRegion> opened = FileRegion::Open(book);
   if (!opened.ok()) {
     Fail(book.string(), opened.status());
@@ -39,6 +46,7 @@ std::optional<OpenedBook> OpenForReading(const std::filesystem::path& book,
   LoadOptions options;
   options.start = *start;
   options.working_folder = working_folder;
+  options.big_file_mode = header->big_file_mode();
   Result<LoadedBook> loaded = LoadBook(*file, book, options);
   if (!loaded.ok()) {
     Fail(book.string(), loaded.status());
@@ -52,6 +60,10 @@ EntryDataSources OpenedBook::Sources(const std::filesystem::path& book) const {
   sources.book_file = book;
   sources.layout = loaded.layout;
   sources.open_book_file = file;
+  if (loaded.blocks.header.big_file_mode()) {
+    const DataFilePaths files = BigFileDataFiles(BigFileFolder(book));
+    std::copy(files.begin(), files.end(), sources.stores.begin());
+  }
   return sources;
 }
 

@@ -7,6 +7,7 @@
 #include "import_command.h"
 #include "convert_command.h"
 #include "attachment_commands.h"
+#include "bigfile_command.h"
 #include "book_commands.h"
 #include "bookmarks_command.h"
 #include "catalogue_commands.h"
@@ -61,6 +62,7 @@ constexpr mz::cli::Registration kCommands[] = {
     mz::cli::RegisterExportCommand,      // export
     mz::cli::RegisterTransferCommands,   // branch, merge, upgrade-file
     mz::cli::RegisterSafetyCommands,     // backup, recover
+    mz::cli::RegisterBigFileCommands,    // bigfile, compact
 };
 
 }  // namespace

@@ -256,6 +256,7 @@ void MainWindow::BuildMenus() {
   Govern(ModeCommand::kFileSaveAs, command(Command::kSaveBookAs));
   file->addAction(command(Command::kImport));
   AddPublishExeCommand(file);
+  AddBigFileCommands(file);
   file->addSeparator();
   file->addAction(command(Command::kExit));
 

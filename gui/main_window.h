@@ -329,6 +329,8 @@ class MainWindow : public QMainWindow {
   // button's place).
   void Govern(ModeCommand rule, QAction* place) { mode_actions_[rule].push_back(place); }
   void AddPublishExeCommand(QMenu* file);
+  // Big-file mode: switching it and compacting the data (main_window_bigfile.cc).
+  void AddBigFileCommands(QMenu* file);
   void HideFileCommandsOfCarriedBook();
   QAction* publish_exe_ = nullptr;
   bool carried_book_ = false;  // the open book is carried by this program's file

@@ -176,4 +176,12 @@ inline std::string NoSuchAnnotationMessage(const std::string& name) {
 }
 inline constexpr std::string_view kRunLinkedProgramQuestion = "链接指向一个程序，是否运行它?\n";
 
+// Big-file mode.
+inline constexpr std::string_view kBigFileNeedsSavedBookMessage = "请先保存文件，再改变数据管理方式!";
+inline constexpr std::string_view kCompactSpaceQuestion =
+    "整理前请确保硬盘剩余空间是整理文件及文件大小总和的两位以上!确定有足够的空间？";
+inline std::string CompactedSpaceMessage(uint64_t bytes) {
+  return "大约整理出空间：" + std::to_string((bytes + 512 * 1024) / (1024 * 1024)) + "M";
+}
+
 }  // namespace mz

@@ -12,6 +12,8 @@
 #include "app/startup.h"
 #include "catalogue/catalogue_lines.h"
 #include "documents/rich_text_store.h"
+#include "storage/big_file_book.h"
+#include "storage/big_file_folder.h"
 #include "storage/book_backup.h"
 #include "storage/book_reader.h"
 #include "storage/bookmark_marks.h"
@@ -157,6 +159,8 @@ void Workbench::ResetBook() {
   last_save_failed_ = false;
   data_in_doubt_ = false;
   bookmarks_changed_ = false;
+  working_.ClearStoreRedirect();
+  entry_limit_.set_big_file_mode(false);
   sources_ = EntryDataSources{};
   for (Store store : kAllStores) {
     sources_.stores[static_cast<size_t>(store)] = working_.StorePath(store);
@@ -214,6 +218,17 @@ Status Workbench::LoadBook(const fs::path& path, uint64_t start, bool browse) {
       options.resource_root = browse_root_;
     }
   }
+  // A big-file book reads and appends its data in the data folder beside it.
+  const bool big_file = !browse && start == 0 && IsBigFileBook(path);
+  if (big_file) {
+    if (Status data = OpenBigFileFolder(path); !data.ok()) {
+      progress_.Finish();
+      prompts_.Tell(data.message());
+      ResetBook();
+      return data.Shown();
+    }
+  }
+  options.big_file_mode = big_file;
   Result<LoadedBook> loaded = mz::LoadBook(path, options);
   progress_.Finish();
   if (!loaded.ok()) {
@@ -253,6 +268,9 @@ Status Workbench::LoadBook(const fs::path& path, uint64_t start, bool browse) {
   book_identity_ = loaded->identity;
   sources_.book_file = path;
   sources_.layout = loaded->layout;
+  if (big_file) {
+    UseBigFileData(path);
+  }
   LoadUpgradeFiles();
   SetChangeState(ChangeState::kSaved);
   entry_limit_.NoteBookFileOpened();
@@ -442,7 +460,12 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
                           blocks_.settings);
   }
   WriteRequest request = WriteRequestFor(path, mode);
-  Result<WrittenBook> written = WriteBook(request);
+  request.becomes_book_file = mode == WriterMode::kSave || same_target;
+  // A big-file book saved to its own file writes only its index.
+  const bool big_file = blocks_.header.big_file_mode();
+  Result<WrittenBook> written = big_file && same_target
+                                    ? WriteBigFileIndex(request, BigFileFolder(path))
+                                    : WriteBook(request);
   if (!written.ok()) {
     data_in_doubt_ = true;
     progress_.Finish();
@@ -453,8 +476,9 @@ Status Workbench::SaveTo(const fs::path& path, WriterMode mode) {
     prompts_.Tell(message);
     return failure.WithMessage(message).Shown();
   }
-  // Every piece now lives in the stores; the records say so.
+  // The records point into the stores and, for what was not edited, into the new file.
   blocks_.header = written->blocks.header;
+  blocks_.header.set_big_file_mode(big_file);  // a copy saved elsewhere leaves the book as it is
   blocks_.settings = written->blocks.settings;
   if (mode == WriterMode::kSave || same_target) {
     book_path_ = path;

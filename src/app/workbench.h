@@ -223,6 +223,15 @@ class Workbench {
   // successful save the book is "saved" and, for writer mode 0, `path` is its file.
   Status SaveTo(const std::filesystem::path& path, WriterMode mode);
 
+  // Big-file mode (workbench_bigfile.cc): the book's data lives for good in the data
+  // folder beside it and a save writes only the index. Switching saves a changed book
+  // first, switches the book file on disk and opens it again; compacting asks first,
+  // then rewrites the data files with the live data only and opens the book again. Every
+  // refusal or failure is shown to the user and returned.
+  bool big_file_mode() const { return blocks_.header.big_file_mode(); }
+  Status SwitchBigFileMode(bool on);
+  Status CompactBigFileCommand();
+
   // Publishes the open book as an e-book executable at `target`, opening in `mode`
   // (workbench_executable.cc): the book as it stands, unsaved edits included, as a save
   // would write it. Refuses an empty catalogue; every failure is shown to the user and
@@ -282,6 +291,8 @@ class Workbench {
 
  private:
   void ResetBook();
+  // Points the stores, the data sources and the limits at a big-file book's data folder.
+  void UseBigFileData(const std::filesystem::path& book);
   // The copies of the software settings and the window state a save puts into the
   // book settings record.
   void TakeSaveSnapshot();

@@ -153,7 +153,9 @@ WorkingFolder::WorkingFolder(WorkingFolder&& other) noexcept
     : root_(std::move(other.root_)),
       name_(std::move(other.name_)),
       path_(std::move(other.path_)),
-      lock_fd_(std::exchange(other.lock_fd_, -1)) {
+      lock_fd_(std::exchange(other.lock_fd_, -1)),
+      redirected_(std::move(other.redirected_)),
+      is_redirected_(other.is_redirected_) {
 }
 
 WorkingFolder& WorkingFolder::operator=(WorkingFolder&& other) noexcept {
@@ -165,6 +167,8 @@ WorkingFolder& WorkingFolder::operator=(WorkingFolder&& other) noexcept {
     name_ = std::move(other.name_);
     path_ = std::move(other.path_);
     lock_fd_ = std::exchange(other.lock_fd_, -1);
+    redirected_ = std::move(other.redirected_);
+    is_redirected_ = other.is_redirected_;
   }
   return *this;
 }
@@ -176,12 +180,15 @@ WorkingFolder::~WorkingFolder() {
 }
 
 std::filesystem::path WorkingFolder::StorePath(Store store) const {
+  if (is_redirected_) {
+    return redirected_[static_cast<size_t>(store)];
+  }
   return path_ / StoreFileName(store, name_);
 }
 
 Status WorkingFolder::TruncateStores() const {
   for (Store store : kAllStores) {
-    if (Status status = DataStore(StorePath(store)).Truncate(); !status.ok()) {
+    if (Status status = DataStore(path_ / StoreFileName(store, name_)).Truncate(); !status.ok()) {
       return status;
     }
   }

@@ -76,7 +76,16 @@ class WorkingFolder {
   const std::string& name() const { return name_; }
   const std::filesystem::path& path() const { return path_; }
 
+  // Where edits of the open book append: the folder's own store files, or the data
+  // files of a big-file book while its stores are redirected there.
   std::filesystem::path StorePath(Store store) const;
+  // Points StorePath at other files (a big-file book's data files) until
+  // ClearStoreRedirect. TruncateStores always empties the folder's own files.
+  void RedirectStores(const std::array<std::filesystem::path, kAllStores.size()>& files) {
+    redirected_ = files;
+    is_redirected_ = true;
+  }
+  void ClearStoreRedirect() { is_redirected_ = false; }
   std::filesystem::path FilePath(std::string_view file_name) const { return path_ / file_name; }
 
   // Empties all five stores (creating missing ones), as when a book is created or
@@ -90,6 +99,8 @@ class WorkingFolder {
   std::string name_;
   std::filesystem::path path_;
   int lock_fd_ = -1;  // the folder itself, held with a shared flock
+  std::array<std::filesystem::path, kAllStores.size()> redirected_;
+  bool is_redirected_ = false;
 };
 
 // Whether some live instance holds the working folder at `path`. Takes no lock that
