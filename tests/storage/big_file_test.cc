@@ -34,6 +34,7 @@ const LocalTime kNow{2024, 5, 6, 7, 8, 9, 10};
 class BookFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    fs::create_directories(temp_.path() / "root");
     Result<WorkingFolder> folder = WorkingFolder::Create(temp_.path() / "root", kNow);
     ASSERT_TRUE(folder.ok()) << folder.status().message();
     working_.emplace(std::move(*folder));
