@@ -648,6 +648,8 @@ EntryRecord BookWriter::WrittenRecord(const EntryRecord& record, const EntryPlan
   tables.pos = plan.attachments > 0 ? static_cast<uint32_t>(tables_offset) : 0;
   tables_offset += uint64_t{plan.attachments} * kAttachmentRecordSize;
   written.set_piece(EntryPiece::kAttachments, tables);
+  // Flags are written as every save has written them, wherever the piece came from.
+  written.SetLocationFlagsToStores();
   return written;
 }
 

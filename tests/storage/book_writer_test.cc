@@ -398,12 +398,11 @@ TEST_F(BookWriterTest, LeavesWorkingBackupSaveLogAndEditedPiecesInTheStores) {
   ASSERT_TRUE(WriteBook(request).ok());
 
   for (const WriterEntry& entry : request.entries) {
-    const EntryRecord& record = *entry.record;
-    EXPECT_EQ(record.content_location(), 1);
-    EXPECT_EQ(record.link_location(), 1);
-    EXPECT_EQ(record.music_location(), 1);
-    EXPECT_EQ(record.attachment_location(), 1);
-    EXPECT_EQ(record.summary_location(), 1);
+    for (EntryPiece piece : kAllEntryPieces) {
+      if (entry.record->has_piece(piece)) {
+        EXPECT_EQ(entry.record->piece(piece).location, kInStore);
+      }
+    }
   }
   // The working backup: the header, the records as after the save (here all pointing
   // into the stores), the catalogue block, the records once more and the book's path.
