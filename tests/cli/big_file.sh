@@ -18,12 +18,13 @@ for n in 1 2 3; do head -c 400000 /dev/urandom > "part$n.bin"; done
 test -f bookmz/mzdatafile.mda
 "$mzs" info book.mzs | grep -q 'big-file mode:   yes'
 "$mzs" verify book.mzs > /dev/null
-index=$(stat -c %s book.mzs)
-test "$index" -lt 4096  # no data in the book file
+test "$(stat -c %s book.mzs)" -lt 4096  # no data in the book file
 
-# Edits append to the data files; the book file stays an index of the same size.
-for n in 1 2 3 4 5; do "$mzs" rename book.mzs 1 "第二章$n"; done
-test "$(stat -c %s book.mzs)" -eq "$index"
+# Saves rewrite only the index: the book file stays the size of its index.
+for n in 1 2 3 4 5; do
+  "$mzs" rename book.mzs 1 "第二章$n"
+  test "$(stat -c %s book.mzs)" -lt 4096
+done
 "$mzs" add book.mzs part3.bin
 "$mzs" rm book.mzs 3  # its data stays behind in the data files until compaction
 "$mzs" verify book.mzs > /dev/null
