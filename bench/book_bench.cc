@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -194,6 +195,14 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// CPU time of this thread: on a loaded machine the wall clock also counts the time the
+// thread waited for a core, which the pairs do not share evenly.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t n = values.size();
@@ -213,22 +222,29 @@ void BM_OpenAgainstRead(benchmark::State& state) {
   std::vector<double> opens;
   std::vector<double> reads;
   std::vector<double> ratios;
+  std::vector<double> cpu_ratios;
   for (auto _ : state) {
     auto started = std::chrono::steady_clock::now();
+    double cpu_started = ThreadSeconds();
     benchmark::DoNotOptimize(ReadOpenedBytes(fixture.book, *header, buffer));
     const double read = Seconds(started);
+    const double read_cpu = ThreadSeconds() - cpu_started;
     started = std::chrono::steady_clock::now();
+    cpu_started = ThreadSeconds();
     auto loaded = LoadBook(fixture.book, LoadOptions{});
     benchmark::DoNotOptimize(loaded.ok());
     const double open = Seconds(started);
+    const double open_cpu = ThreadSeconds() - cpu_started;
     state.SetIterationTime(open);
     opens.push_back(open);
     reads.push_back(read);
     ratios.push_back(open / read);
+    cpu_ratios.push_back(open_cpu / read_cpu);
   }
   state.counters["open_ms"] = Median(opens) * 1e3;
   state.counters["read_ms"] = Median(reads) * 1e3;
   state.counters["open_per_read"] = Median(ratios);
+  state.counters["cpu_open_per_read"] = Median(cpu_ratios);
 }
 
 void BM_SaveUnchanged(benchmark::State& state) {
@@ -346,6 +362,8 @@ int main(int argc, char** argv) {
   if (reporter.counter("open_per_read") > 0) {
     std::printf("open / raw read of the same bytes: %.2fx (median of paired runs; target 3x)\n",
                 reporter.counter("open_per_read"));
+    std::printf("  the same in CPU time of the thread:  %.2fx\n",
+                reporter.counter("cpu_open_per_read"));
   }
   if (cp > 0) {
     std::printf("unchanged save / cp:               %.2fx (target 2.5x)\n", save / cp);
