@@ -51,18 +51,21 @@ export XDG_CONFIG_HOME=$work/config
 export TMPDIR=$work
 export QT_QPA_PLATFORM=xcb
 
-# Seconds from the start to the reported first paint, for one start with arguments "$@".
+# Seconds from the start to the reported first paint, for one start with arguments "$@",
+# then the CPU seconds (user + system) of the whole run, which ends right after that
+# paint: on a loaded machine the wall clock also counts the waits for a core.
 first_paint() {
-  local started reported
+  local started reported cpu
   started=$(date +%s.%N)
-  MZBOOK_FIRST_PAINT_REPORT=1 timeout 120 "$mzbook" "$@" > /dev/null 2> "$work/err" || true
+  cpu=$( { TIMEFORMAT='%U %S'; time MZBOOK_FIRST_PAINT_REPORT=1 timeout 120 "$mzbook" "$@" \
+           > /dev/null 2> "$work/err" || true; } 2>&1 | awk '{ print $1 + $2 }')
   reported=$(sed -n 's/^first-paint //p' "$work/err" | head -n 1)
   if [[ -z "$reported" ]]; then
     echo "no first paint reported; the program said:" >&2
     tail -n 5 "$work/err" >&2
     return 1
   fi
-  awk -v a="$reported" -v b="$started" 'BEGIN { printf "%.4f\n", a - b }' 
+  awk -v a="$reported" -v b="$started" -v c="$cpu" 'BEGIN { printf "%.4f %.4f\n", a - b, c }'
 }
 
 median() {
@@ -73,12 +76,15 @@ measure() {
   local label=$1
   shift
   first_paint "$@" > /dev/null  # not counted
-  local times=()
+  local times=() cpus=() result
   for _ in $(seq "$runs"); do
-    times+=("$(first_paint "$@")")
+    result=$(first_paint "$@")
+    times+=("${result% *}")
+    cpus+=("${result#* }")
   done
-  printf '%-24s median %.3f s  (runs: %s)\n' "$label" \
-    "$(printf '%s\n' "${times[@]}" | median)" "$(printf '%.2f ' "${times[@]}")"
+  printf '%-22s median %.3f s, CPU %.3f s  (runs: %s)\n' "$label" \
+    "$(printf '%s\n' "${times[@]}" | median)" "$(printf '%s\n' "${cpus[@]}" | median)" \
+    "$(printf '%.2f ' "${times[@]}")"
 }
 
 echo "first window of $mzbook, $runs starts each:"
