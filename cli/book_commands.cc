@@ -11,6 +11,7 @@
 #include "storage/entry_data.h"
 #include "storage/folder_pack.h"
 #include "storage/password_block.h"
+#include "verify_entries.h"
 
 namespace mz::cli {
 namespace {
@@ -88,25 +89,6 @@ std::string KindName(const EntryRecord& record) {
 }
 
 // Checks that one piece of an entry decodes; returns the problem, empty when fine.
-std::string CheckPiece(const EntryRecord& record, EntryPiece piece, const EntryDataSources& sources,
-                       const fs::path& scratch) {
-  const bool pack =
-      record.document_kind() == DocumentKind::kWebPageFolder &&
-      (piece == EntryPiece::kContent ||
-       (piece == EntryPiece::kLink && record.content_form() == ContentForm::kStored)) &&
-      record.compression_state() != CompressionState::kNoneCompressed &&
-      record.compression_state() != CompressionState::kMusicCompressed;
-  if (pack) {
-    Result<fs::path> main_file = UnpackEntryPiece(record, piece, sources, scratch);
-    std::error_code ignored;
-    fs::remove_all(scratch, ignored);
-    return main_file.ok() ? std::string() : main_file.status().message();
-  }
-  DiscardSink sink;
-  const Status status = DecodeEntryPiece(record, piece, sources, sink);
-  return status.ok() ? std::string() : status.message();
-}
-
 constexpr std::string_view kTrailerDamaged =
     "文件末尾的图书头副本缺失或与图书头不符（文件被截断？）";
 
@@ -209,7 +191,7 @@ int RunTree(const fs::path& book) {
   return kExitOk;
 }
 
-int RunVerify(const fs::path& book) {
+int RunVerify(const fs::path& book, size_t threads) {
   Session session;
   if (!session.Start()) {
     return kExitFailed;
@@ -220,40 +202,21 @@ int RunVerify(const fs::path& book) {
   }
   const EntryDataSources sources = opened->Sources(book);
   const fs::path scratch = session.working_path() / "verify";
-  size_t damaged = 0;
   const auto& lines = opened->loaded.lines;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    session.progress().Report("检查 " + std::to_string(i + 1) + "/" + std::to_string(lines.size()));
-    const EntryRecord& record = lines[i].record;
-    struct Check {
-      EntryPiece piece;
-      bool present;
-      const char* name;
-    } checks[] = {
-        {EntryPiece::kContent, record.content_pos() > 0 && record.content_length() > 0, "文档"},
-        {EntryPiece::kLink, record.link_pos() > 0 && record.link_length() > 0, "链接数据"},
-        {EntryPiece::kMusic, record.music_pos() > 0 && record.music_length() > 0, "音乐"},
-        {EntryPiece::kSummary, record.summary_pos() > 0 && record.summary_length() > 0, "摘要"},
-    };
-    const std::string where =
-        "目录 " + std::to_string(i) + "（" + TerminalText(lines[i].name) + "）";
-    for (const Check& check : checks) {
-      if (!check.present) {
-        continue;
-      }
-      const std::string problem = CheckPiece(record, check.piece, sources, scratch);
-      if (!problem.empty()) {
-        ++damaged;
+  size_t damaged = CheckEntries(
+      lines, sources, scratch, threads, [&](size_t i, const std::vector<std::string>& problems) {
+        session.progress().Report("检查 " + std::to_string(i + 1) + "/" +
+                                  std::to_string(lines.size()));
+        if (problems.empty()) {
+          return;
+        }
         session.progress().Finish();
-        std::cerr << "mzs: " << where << ": " << check.name << ": " << problem << '\n';
-      }
-    }
-    if (record.plain_text_length() > 0 && !ReadPlainTextCopy(record, sources).ok()) {
-      ++damaged;
-      session.progress().Finish();
-      std::cerr << "mzs: " << where << ": 纯文本副本已损坏\n";
-    }
-  }
+        const std::string where =
+            "目录 " + std::to_string(i) + "（" + TerminalText(lines[i].name) + "）";
+        for (const std::string& problem : problems) {
+          std::cerr << "mzs: " << where << ": " << problem << '\n';
+        }
+      });
   session.progress().Finish();
   if (opened->loaded.mode == OpeningMode::kNormal && !TrailerIntact(*opened)) {
     ++damaged;
@@ -273,6 +236,7 @@ void RegisterBookCommands(Subcommands& subcommands) {
   struct Options {
     fs::path book;
     bool force = false;
+    size_t threads = 0;  // verify
   };
   auto options = std::make_shared<Options>();
 
@@ -291,11 +255,14 @@ void RegisterBookCommands(Subcommands& subcommands) {
                       "entry hidden in browse mode",
                       [options] { return RunTree(options->book); }),
       options->book);
-  AddBookArgument(subcommands.Add("verify",
-                                  "Check the checksums, that every stored item decodes and that a "
-                                  "normal-mode book ends with its copy of the header",
-                                  [options] { return RunVerify(options->book); }),
-                  options->book);
+  CLI::App* verify = subcommands.Add("verify",
+                                     "Check the checksums, that every stored item decodes and "
+                                     "that a normal-mode book ends with its copy of the header",
+                                     [options] { return RunVerify(options->book, options->threads); });
+  AddBookArgument(verify, options->book);
+  verify->add_option("--threads", options->threads,
+                     "Threads that decode the entries (0, the default: one per core); the "
+                     "report is the same for any number");
 }
 
 }  // namespace mz::cli

@@ -52,19 +52,40 @@ DocumentPane::DocumentPane(QWidget* parent, Workbench& workbench, Prompts& promp
       office_converter_(std::move(office_converter)) {
   rich_text_ = new RichTextPage(this);
   addWidget(rich_text_);
-  BuildWebView();
+  ConnectEditorLinks();
   picture_ = new PictureView(this);
   addWidget(picture_);
-  pdf_ = new PdfPane(this);
-  addWidget(pdf_);
   BuildNoticePage();
 }
 
 DocumentPane::~DocumentPane() {
+  if (web_ == nullptr) {
+    return;
+  }
   // The view does not own its page: the view goes first, then the page it showed.
   QWebEnginePage* page = web_->page();
   delete web_;
   delete page;
+}
+
+QWebEngineView* DocumentPane::web_view() {
+  if (web_ == nullptr) {
+    BuildWebView();
+  }
+  return web_;
+}
+
+FindBar* DocumentPane::find_bar() {
+  web_view();
+  return find_bar_;
+}
+
+PdfPane* DocumentPane::pdf_pane() {
+  if (pdf_ == nullptr) {
+    pdf_ = new PdfPane(this);
+    addWidget(pdf_);
+  }
+  return pdf_;
 }
 
 void DocumentPane::BuildWebView() {
@@ -86,6 +107,9 @@ void DocumentPane::BuildWebView() {
       HighlightKeyword(std::exchange(pending_keyword_, QString()));
     }
   });
+}
+
+void DocumentPane::ConnectEditorLinks() {
   connect(rich_text_, &RichTextPage::LinkClicked, this,
           [this](const RichTextLink& link) { FollowRichTextLink(link); });
   connect(rich_text_, &RichTextPage::HyperlinkRequested, this, [this] { MakeHyperlink(); });
@@ -136,7 +160,9 @@ QString DocumentPane::notice_text() const {
 void DocumentPane::Show(NodeHandle node, const EntryDisplay& display, bool editable) {
   shown_ = node;
   note_->hide();
-  find_bar_->hide();
+  if (find_bar_ != nullptr) {
+    find_bar_->hide();
+  }
   switch (display.viewer) {
     case Viewer::kRichText:
       rich_text_->Load(display.text.value_or(rich::RichText{}), display.plain_text,
@@ -155,8 +181,8 @@ void DocumentPane::Show(NodeHandle node, const EntryDisplay& display, bool edita
       setCurrentWidget(rich_text_);
       break;
     case Viewer::kWebPage:
-      web_->setUrl(display.address.empty() ? QUrl::fromLocalFile(PathText(display.file))
-                                           : QUrl(ToQString(display.address)));
+      web_view()->setUrl(display.address.empty() ? QUrl::fromLocalFile(PathText(display.file))
+                                                 : QUrl(ToQString(display.address)));
       setCurrentWidget(web_page_);
       break;
     case Viewer::kPicture:
@@ -197,7 +223,7 @@ void DocumentPane::ShowNotice(const QString& text, bool offer_export) {
 
 void DocumentPane::ShowPdf(const fs::path& file, const PdfSettings& settings) {
   // In front before loading, so that the first fit is computed at the pane's real size.
-  setCurrentWidget(pdf_);
+  setCurrentWidget(pdf_pane());
   pdf_->Load(PathText(file), settings);
 }
 
@@ -302,7 +328,7 @@ void DocumentPane::ShowWebAddress(const QUrl& address) {
     return;
   }
   note_->hide();
-  find_bar_->hide();
+  find_bar()->hide();
   web_->setUrl(address);
   setCurrentWidget(web_page_);
 }

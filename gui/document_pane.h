@@ -83,16 +83,25 @@ class DocumentPane : public QStackedWidget {
   QString annotation_text() const;
   // Opens the find bar under a shown web page.
   void ShowFindBar();
-  FindBar* find_bar() { return find_bar_; }
+
+  // The web engine and the PDF view are made when the first entry that needs them is
+  // shown (or when one of these asks for them), so that a window that shows neither
+  // starts without them; once made they stay for the pane's life.
+  FindBar* find_bar();
+  QWebEngineView* web_view();
+  QPdfDocument* pdf_document() { return pdf_pane()->document(); }
+  PdfPane* pdf_pane();
+  // Whether the web view, the PDF view have been made.
+  bool has_web_view() const { return web_ != nullptr; }
+  bool has_pdf_pane() const { return pdf_ != nullptr; }
 
   RichTextPage* rich_text_page() { return rich_text_; }
   PictureView* picture_view() { return picture_; }
-  QWebEngineView* web_view() { return web_; }
-  QPdfDocument* pdf_document() { return pdf_->document(); }
-  PdfPane* pdf_pane() { return pdf_; }
 
  private:
   void BuildWebView();
+  // The editor's link signals and the annotation panel.
+  void ConnectEditorLinks();
   void BuildNoticePage();
   // The PDF pane in front with `file`, shown with `settings` (page layout and zoom).
   void ShowPdf(const std::filesystem::path& file, const PdfSettings& settings);

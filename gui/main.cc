@@ -23,6 +23,7 @@
 #include "app/support_files.h"
 #include "base/clock.h"
 #include "display_hold.h"
+#include "first_paint_report.h"
 #include "help_window.h"
 #include "main_window.h"
 #include "qt_text.h"
@@ -198,6 +199,10 @@ int main(int argc, char** argv) {
   QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,
                    [&window](QSessionManager& manager) { window.AnswerSessionEnd(manager); },
                    Qt::DirectConnection);
+  // Start-up measurement (bench/first_window.sh): the first paint ends the program.
+  mz::gui::FirstPaintReport first_paint(&window);
+  QObject::connect(&first_paint, &mz::gui::FirstPaintReport::Reported, &window,
+                   [&window] { window.EndWithoutQuestions(); });
   // Captions handed over by later starts with the same book.
   std::unique_ptr<QSocketNotifier> notifier;
   if (start.ok() && start->channel) {

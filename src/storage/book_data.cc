@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "storage/catalogue_text.h"
+
 namespace mz {
 
 Result<FileIdentity> IdentifyFile(const std::filesystem::path& path) {
@@ -38,26 +40,11 @@ std::string FormatCatalogueText(const std::vector<CatalogueLine>& lines) {
 std::vector<std::pair<uint32_t, std::string>> ParseCatalogueText(std::string_view text,
                                                                  size_t max_lines) {
   std::vector<std::pair<uint32_t, std::string>> lines;
-  uint32_t previous_depth = 0;
-  while (!text.empty() && lines.size() < max_lines) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') {
-      line.remove_suffix(1);
-    }
-    uint32_t depth = 0;
-    while (depth < line.size() && line[depth] == '\t') {
-      ++depth;
-    }
-    line.remove_prefix(depth);
-    if (lines.empty()) {
-      depth = 0;
-    } else if (depth > previous_depth + 1) {
-      depth = previous_depth + 1;
-    }
-    previous_depth = depth;
-    lines.emplace_back(depth, std::string(line));
+  CatalogueTextReader reader(text);
+  uint32_t depth = 0;
+  std::string_view name;
+  while (lines.size() < max_lines && reader.Next(&depth, &name)) {
+    lines.emplace_back(depth, std::string(name));
   }
   return lines;
 }

@@ -6,11 +6,13 @@
 #include "base/clock.h"
 #include "base/coding.h"
 #include "base/gbk.h"
+#include "base/memory_advice.h"
 #include "base/random.h"
 #include "base/short_string.h"
 #include "storage/block_codec.h"
 #include "storage/byte_io.h"
 #include "storage/carried_book.h"
+#include "storage/catalogue_text.h"
 #include "storage/folder_pack.h"
 
 namespace mz {
@@ -137,6 +139,34 @@ void CompleteRecord(EntryRecord& record, RandomSource& random) {
   bytes[246] = 0;
   if (bytes[214] > 20) {
     bytes[214] = static_cast<uint8_t>(random.Between(31, 230));
+  }
+}
+
+// What the loader does to every record it reads, and what it needs for that.
+struct RecordFixes {
+  std::string_view version;  // the writer version of the book
+  bool older_records;        // records of a writer older than today's need completing
+  bool reading_only;         // the book opens read-only or in browse mode
+  bool big_file_mode;        // location flags name the stores instead of the book
+  RandomSource& random;
+  LocalTime now;
+};
+
+void FixRecord(EntryRecord& record, const RecordFixes& fixes) {
+  if (fixes.older_records) {
+    CompleteOlderRecord(record, fixes.version, fixes.random, fixes.now);
+  }
+  CompleteRecord(record, fixes.random);
+  if (fixes.big_file_mode) {
+    record.SetLocationFlagsToStores();
+  } else {
+    record.ClearLocationFlags();
+  }
+  const DocumentKind kind = record.document_kind();
+  if (fixes.reading_only &&
+      (kind == DocumentKind::kWordDocument || kind == DocumentKind::kExcelWorkbook ||
+       kind == DocumentKind::kPresentation)) {
+    record.set_internal_files_link_mark(true);
   }
 }
 
@@ -383,19 +413,21 @@ Result<LoadedBook> LoadBook(const ByteSource& source, const fs::path& file,
       }
     }
   }
-  // A damaged text may hold more lines than the book has entries; they name nothing.
-  auto names = ParseCatalogueText(catalogue, header.entry_count());
-
-  // The entry records, read slice by slice into one reused buffer.
+  // The entry records, read slice by slice into one reused buffer and each built in
+  // its place in the list, named by the catalogue text line of the same index. A
+  // damaged text may hold more lines than the book has entries (they name nothing) or
+  // fewer (the entries past its end are nameless at the depth before them).
   const uint64_t count = header.entry_count();
   if (count * record_size > source.size()) {
     return StepError(Status::Damaged(std::string(kBookDamagedMessage)), kStepRecords);
   }
-  RandomSource& random = SystemRandom();
-  const LocalTime now = LocalTime::Now();
-  constexpr uint64_t kRecordsPerSlice = 512;
-  const bool older_records = VersionBelow(version, kNewestOlderRecords);
+  const RecordFixes fixes{version, VersionBelow(version, kNewestOlderRecords), reading_only,
+                          options.big_file_mode, SystemRandom(), LocalTime::Now()};
+  CatalogueTextReader names(catalogue);
+  constexpr uint64_t kRecordsPerSlice = 1024;
   loaded.lines.reserve(count);
+  // Every byte of the list is written below.
+  PrepareForFilling(loaded.lines.data(), count * sizeof(CatalogueLine));
   for (uint64_t first = 0; first < count; first += kRecordsPerSlice) {
     const uint64_t slice = std::min(kRecordsPerSlice, count - first);
     if (Status read =
@@ -403,33 +435,17 @@ Result<LoadedBook> LoadBook(const ByteSource& source, const fs::path& file,
         !read.ok()) {
       return StepError(read, kStepRecords);
     }
-    for (uint64_t k = 0; k < slice; ++k) {
-      const uint64_t i = first + k;
-      uint32_t depth = i > 0 ? loaded.lines[i - 1].depth : 0;  // a damaged text: nameless
-      std::string name;
-      if (i < names.size()) {
-        depth = names[i].first;
-        name = std::move(names[i].second);
-      }
-      CatalogueLine& line = loaded.lines.emplace_back(CatalogueLine{
-          depth, std::move(name),
-          EntryRecord::FromBytes(std::span(
-              reinterpret_cast<const uint8_t*>(bytes.data()) + k * record_size, record_size))});
-      if (older_records) {
-        CompleteOlderRecord(line.record, version, random, now);
-      }
-      CompleteRecord(line.record, random);
-      if (options.big_file_mode) {
-        line.record.SetLocationFlagsToStores();
-      } else {
-        line.record.ClearLocationFlags();
-      }
-      const DocumentKind kind = line.record.document_kind();
-      if (reading_only &&
-          (kind == DocumentKind::kWordDocument || kind == DocumentKind::kExcelWorkbook ||
-           kind == DocumentKind::kPresentation)) {
-        line.record.set_internal_files_link_mark(true);
-      }
+    const auto* stored = reinterpret_cast<const uint8_t*>(bytes.data());
+    for (uint64_t k = 0; k < slice; ++k, stored += record_size) {
+      uint32_t depth = loaded.lines.empty() ? 0 : loaded.lines.back().depth;
+      std::string_view name;
+      names.Next(&depth, &name);
+      CatalogueLine& line = loaded.lines.emplace_back();
+      line.depth = depth;
+      line.name.assign(name);
+      // A record shorter than today's (an older writer) keeps its zero tail.
+      std::copy_n(stored, record_size, line.record.mutable_bytes().begin());
+      FixRecord(line.record, fixes);
     }
   }
 

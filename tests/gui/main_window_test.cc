@@ -115,6 +115,9 @@ TEST_F(MainWindowTest, EachEntryShowsInItsView) {
       QStringLiteral("这是一本示例电子书")));
   EXPECT_GT(ColourCount(PaneImage()), 8) << "Chinese text is drawn";
   Screenshot("02-rich-text");
+  // The web engine and the PDF view wait for the first entry that needs them.
+  EXPECT_FALSE(window_->document_pane()->has_web_view());
+  EXPECT_FALSE(window_->document_pane()->has_pdf_pane());
 
   // 1: the web page with its picture.
   window_->SelectEntry(1);
@@ -143,6 +146,9 @@ TEST_F(MainWindowTest, EachEntryShowsInItsView) {
   QApplication::processEvents();
   EXPECT_TRUE(window_->location_bar()->text().contains(QStringLiteral("前言")));
   Screenshot("03-web-page");
+
+  EXPECT_TRUE(window_->document_pane()->has_web_view());
+  EXPECT_FALSE(window_->document_pane()->has_pdf_pane());
 
   // 2: the picture.
   window_->SelectEntry(2);
