@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "app/catalogue_editor.h"
 #include "app/messages.h"
@@ -123,8 +124,12 @@ struct PreparedFile {
   fs::path scratch;  // the file's own scratch folder, removed once it is placed
 
   PreparedFile() = default;
-  PreparedFile(PreparedFile&&) = default;
-  PreparedFile& operator=(PreparedFile&&) = default;
+  // A moved-from file owns no scratch folder any more: only the last owner removes it.
+  PreparedFile(PreparedFile&& other) noexcept
+      : entry(std::move(other.entry)),
+        item(std::move(other.item)),
+        scratch(std::exchange(other.scratch, fs::path())) {}
+  PreparedFile& operator=(PreparedFile&&) = delete;
   ~PreparedFile() {
     item.reset();
     if (!scratch.empty()) {
