@@ -260,15 +260,18 @@ class Importer final : public FolderVisitor {
     std::error_code error;
     const uintmax_t size = fs::file_size(file, error);
     step.bytes = error ? 0 : size;
-    if (!options_.as_outside_link) {
-      // Links go into the link store as they are placed; stored files are encoded ahead.
-      const uint64_t seed =
-          (uint64_t{random_.Below(0xFFFFFFFFu)} << 32) | random_.Below(0xFFFFFFFFu);
+    // Every file's random numbers come from a seed drawn here, in walk order.
+    step.seed = (uint64_t{random_.Below(0xFFFFFFFFu)} << 32) | random_.Below(0xFFFFFFFFu);
+    // Links go into the link store as they are placed, and large files are streamed into
+    // the store by the importing thread (telling how far they have been read); other
+    // files are encoded ahead.
+    if (!options_.as_outside_link && step.bytes <= kItemMemory) {
       const fs::path scratch = workbench_.working_folder().path() / "tmp" /
                                ("import" + std::to_string(++prepared_count_));
-      step.prepared = pool_->Submit<PreparedFile>([file, scratch, options = options_, seed] {
-        return PrepareFile(file, scratch, options, seed);
-      });
+      step.prepared =
+          pool_->Submit<PreparedFile>([file, scratch, options = options_, seed = step.seed] {
+            return PrepareFile(file, scratch, options, seed);
+          });
     }
     Push(std::move(step));
     return !Stopped();
@@ -308,6 +311,7 @@ class Importer final : public FolderVisitor {
     StepKind kind = StepKind::kFile;
     fs::path path;
     uint64_t bytes = 0;                  // a file's size on disk
+    uint64_t seed = 0;                   // a file's random numbers
     std::future<PreparedFile> prepared;  // a stored file, being encoded
     EntryRecord folder_record;           // a folder's entry, made as it is entered
   };
@@ -394,10 +398,11 @@ class Importer final : public FolderVisitor {
     const fs::path& file = step.path;
     progress_.Report("文件：" + file.filename().string());
     std::vector<RefusedReference> refused;
+    SeededRandom seeded(step.seed);
     Result<NodeHandle> node = step.prepared.valid()
                                   ? PlacePrepared(file, step.prepared.get(), &refused)
                                   : AddFileEntryQuietly(workbench_, file, position_, reference_,
-                                                        options_, random_, &refused);
+                                                        options_, seeded, &refused);
     for (const RefusedReference& reference : refused) {
       Log(file, "网页引用的文件 " + reference.target.string() +
                     " 不在网页所在文件夹或导入的文件夹内，未复制（引用 " + reference.value +
