@@ -2,7 +2,9 @@
 
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QStyledItemDelegate>
+#include <QUrl>
 
 namespace mz::gui {
 namespace {
@@ -72,10 +74,51 @@ DropPoint CatalogueView::DropPointAt(const QPoint& position, QTreeWidgetItem** t
   return position.x() < label_start ? DropPoint::kBeforeNode : DropPoint::kOnLabel;
 }
 
+namespace {
+
+// The local files and folders a drag from outside carries; empty for anything else.
+QStringList DroppedPaths(const QMimeData* data) {
+  QStringList paths;
+  if (data == nullptr || !data->hasUrls()) {
+    return paths;
+  }
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) {
+      paths.push_back(url.toLocalFile());
+    }
+  }
+  return paths;
+}
+
+}  // namespace
+
+void CatalogueView::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->source() == nullptr && !DroppedPaths(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+    return;
+  }
+  QTreeWidget::dragEnterEvent(event);
+}
+
+void CatalogueView::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->source() == nullptr && !DroppedPaths(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+    return;
+  }
+  QTreeWidget::dragMoveEvent(event);
+}
+
 void CatalogueView::dropEvent(QDropEvent* event) {
   // The widget never moves items itself: the catalogue decides and the tree is rebuilt.
   event->setDropAction(Qt::IgnoreAction);
   event->accept();
+  if (const QStringList paths = DroppedPaths(event->mimeData());
+      event->source() == nullptr && !paths.isEmpty()) {
+    QTreeWidgetItem* target = nullptr;
+    const DropPoint point = DropPointAt(event->position().toPoint(), &target);
+    emit FilesDropped(paths, HandleOf(target), point);
+    return;
+  }
   if (event->source() != nullptr && event->source() != this) {
     return;  // a drag from another widget is not a move in the catalogue
   }

@@ -27,9 +27,14 @@ class CatalogueView : public QTreeWidget {
  signals:
   void DropRequested(mz::NodeHandle dragged, mz::NodeHandle target, mz::DropPoint point);
   void RenameRequested(mz::NodeHandle node, const QString& name);
+  // Files or folders of the desktop dropped on the tree (local paths), to be imported
+  // where `point` says relative to `target`.
+  void FilesDropped(const QStringList& paths, mz::NodeHandle target, mz::DropPoint point);
 
  protected:
   void dropEvent(QDropEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
 };
 
 }  // namespace mz::gui

@@ -97,6 +97,7 @@ MainWindow::MainWindow(WorkingFolder working, WindowSetup setup)
   BuildSettingsMenu();
   BuildToolbar();
   BuildPanes();
+  BuildTransferCommands();
   resize(1100, 720);
   RestorePlacement();
   ApplySettings();

@@ -23,6 +23,7 @@
 #include "app/book_settings_display.h"
 #include "app/catalogue_editor.h"
 #include "app/entry_display.h"
+#include "app/entry_conversion.h"
 #include "app/import_files.h"
 #include "app/language.h"
 #include "app/mode_commands.h"
@@ -195,6 +196,23 @@ class MainWindow : public QMainWindow {
   ImportedFiles ImportPathsCommand(const std::vector<std::filesystem::path>& paths,
                                    FileImport import);
   ImportPanel* import_panel() const { return import_panel_; }
+  // As ImportPathsCommand, placed against import.reference (not the current entry).
+  ImportedFiles RunImport(const std::vector<std::filesystem::path>& paths, FileImport import);
+  OfficeConverter WindowOfficeConverter() const;
+
+  // --- Conversions, dropped files, branches, backups (main_window_transfer.cc) ---
+  // The entry menu's conversions of the current entry's document, copy and paste of
+  // branches, saving a branch as a book, merging a book; the file menu's backup and
+  // recovery; files dropped on the catalogue imported where they fall.
+  void BuildTransferCommands();
+  void ConvertCommand(ConversionTarget target);
+  ImportedFiles ImportDroppedFiles(const QStringList& paths, NodeHandle target, DropPoint point);
+  void CopyBranchCommand();
+  void PasteBranchCommand();
+  void SaveBranchCommand();
+  void MergeBookCommand();
+  void BackupCommand();
+  void RecoverCommand();
 
   // --- Publishing (main_window_publish.cc) ---
   // The help-file dialog, the web site, the text exports and the counting tools.

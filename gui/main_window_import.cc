@@ -7,6 +7,7 @@
 
 #include "app/search_index_commands.h"
 #include "catalogue_dialogs.h"
+#include "dialog_folders.h"
 #include "import_dialog.h"
 #include "import_panel.h"
 #include "main_window.h"
@@ -29,15 +30,22 @@ void MainWindow::ImportCommand() {
     import.options.relative_to_folder = workbench_->book_path().parent_path();
   }
   std::vector<fs::path> paths;
+  const DialogFolders folders(setup_.settings.path());
   if (dialog.choice() == ImportDialog::Choice::kFolder) {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("导入文件夹"));
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("导入文件夹"), folders.Last(QStringLiteral("import-folder")));
     if (folder.isEmpty()) {
       return;
     }
+    folders.Remember(QStringLiteral("import-folder"), folder);
     paths.push_back(ToPath(folder));
   } else {
     const QStringList files = QFileDialog::getOpenFileNames(
-        this, QStringLiteral("批量导入文档--选择要导入的文件类型;按住ctrl键可进行多选"));
+        this, QStringLiteral("批量导入文档--选择要导入的文件类型;按住ctrl键可进行多选"),
+        folders.Last(QStringLiteral("import")));
+    if (!files.isEmpty()) {
+      folders.Remember(QStringLiteral("import"), files.front());
+    }
     for (const QString& file : files) {
       paths.push_back(ToPath(file));
     }
@@ -47,21 +55,29 @@ void MainWindow::ImportCommand() {
   }
 }
 
+OfficeConverter MainWindow::WindowOfficeConverter() const {
+  OfficeConverter office;
+  office.program = ToUtf8(setup_.office_converter);
+  office.profile = workbench_->working_folder().path() / "office-profile";
+  return office;
+}
+
 ImportedFiles MainWindow::ImportPathsCommand(const std::vector<fs::path>& paths,
                                              FileImport import) {
+  import.reference = current_;
+  return RunImport(paths, std::move(import));
+}
+
+ImportedFiles MainWindow::RunImport(const std::vector<fs::path>& paths, FileImport import) {
   if (!StoreShownDocument()) {
     return ImportedFiles{{}, Status::Cancelled(), 0};
   }
   const SettingsRecord& settings = settings_record();
-  import.reference = current_;
   import.options.page_title_from_file_name = settings.Switch(settings::kPageImportNameFromFile);
-  import.options.text_title_from_first_line =
-      settings.Switch(settings::kTextImportFirstLineTitle);
+  import.options.text_title_from_first_line = settings.Switch(settings::kTextImportFirstLineTitle);
   ImportLog log(setup_.settings.path() / kImportLogName);
   import.log = &log;
-  OfficeConverter office;
-  office.program = ToUtf8(setup_.office_converter);
-  office.profile = workbench_->working_folder().path() / "office-profile";
+  const OfficeConverter office = WindowOfficeConverter();
   if (!settings.Switch(settings::kNoIndexForWordImport)) {
     import.office = &office;
   }
@@ -71,14 +87,14 @@ ImportedFiles MainWindow::ImportPathsCommand(const std::vector<fs::path>& paths,
   ImportPanel* panel = import_panel_;
   import.on_tally = [panel](const ImportTally& tally) {
     panel->ShowFiles(tally.files_done, tally.files_total);
-  };
-  const ImportedFiles imported = ImportPaths(*workbench_, paths, import, *panel);
-  AfterCatalogueCommand();
-  UpdateTitle();
-  if (const std::string summary = log.Summary(); !summary.empty()) {
-    prompts_.Tell(summary);
-  }
-  return imported;
+};
+const ImportedFiles imported = ImportPaths(*workbench_, paths, import, *panel);
+AfterCatalogueCommand();
+UpdateTitle();
+if (const std::string summary = log.Summary(); !summary.empty()) {
+  prompts_.Tell(summary);
 }
+return imported;
+}  // namespace mz::gui
 
 }  // namespace mz::gui

@@ -11,7 +11,11 @@
 // kind is kept as an archive entry (kind kArchive), to be exported as it is, instead of
 // being shown as rich text it is not.
 //
-// A batch runs the step for each file in order. Each new entry becomes the reference
+// A batch runs the step for each file in order. Files to be stored are encoded on
+// worker threads, a bounded number of files ahead (an item past a few MiB waits in a
+// scratch file, not in memory), while the importing thread places the entries and
+// appends their items to the content store strictly in the order of the walk: the
+// store and the catalogue come out as one thread would make them. Each new entry becomes the reference
 // of the next one, so kSameLevel gives consecutive entries, kChild makes the files
 // consecutive children of the reference (the first as its last child, a parent whose
 // icon is below 3 getting the folder icon) and kBefore puts each file directly before
@@ -68,6 +72,10 @@ struct FileImport {
   const OfficeConverter* office = nullptr;
   // Told after each file.
   std::function<void(const ImportTally&)> on_tally;
+  // Threads that encode (compress) files ahead of the one that appends them to the
+  // store: 0 = one per core; 1 = the importing thread does everything itself. The book
+  // comes out the same either way (the files are placed and appended in order).
+  size_t threads = 0;
 };
 
 // The per-file step for one file at `position` relative to `reference`. A failure of

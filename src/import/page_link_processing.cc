@@ -13,6 +13,7 @@
 #include "base/utf8.h"
 #include "import/folder_walk.h"
 #include "import/store_document.h"
+#include "storage/byte_io.h"
 #include "storage/folder_pack.h"
 
 namespace mz {
@@ -55,9 +56,8 @@ bool MayMarkPicture(ValueKind kind) {
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
-    return static_cast<char>(c < 0x80 ? std::tolower(c) : c);
-  });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(c < 0x80 ? std::tolower(c) : c); });
   return lower;
 }
 
@@ -108,9 +108,12 @@ class PageEncoding {
 };
 
 int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
   return -1;
 }
 
@@ -159,8 +162,11 @@ std::string DecodeCharacterReferences(std::string_view text) {
 bool IsValidUtf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
     const auto lead = static_cast<uint8_t>(bytes[i]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                        : (lead >> 3) == 0x1E ? 4 : 0;
+    const size_t length = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xE  ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 0;
     if (length == 0 || i + length > bytes.size()) {
       return false;
     }
@@ -221,8 +227,8 @@ void CopyFilesFolder(const fs::path& from, const fs::path& to) {
       CopyFilesFolder(it->path(), to / it->path().filename());
     } else if (fs::is_regular_file(status)) {
       std::error_code copy_error;
-      fs::copy_file(it->path(), to / it->path().filename(),
-                    fs::copy_options::overwrite_existing, copy_error);
+      fs::copy_file(it->path(), to / it->path().filename(), fs::copy_options::overwrite_existing,
+                    copy_error);
     }
   }
 }
@@ -273,22 +279,26 @@ class ValueFinder {
     const size_t base = static_cast<size_t>(piece.data - page_.data());
     for (size_t at = lower.find("url("); at != std::string::npos; at = lower.find("url(", at)) {
       size_t start = at + 4;
-      while (start < lower.size() && lower[start] == ' ') ++start;
+      while (start < lower.size() && lower[start] == ' ')
+        ++start;
       FoundValue found;
       found.kind = ValueKind::kBackground;
       found.in_style = true;
       if (start < lower.size() && (lower[start] == '"' || lower[start] == '\'')) {
         const size_t close = lower.find(lower[start], start + 1);
-        if (close == std::string::npos) break;
+        if (close == std::string::npos)
+          break;
         found.offset = base + start + 1;
         found.length = close - start - 1;
         found.quoted = true;
         found.end_of_attribute = base + close + 1;
       } else {
         const size_t close = lower.find(')', start);
-        if (close == std::string::npos) break;
+        if (close == std::string::npos)
+          break;
         size_t end = close;
-        while (end > start && lower[end - 1] == ' ') --end;
+        while (end > start && lower[end - 1] == ' ')
+          --end;
         found.offset = base + start;
         found.length = end - start;
         found.end_of_attribute = base + end;
@@ -340,11 +350,26 @@ class ValueFinder {
 };
 
 // One page's processing.
+// Writes a whole file, through the disk (atomic replacement) or as a scratch copy.
+Status WriteTarget(const fs::path& path, std::string_view bytes, PageTarget kind) {
+  if (kind == PageTarget::kDurable) {
+    return WriteFileAtomically(path, bytes);
+  }
+  Result<FileSink> file = FileSink::Create(path);
+  if (!file.ok()) {
+    return file.status();
+  }
+  if (Status status = file->Write(bytes); !status.ok()) {
+    return status;
+  }
+  return file->Close();
+}
+
 class PageProcessor {
  public:
   PageProcessor(const fs::path& source, const fs::path& target, const fs::path& imported_root,
-                std::string_view page)
-      : source_(source), target_(target), page_(page), encoding_(page) {
+                std::string_view page, PageTarget kind)
+      : source_(source), target_(target), page_(page), encoding_(page), kind_(kind) {
     source_folder_ = CanonicalOrEmpty(fs::absolute(source).parent_path());
     if (!imported_root.empty()) {
       imported_root_ = CanonicalOrEmpty(imported_root);
@@ -352,7 +377,8 @@ class PageProcessor {
     const fs::path source_files = PageFilesFolder(source);
     if (!source_files.empty()) {
       source_files_ = CanonicalOrEmpty(source_files);
-      const std::string form = source_files.filename().string().substr(source.stem().string().size());
+      const std::string form =
+          source_files.filename().string().substr(source.stem().string().size());
       target_files_ = target.parent_path() / (target.stem().string() + form);
     } else {
       target_files_ = target.parent_path() / (target.stem().string() + ".files");
@@ -417,7 +443,7 @@ class PageProcessor {
       for (const std::string& name : found->second) {
         text += name + "\r\n";
       }
-      (void)WriteFileAtomically(list, text);
+      (void)WriteTarget(list, text, kind_);
     }
   }
 
@@ -451,9 +477,11 @@ class PageProcessor {
     size_t start = 0;
     while (start < text->size()) {
       size_t end = text->find('\n', start);
-      if (end == std::string::npos) end = text->size();
+      if (end == std::string::npos)
+        end = text->size();
       std::string name = text->substr(start, end - start);
-      while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.pop_back();
+      while (!name.empty() && (name.back() == '\r' || name.back() == ' '))
+        name.pop_back();
       start = end + 1;
       if (name.empty() || name.find('/') != std::string::npos || name.find("..") == 0 ||
           copied.contains(name)) {
@@ -470,8 +498,10 @@ class PageProcessor {
   // The local file a value names, if any: UTF-8 path, before any checks.
   std::optional<fs::path> LocalPath(std::string_view raw, std::string* fragment) const {
     std::string value = DecodeCharacterReferences(encoding_.ToUtf8(raw));
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+      value.erase(0, 1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+      value.pop_back();
     if (value.empty() || value.front() == '#' || HasOtherScheme(value)) {
       return std::nullopt;
     }
@@ -484,7 +514,8 @@ class PageProcessor {
     }
     if (Lower(value).starts_with("file:")) {
       value.erase(0, 5);
-      while (value.starts_with("//")) value.erase(0, 1);
+      while (value.starts_with("//"))
+        value.erase(0, 1);
     }
     value = DecodePercentEscapes(value);
     std::replace(value.begin(), value.end(), '\\', '/');
@@ -525,8 +556,8 @@ class PageProcessor {
     lists_[std::string(ListFileOf(found.kind))].insert(name);
     if (MayMarkPicture(found.kind)) {
       const std::string extension = Lower(file.extension().string());
-      marked_last_ = extension == ".jpg" || extension == ".gif" || extension == ".bmp" ||
-                     extension == ".png";
+      marked_last_ =
+          extension == ".jpg" || extension == ".gif" || extension == ".bmp" || extension == ".png";
     }
     const std::optional<std::string> value =
         encoding_.FromUtf8(target_files_.filename().string() + "/" + name + fragment);
@@ -580,6 +611,7 @@ class PageProcessor {
   std::map<fs::path, std::string> copies_;
   std::map<std::string, std::set<std::string>> lists_;
   size_t counter_ = 0;
+  PageTarget kind_;
   bool marked_last_ = false;
   ProcessedPage result_;
 };
@@ -587,18 +619,18 @@ class PageProcessor {
 }  // namespace
 
 Result<ProcessedPage> ProcessPageLinks(const fs::path& source, const fs::path& target,
-                                       const fs::path& imported_root) {
+                                       const fs::path& imported_root, PageTarget kind) {
   Result<std::string> page = ReadFile(source);
   if (!page.ok()) {
     return page.status();
   }
-  PageProcessor processor(source, target, imported_root, *page);
+  PageProcessor processor(source, target, imported_root, *page, kind);
   processor.CopyOwnFilesFolder();
   GumboOutput* parsed = gumbo_parse_with_options(&kGumboDefaultOptions, page->data(), page->size());
   std::vector<FoundValue> values = ValueFinder(*page).Find(parsed->root);
   gumbo_destroy_output(&kGumboDefaultOptions, parsed);
   const std::string rewritten = processor.Rewrite(values);
-  if (Status written = WriteFileAtomically(target, rewritten); !written.ok()) {
+  if (Status written = WriteTarget(target, rewritten, kind); !written.ok()) {
     return written;
   }
   processor.WriteLists(rewritten);

@@ -59,8 +59,12 @@ struct ProcessedPage {
 // folder are overwritten). `imported_root` is the folder being imported (empty for a
 // single page): files below it may be copied besides those of S's folder tree.
 // Fails (nothing useful written) only when S cannot be read or T cannot be written.
+// With kScratch, T and its list files are written without waiting for the disk: a copy
+// that is stored and removed right after (an import) need not survive a crash.
+enum class PageTarget { kDurable, kScratch };
 Result<ProcessedPage> ProcessPageLinks(const std::filesystem::path& source,
                                        const std::filesystem::path& target,
-                                       const std::filesystem::path& imported_root);
+                                       const std::filesystem::path& imported_root,
+                                       PageTarget kind = PageTarget::kDurable);
 
 }  // namespace mz

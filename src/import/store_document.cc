@@ -160,6 +160,35 @@ class RemoveOnExit {
   fs::path path_;
 };
 
+// The content item a document is written into: the content store itself, or the
+// prepared item of DocumentStores when there is one (offset 0, kept by the caller).
+class ContentItem {
+ public:
+  static Result<ContentItem> Open(const DocumentStores& stores) {
+    if (stores.prepared_content != nullptr) {
+      return ContentItem(stores.prepared_content);
+    }
+    Result<StoreItemWriter> store = StoreItemWriter::Open(stores.content_store);
+    if (!store.ok()) {
+      return store.status();
+    }
+    return ContentItem(std::move(*store));
+  }
+
+  ByteSink& sink() { return store_ ? static_cast<ByteSink&>(*store_) : *prepared_; }
+  Status Write(std::string_view bytes) { return sink().Write(bytes); }
+  uint64_t position() { return sink().position(); }
+  uint64_t offset() const { return store_ ? store_->offset() : 0; }
+  Status Commit() { return store_ ? store_->Commit() : Status::Ok(); }
+
+ private:
+  explicit ContentItem(PreparedItem* prepared) : prepared_(prepared) {}
+  explicit ContentItem(StoreItemWriter store) : store_(std::move(store)) {}
+
+  PreparedItem* prepared_ = nullptr;
+  std::optional<StoreItemWriter> store_;
+};
+
 // --- Pieces of the stored item and the record ---
 
 // The 30-byte name head: the time as 15 digits (hour, minute, second, three-digit
@@ -244,6 +273,8 @@ Result<fs::path> ConvertUtf16Text(const fs::path& file, const fs::path& folder,
     return source.status();
   }
   const fs::path target = ConvertedTextPath(folder, now);
+  std::error_code missing;
+  fs::create_directories(folder, missing);  // an import's scratch folder is made when needed
   Result<FileSink> sink = FileSink::Create(target);
   if (!sink.ok()) {
     return sink.status();
@@ -440,8 +471,8 @@ std::string FirstTextLine(const fs::path& file) {
     if (line.empty() || line == "\r") {
       continue;
     }
-    const std::string gbk_line = bom || LooksLikeUtf8(line) ? GbkFromUtf8Lossy(line)
-                                                             : std::string(line);
+    const std::string gbk_line =
+        bom || LooksLikeUtf8(line) ? GbkFromUtf8Lossy(line) : std::string(line);
     std::string title = NormaliseNodeText(gbk_line);
     if (!title.empty()) {
       return title;
@@ -501,11 +532,11 @@ Status StoreFile(const fs::path& file, const DocumentStores& stores, const Local
   if (match) {
     updated.set_document_kind(match->kind);
   }
-  Result<StoreItemWriter> opened = StoreItemWriter::Open(stores.content_store);
+  Result<ContentItem> opened = ContentItem::Open(stores);
   if (!opened.ok()) {
     return opened.status();
   }
-  StoreItemWriter& store = *opened;
+  ContentItem& store = *opened;
   if (Status status = store.Write(kZeroWord); !status.ok()) {
     return status;
   }
@@ -517,7 +548,8 @@ Status StoreFile(const fs::path& file, const DocumentStores& stores, const Local
   }
   const uint64_t data_start = store.position();
   const ReportingSource reported(*data, progress);
-  if (Status status = EncodeChunked(reported, CompressionForFileName(file_name), random, store);
+  if (Status status =
+          EncodeChunked(reported, CompressionForFileName(file_name), random, store.sink());
       !status.ok()) {
     return status;
   }
@@ -551,16 +583,16 @@ Result<std::string> StoreWebPage(const fs::path& page, bool title_from_file_name
   }
   const bool refresh_page = IsRefreshPage(*text);
 
-  Result<StoreItemWriter> opened = StoreItemWriter::Open(stores.content_store);
+  Result<ContentItem> opened = ContentItem::Open(stores);
   if (!opened.ok()) {
     return opened.status();
   }
-  StoreItemWriter& store = *opened;
+  ContentItem& store = *opened;
   if (Status status = store.Write(kZeroWord); !status.ok()) {
     return status;
   }
   const uint64_t pack_start = store.position();
-  if (Status status = EncodePagePack(page, random, store); !status.ok()) {
+  if (Status status = EncodePagePack(page, random, store.sink()); !status.ok()) {
     return status;
   }
   if (Status status = store.Commit(); !status.ok()) {
@@ -664,13 +696,14 @@ Result<std::string> StoreProcessedPage(const fs::path& page, const DocumentStore
   std::error_code error;
   fs::create_directories(scratch, error);
   const fs::path target = scratch / page.filename();
-  Result<ProcessedPage> processed = ProcessPageLinks(page, target, options.imported_root);
+  Result<ProcessedPage> processed =
+      ProcessPageLinks(page, target, options.imported_root, PageTarget::kScratch);
   if (!processed.ok()) {
     return processed.status();
   }
   entry->refused_references = std::move(processed->refused);
-  Result<std::string> caption = StoreWebPage(target, options.page_title_from_file_name, stores,
-                                             now, random, &entry->record);
+  Result<std::string> caption =
+      StoreWebPage(target, options.page_title_from_file_name, stores, now, random, &entry->record);
   const fs::path files = PageFilesFolder(target);
   fs::remove(target, error);
   if (!files.empty()) {
@@ -701,10 +734,9 @@ Result<NewEntry> ImportFile(const fs::path& file, const DocumentStores& stores,
     Result<std::string> caption =
         options.page_links == PageLinks::kProcess && !IsSmallRefreshPage(file)
             ? StoreProcessedPage(file, stores, options, now, random, &entry)
-            : StoreWebPage(file,
-                           options.page_title_from_file_name ||
-                               options.page_links == PageLinks::kSkip,
-                           stores, now, random, &entry.record);
+            : StoreWebPage(
+                  file, options.page_title_from_file_name || options.page_links == PageLinks::kSkip,
+                  stores, now, random, &entry.record);
     if (!caption.ok()) {
       return caption.status();
     }

@@ -22,6 +22,7 @@
 #include "base/random.h"
 #include "base/status.h"
 #include "import/page_link_processing.h"
+#include "import/prepared_item.h"
 #include "storage/entry_record.h"
 #include "storage/working_folder.h"
 
@@ -42,6 +43,10 @@ struct DocumentStores {
   // Scratch space: text files converted from UTF-16 are written here while they are
   // stored, and removed afterwards.
   std::filesystem::path working_folder;
+  // When set, a stored document's content item goes here instead of the content store,
+  // and the record's content pos is 1 (the item's start); whoever appends the item to
+  // the store sets the real position.
+  PreparedItem* prepared_content = nullptr;
 
   static DocumentStores Of(const WorkingFolder& folder);
 };

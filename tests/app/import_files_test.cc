@@ -4,17 +4,17 @@
 #include "app/import_files.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/catalogue_editor.h"
 #include "base/gbk.h"
-#include "storage/entry_data.h"
 #include "documents/extract_document.h"
+#include "storage/entry_data.h"
 #include "support/book_file_edit.h"
 #include "support/gbk_text.h"
 #include "support/scripted_platform.h"
@@ -219,14 +219,15 @@ TEST_F(FolderImportTest, AFolderBecomesABranchInNameOrderWithItsPagesPictures) {
   import.reference = e;
   const ImportedFiles imported = ImportPaths(workbench_, {{sources_ / "docs"}}, import, progress_);
   ASSERT_TRUE(imported.status.ok()) << imported.status.message();
-  EXPECT_EQ(Outline(), "E\n  docs\n    第二章\n      b\n    a\n    首页\n    pic\n      p\n"
-                       "Z\n");
+  EXPECT_EQ(Outline(),
+            "E\n  docs\n    第二章\n      b\n    a\n    首页\n    pic\n      p\n"
+            "Z\n");
   EXPECT_EQ(log_.count(), 0u);
   // The page went in with its own files folder and the picture copied beside it.
   const NodeHandle page = workbench_.catalogue().NodeAtIndex(5);
-  const auto unpacked = ExtractEntryDocument(workbench_.catalogue().record(page),
-                                             workbench_.data_sources(),
-                                             temp_.path() / "unpacked/index.htm");
+  const auto unpacked =
+      ExtractEntryDocument(workbench_.catalogue().record(page), workbench_.data_sources(),
+                           temp_.path() / "unpacked/index.htm");
   ASSERT_TRUE(unpacked.ok() && unpacked->has_value());
   EXPECT_EQ(testing::ReadFileBytes(temp_.path() / "unpacked/index.files/pmz1.jpg"), "picture");
   EXPECT_EQ(testing::ReadFileBytes(temp_.path() / "unpacked/index.files/own.jpg"), "own");
@@ -300,25 +301,99 @@ TEST_F(FolderImportTest, ACancelledImportKeepsWhatItStored) {
 TEST_F(FolderImportTest, TextFilesCanBeTitledByTheirFirstLine) {
   FileImport import = Logged();
   import.options.text_title_from_first_line = true;
-  const std::vector<fs::path> files = {
-      Source("1.txt", Gbk("\r\n   \r\n第一章 总论。以下\r\n正文")),
-      Source("2.txt", "  \r\n \r\n"), Source("3.txt", "\xEF\xBB\xBF" "UTF-8 第三行\n")};
+  const std::vector<fs::path> files = {Source("1.txt", Gbk("\r\n   \r\n第一章 总论。以下\r\n正文")),
+                                       Source("2.txt", "  \r\n \r\n"),
+                                       Source("3.txt",
+                                              "\xEF\xBB\xBF"
+                                              "UTF-8 第三行\n")};
   ASSERT_TRUE(ImportPaths(workbench_, files, import, progress_).status.ok());
   EXPECT_EQ(Outline(), "第一章 总论\n目录2\nUTF-8 第三行\n");
+}
+
+// A source that gives the same numbers to every import that starts it afresh.
+class CountingRandom final : public RandomSource {
+ public:
+  uint32_t Below(uint32_t bound) override { return (next_ = next_ * 1103515245u + 12345u) % bound; }
+
+ private:
+  uint32_t next_ = 7;
+};
+
+TEST_F(FolderImportTest, FilesEncodedOnSeveralThreadsGiveTheBookOneThreadGives) {
+  // Nested folders, pages with pictures in a sibling folder, texts, a file large enough
+  // to wait in a scratch file while the writer catches up, and failures in between.
+  const std::string big(3 * 1024 * 1024 + 17, 'b');
+  for (int part = 0; part < 3; ++part) {
+    const std::string folder = "docs/part" + std::to_string(part);
+    fs::create_directories(sources_ / folder / "pages");
+    fs::create_directories(sources_ / folder / "pic");
+    for (int i = 0; i < 12; ++i) {
+      const std::string n = std::to_string(i);
+      Source(folder + "/a" + n + ".txt", Gbk("第" + n + "章\r\n") + std::string(i * 700, 'x'));
+      Source(folder + "/c" + n + ".rtf", "{\\rtf1 " + n + "}");
+      Source(folder + "/pages/p" + n + ".htm",
+             Gbk("<html><title>页" + n + "</title><img src=\"../pic/q" + n + ".jpg\"></html>"));
+      Source(folder + "/pic/q" + n + ".jpg", std::string(5000 + i, static_cast<char>('a' + i)));
+    }
+  }
+  Source("docs/part1/big.txt", big);
+  ASSERT_EQ(mkfifo((sources_ / "docs/part2/fifo.txt").c_str(), 0600), 0);
+
+  struct Run {
+    std::string outline;
+    std::vector<std::string> documents;
+    std::string store;
+  };
+  auto import_with = [&](size_t threads) {
+    EXPECT_TRUE(workbench_.NewBook().ok());
+    FileImport import = Logged();
+    import.threads = threads;
+    CountingRandom random;
+    const ImportedFiles imported =
+        ImportPaths(workbench_, {{sources_ / "docs"}}, import, progress_, random);
+    EXPECT_TRUE(imported.status.ok()) << imported.status.message();
+    Run run{Outline(),
+            {},
+            testing::ReadFileBytes(workbench_.working_folder().StorePath(Store::kContent))};
+    for (NodeHandle node : imported.entries) {
+      const EntryRecord& record = workbench_.catalogue().record(node);
+      Result<std::string> content =
+          ReadEntryPiece(record, EntryPiece::kContent, workbench_.data_sources());
+      run.documents.push_back(record.entry_id() + ":" + (content.ok() ? *content : "?"));
+    }
+    return run;
+  };
+  const Run one = import_with(1);
+  const Run four = import_with(4);
+  EXPECT_EQ(four.outline, one.outline);
+  ASSERT_EQ(four.documents.size(), one.documents.size());
+  for (size_t i = 0; i < one.documents.size(); ++i) {
+    EXPECT_TRUE(four.documents[i] == one.documents[i]) << "entry " << i << " differs";
+  }
+  EXPECT_TRUE(four.store == one.store) << "the content stores differ";
+  // 3 folders + docs, 4 x 12 files each (pic files included), the big file; the fifo is
+  // logged and left out in both runs.
+  EXPECT_EQ(one.documents.size(), 4u + 3u * 2u + 3u * 48u + 1u);
+  const auto with_big = std::find_if(one.documents.begin(), one.documents.end(),
+                                     [&](const std::string& d) { return d.ends_with(":" + big); });
+  EXPECT_NE(with_big, one.documents.end()) << "the large file does not read back whole";
+  EXPECT_EQ(log_.count(), 2u);  // the fifo, once per run
+  EXPECT_FALSE(fs::exists(workbench_.working_folder().path() / "tmp"));
 }
 
 TEST_F(FolderImportTest, WordDocumentsGetTheirTextCopiesFromOneConverterRun) {
   // A stand-in converter: writes "text of STEM" for each document and counts its runs.
   const fs::path converter = temp_.path() / "fake-office";
-  WriteFileBytes(converter,
-                 "#!/bin/sh\n"
-                 "echo run >> \"$(dirname \"$0\")/runs\"\n"
-                 "while [ $# -gt 0 ]; do\n"
-                 "  case $1 in --outdir) out=$2; shift ;; -*|txt:*) ;; *) "
-                 "stem=$(basename \"$1\"); echo \"text of ${stem%.*}\" > \"$out/${stem%.*}.txt\" ;; "
-                 "esac\n"
-                 "  shift\n"
-                 "done\n");
+  WriteFileBytes(
+      converter,
+      "#!/bin/sh\n"
+      "echo run >> \"$(dirname \"$0\")/runs\"\n"
+      "while [ $# -gt 0 ]; do\n"
+      "  case $1 in --outdir) out=$2; shift ;; -*|txt:*) ;; *) "
+      "stem=$(basename \"$1\"); echo \"text of ${stem%.*}\" > \"$out/${stem%.*}.txt\" ;; "
+      "esac\n"
+      "  shift\n"
+      "done\n");
   fs::permissions(converter, fs::perms::owner_all);
   OfficeConverter office;
   office.program = converter.string();

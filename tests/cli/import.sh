@@ -97,16 +97,21 @@ fi
 
 # On a terminal: a bar of files done of all and the speed; piped: no bar at all.
 mkdir many
-for i in $(seq 1 40); do printf 'text %s' "$i" > "many/t$i.txt"; done
+for i in $(seq 1 3000); do printf 'text %s' "$i" > "many/t$i.txt"; done
 "$mzs" new bar.mzs
 script -qec "'$mzs' import bar.mzs many" /dev/null > terminal.txt
-grep -q '40/40 个文件' terminal.txt
+# One bar redrawn in place (carriage returns, a single line break at the end), through
+# every count up to all 3 000 files.
+grep -q '1500/3000 个文件' terminal.txt
+grep -q '3000/3000 个文件' terminal.txt
 grep -q 'MB/s' terminal.txt
+test "$(grep -c '个文件' terminal.txt)" -eq 1
+test "$(tr -cd '\r' < terminal.txt | wc -c)" -ge 3000
 "$mzs" new piped.mzs
 "$mzs" import piped.mzs many > out.txt 2> err.txt
 test ! -s out.txt
 test ! -s err.txt
-test "$("$mzs" tree piped.mzs | wc -l)" -eq 41
+test "$("$mzs" tree piped.mzs | wc -l)" -eq 3001
 
 # --types takes only the named kinds; --link --relative records links inside the
 # book's folder; --under puts the import under an entry.
