@@ -63,9 +63,12 @@ std::string NowUtc() {
 }
 
 int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
   return -1;
 }
 
@@ -131,8 +134,7 @@ std::string EntryResources::NextName(const std::string& extension) {
   return name;
 }
 
-Result<std::string> EntryResources::AddBytes(std::string_view bytes,
-                                             const std::string& extension) {
+Result<std::string> EntryResources::AddBytes(std::string_view bytes, const std::string& extension) {
   const std::string name = NextName(extension);
   if (Status written = WritePublishedFile(oebps_ / "e" / stem_ / name, bytes); !written.ok()) {
     return written;
@@ -200,9 +202,9 @@ class EpubBook {
   Result<std::string> RichTextContent(size_t position, EntryResources& resources);
   Result<std::string> WebPageBody(size_t position, EntryResources& resources, std::string& head);
   Result<std::string> PictureBody(size_t position, EntryResources& resources);
-  XhtmlReferences ReferencesOf(size_t position, EntryResources& resources,
-                               std::function<std::optional<std::string>(std::string_view)>
-                                   resource) const;
+  XhtmlReferences ReferencesOf(
+      size_t position, EntryResources& resources,
+      std::function<std::optional<std::string>(std::string_view)> resource) const;
 
   const PublishSource& source_;
   const std::vector<PublishedEntry>& entries_;
@@ -327,8 +329,7 @@ Result<std::string> EpubBook::PictureBody(size_t position, EntryResources& resou
   }
   std::string body;
   if (*written) {
-    std::optional<std::string> name = resources.FromFolder(
-        (*written)->filename().string(), folder);
+    std::optional<std::string> name = resources.FromFolder((*written)->filename().string(), folder);
     if (name) {
       body = "<div style=\"text-align:center;\"><img src=\"" + resources.Prefix() + *name +
              "\" alt=\"" + EscapeXml(entry.caption) + "\"/></div>";
@@ -338,8 +339,7 @@ Result<std::string> EpubBook::PictureBody(size_t position, EntryResources& resou
   return body;
 }
 
-Result<std::string> EpubBook::EntryBody(size_t position, PublishReport& report,
-                                        std::string& head) {
+Result<std::string> EpubBook::EntryBody(size_t position, PublishReport& report, std::string& head) {
   const PublishedEntry& entry = entries_[position];
   if (entry.guarded) {
     NoteGuarded(entry, report);
@@ -468,8 +468,8 @@ Result<PublishReport> EpubExport::Publish(const PublishSource& source, const fs:
   metadata.title = look_.title.empty() ? target.stem().string() : look_.title;
   metadata.author = look_.author;
   metadata.modified = look_.modified.empty() ? NowUtc() : look_.modified;
-  metadata.identifier = look_.identifier.empty() ? "urn:mzbook:" + metadata.modified
-                                                 : look_.identifier;
+  metadata.identifier =
+      look_.identifier.empty() ? "urn:mzbook:" + metadata.modified : look_.identifier;
   PublishReport report;
   EpubBook book(source, entries, staging->path());
   Status status = book.WriteEntries(progress, report);

@@ -31,10 +31,10 @@
 namespace mz {
 
 struct EpubLook {
-  std::string title;       // UTF-8; empty: the target's name without extension
-  std::string author;      // UTF-8; empty: none
-  std::string identifier;  // empty: one made from the title and the time
-  std::string modified;    // "yyyy-mm-ddThh:mm:ssZ"; empty: now
+  std::string title;            // UTF-8; empty: the target's name without extension
+  std::string author;           // UTF-8; empty: none
+  std::string identifier;       // empty: one made from the title and the time
+  std::string modified;         // "yyyy-mm-ddThh:mm:ssZ"; empty: now
   std::filesystem::path cover;  // a JPEG, PNG or GIF picture; empty: none
 };
 

@@ -34,14 +34,14 @@ const std::unordered_map<std::string_view, ElementRule>& ElementRules() {
   static const auto* rules = [] {
     auto* map = new std::unordered_map<std::string_view, ElementRule>;
     for (std::string_view name :
-         {"a",       "abbr",   "address", "article", "aside",  "b",      "bdi",        "bdo",
-          "blockquote", "br",  "caption", "cite",    "code",   "col",    "colgroup",   "dd",
-          "del",     "dfn",    "div",     "dl",      "dt",     "em",     "figcaption", "figure",
-          "footer",  "h1",     "h2",      "h3",      "h4",     "h5",     "h6",         "header",
-          "hr",      "i",      "img",     "ins",     "kbd",    "li",     "mark",       "ol",
-          "p",       "pre",    "q",       "rp",      "rt",     "ruby",   "s",          "samp",
-          "section", "small",  "span",    "strong",  "sub",    "sup",    "table",      "tbody",
-          "td",      "tfoot",  "th",      "thead",   "tr",     "u",      "ul",         "var",
+         {"a",          "abbr",  "address", "article", "aside", "b",    "bdi",        "bdo",
+          "blockquote", "br",    "caption", "cite",    "code",  "col",  "colgroup",   "dd",
+          "del",        "dfn",   "div",     "dl",      "dt",    "em",   "figcaption", "figure",
+          "footer",     "h1",    "h2",      "h3",      "h4",    "h5",   "h6",         "header",
+          "hr",         "i",     "img",     "ins",     "kbd",   "li",   "mark",       "ol",
+          "p",          "pre",   "q",       "rp",      "rt",    "ruby", "s",          "samp",
+          "section",    "small", "span",    "strong",  "sub",   "sup",  "table",      "tbody",
+          "td",         "tfoot", "th",      "thead",   "tr",    "u",    "ul",         "var",
           "wbr"}) {
       (*map)[name] = {Treatment::kKeep, {}, {}};
     }
@@ -58,8 +58,8 @@ const std::unordered_map<std::string_view, ElementRule>& ElementRules() {
     (*map)["xmp"] = {Treatment::kKeep, "pre", {}};
     for (std::string_view name :
          {"script",   "noscript", "style",   "template", "head",   "title",  "meta",
-          "link",     "base",     "form",    "input",    "button", "select", "option",
-          "optgroup", "textarea", "label",   "fieldset", "legend", "iframe", "frame",
+          "link",     "base",     "input",    "button", "select", "option",
+          "optgroup", "textarea", "iframe", "frame",
           "frameset", "noframes", "object",  "embed",    "applet", "param",  "audio",
           "video",    "source",   "track",   "canvas",   "map",    "area",   "svg",
           "math",     "bgsound",  "marquee", "datalist", "output", "keygen", "dialog"}) {
@@ -76,8 +76,8 @@ bool IsVoid(std::string_view name) {
 
 // Elements whose content model has no room for text.
 bool HoldsNoText(std::string_view name) {
-  return name == "table" || name == "thead" || name == "tbody" || name == "tfoot" ||
-         name == "tr" || name == "ul" || name == "ol" || name == "dl" || name == "colgroup";
+  return name == "table" || name == "thead" || name == "tbody" || name == "tfoot" || name == "tr" ||
+         name == "ul" || name == "ol" || name == "dl" || name == "colgroup";
 }
 
 std::string_view NameOf(const xmlNode* node) {
@@ -127,8 +127,7 @@ bool IsNumber(std::string_view text) {
 
 // A name usable as an id: ASCII letter first, then letters, digits, '-', '_', '.'.
 bool IsIdName(std::string_view text) {
-  return !text.empty() && std::isalpha(static_cast<unsigned char>(text[0])) &&
-         AllOf(text, "-_.");
+  return !text.empty() && std::isalpha(static_cast<unsigned char>(text[0])) && AllOf(text, "-_.");
 }
 
 // A CSS length from an old width attribute: "120" or "50%".
@@ -153,7 +152,7 @@ std::optional<std::string> CssColour(std::string_view text) {
 }
 
 std::string FontSize(std::string_view size) {
-  static constexpr std::string_view kSizes[] = {"x-small", "small",   "medium",   "large",
+  static constexpr std::string_view kSizes[] = {"x-small", "small",    "medium",  "large",
                                                 "x-large", "xx-large", "xx-large"};
   const std::string value = Trimmed(size);
   if (value.size() == 1 && value[0] >= '1' && value[0] <= '7') {
@@ -213,15 +212,14 @@ void XhtmlWriter::Head(const xmlNode* node) {
       xmlChar* content = xmlNodeGetContent(node);
       const std::string css = content ? reinterpret_cast<const char*>(content) : "";
       xmlFree(content);
-      head += "<style type=\"text/css\">\n" +
-              EscapeXml(RewriteCssUrls(css, references_.resource)) + "\n</style>\n";
+      head += "<style type=\"text/css\">\n" + EscapeXml(RewriteCssUrls(css, references_.resource)) +
+              "\n</style>\n";
     } else if (name == "link") {
       const std::optional<std::string> rel = Attribute(node, "rel");
       const std::optional<std::string> href = Attribute(node, "href");
       if (rel && href && Lower(Trimmed(*rel)) == "stylesheet") {
         if (std::optional<std::string> url = references_.resource(*href)) {
-          head += "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + EscapeXml(*url) +
-                  "\"/>\n";
+          head += "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + EscapeXml(*url) + "\"/>\n";
         }
       }
     } else if (name != "body" && name != "script" && name != "noscript") {
@@ -331,7 +329,8 @@ std::string XhtmlWriter::Attributes(const xmlNode* node, std::string_view name,
   }
   if (name == "img") {
     for (const char* key : {"width", "height"}) {
-      if (std::optional<std::string> value = Attribute(node, key); value && IsNumber(Trimmed(*value))) {
+      if (std::optional<std::string> value = Attribute(node, key);
+          value && IsNumber(Trimmed(*value))) {
         add(key, Trimmed(*value));
       }
     }
@@ -351,7 +350,8 @@ std::string XhtmlWriter::Attributes(const xmlNode* node, std::string_view name,
     }
   }
   if (name == "ol") {
-    if (std::optional<std::string> start = Attribute(node, "start"); start && IsNumber(Trimmed(*start))) {
+    if (std::optional<std::string> start = Attribute(node, "start");
+        start && IsNumber(Trimmed(*start))) {
       add("start", Trimmed(*start));
     }
     if (std::optional<std::string> type = Attribute(node, "type")) {
@@ -362,7 +362,8 @@ std::string XhtmlWriter::Attributes(const xmlNode* node, std::string_view name,
     }
   }
   if (name == "li") {
-    if (std::optional<std::string> value = Attribute(node, "value"); value && IsNumber(Trimmed(*value))) {
+    if (std::optional<std::string> value = Attribute(node, "value");
+        value && IsNumber(Trimmed(*value))) {
       add("value", Trimmed(*value));
     }
   }
@@ -400,11 +401,10 @@ void XhtmlWriter::Element(const xmlNode* node) {
   if (name == "img") {
     const std::optional<std::string> src = Attribute(node, "src");
     const std::optional<std::string> url = src ? references_.resource(*src) : std::nullopt;
-    const std::string alt = Attribute(node, "alt").value_or("");
     if (!url) {
-      body += EscapeXml(alt);
-      return;
+      return;  // a picture the book does not carry; its text was never the page's text
     }
+    const std::string alt = Attribute(node, "alt").value_or("");
     body += "<img src=\"" + EscapeXml(*url) + "\" alt=\"" + EscapeXml(alt) + "\"" +
             Attributes(node, name, rule) + "/>";
     return;
@@ -503,9 +503,9 @@ std::string EscapeXml(std::string_view text) {
   return out;
 }
 
-std::string RewriteCssUrls(std::string_view css,
-                           const std::function<std::optional<std::string>(std::string_view)>&
-                               resource) {
+std::string RewriteCssUrls(
+    std::string_view css,
+    const std::function<std::optional<std::string>(std::string_view)>& resource) {
   std::string out;
   const std::string lower = Lower(css);
   size_t from = 0;
@@ -541,8 +541,8 @@ std::string XhtmlDocument(const XhtmlDocumentParts& parts, std::string_view head
       "<head>\n<meta charset=\"UTF-8\"/>\n<title>" +
       EscapeXml(parts.title) + "</title>\n";
   if (!parts.stylesheet.empty()) {
-    document += "<link rel=\"stylesheet\" type=\"text/css\" href=\"" +
-                EscapeXml(parts.stylesheet) + "\"/>\n";
+    document += "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + EscapeXml(parts.stylesheet) +
+                "\"/>\n";
   }
   document += head_extra;
   document += "</head>\n<body>\n";

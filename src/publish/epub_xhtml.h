@@ -6,11 +6,11 @@
 // headings, lists, tables, emphasis, pictures, links), ids (each once), classes,
 // titles, language, direction and inline styles. Old presentation (font, center,
 // align, bgcolor, valign, width in table cells) becomes inline style. Dropped with
-// their content: scripts, forms and their controls, frames, embedded objects, media.
-// Any other element (html, body, unknown tags, Office's o:p) leaves its content.
+// their content: scripts, form controls, frames, embedded objects, media. Any other
+// element (html, body, form, unknown tags) leaves its content, so a form's text stays.
 //
 // References are decided by the caller: a picture or stylesheet goes through
-// `resource` (none: the picture leaves its alternative text, the stylesheet nothing),
+// `resource` (none: the picture or stylesheet is left out),
 // a link through `link` (none: the link's text stays, without a link). A link to
 // "#name" stays when the page has that id. Texts in the result are UTF-8; characters
 // that XML cannot hold are left out.
@@ -55,8 +55,8 @@ std::string EscapeXml(std::string_view text);
 
 // `css` with every url(...) reference passed through `resource`; a reference it
 // refuses becomes "none", so that nothing outside the book is fetched.
-std::string RewriteCssUrls(std::string_view css,
-                           const std::function<std::optional<std::string>(std::string_view)>&
-                               resource);
+std::string RewriteCssUrls(
+    std::string_view css,
+    const std::function<std::optional<std::string>(std::string_view)>& resource);
 
 }  // namespace mz

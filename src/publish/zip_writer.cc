@@ -19,7 +19,8 @@ Result<ZipWriter> ZipWriter::Create(const std::filesystem::path& path) {
   if (!archive) {
     zip_error_t detail;
     zip_error_init_with_code(&detail, error);
-    Status status = Status::IoError("无法建立 " + path.string() + "：" + zip_error_strerror(&detail));
+    Status status =
+        Status::IoError("无法建立 " + path.string() + "：" + zip_error_strerror(&detail));
     zip_error_fini(&detail);
     return status;
   }
@@ -43,8 +44,7 @@ Status ZipWriter::Added(zip_int64_t index, std::string_view name, Compression co
   return Status::Ok();
 }
 
-Status ZipWriter::AddBytes(std::string_view name, std::string_view bytes,
-                           Compression compression) {
+Status ZipWriter::AddBytes(std::string_view name, std::string_view bytes, Compression compression) {
   // libzip frees the copy with the source.
   void* copy = std::malloc(bytes.empty() ? 1 : bytes.size());
   if (!copy) {
