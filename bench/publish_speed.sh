@@ -2,8 +2,8 @@
 # Publishing speed against a peer outliner: the same content (COUNT entries of GBK
 # rich text, about SIZE bytes of text each) made as our book and as a
 # CherryTree document, then text export and web site export timed for both in the
-# same run, and the help-file build split into our part and chmcmd's. Both sides hold
-# the entries at one level.
+# same run, the help-file build split into our part and chmcmd's, and the EPUB export's
+# time and peak memory. Both sides hold the entries at one level.
 #
 #   bench/publish_speed.sh MZS [COUNT=30000] [SIZE=3300]
 #
@@ -65,6 +65,15 @@ if command -v cherrytree > /dev/null; then
   echo "ratio (peer / ours): text $(echo "scale=1; $peer_text / $ours_text" | bc)x," \
        "site $(echo "scale=1; $peer_site / $ours_site" | bc)x"
 fi
+
+# The EPUB book: time and peak memory of the whole book, and the peak memory of a
+# one-entry branch of the same book (what opening the book costs): memory stays flat
+# when the two are close.
+peak() { /usr/bin/time -f "%e %M" -o "$work/peak" "$@" > /dev/null 2>&1; cat "$work/peak"; }
+read -r epub_seconds epub_kb <<< "$(peak "$mzs" export book.mzs --epub book.epub)"
+read -r _ branch_kb <<< "$(peak "$mzs" export book.mzs --epub branch.epub --under 0)"
+echo "EPUB: ${epub_seconds}s, $(stat -c %s book.epub) bytes; peak memory ${epub_kb} kB" \
+     "(one-entry branch of the same book: ${branch_kb} kB)"
 
 # The help file: the whole build, and chmcmd's share measured by a stand-in first on
 # PATH that times the real compiler.

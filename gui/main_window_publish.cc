@@ -119,6 +119,9 @@ void MainWindow::ShowHelpFileDialog() {
         options.replace = true;  // the save dialog asked
         return Publish(publisher, target, options, progress);
       });
+  dialog.set_project_chooser([this] {
+    return dialogs_.AskOpenPath({"选择chm编译原文件", "chm编译原文件(hhp)|*.hhp", {}, {}});
+  });
   dialog.exec();
 }
 
