@@ -54,18 +54,22 @@ PY
 "$mzs" add book.mzs src/*.rtf
 echo "book: $(stat -c %s book.mzs) bytes, $("$mzs" tree book.mzs | wc -l) entries"
 
-seconds() { local start end; start=$(date +%s.%N); "$@" > /dev/null 2>&1; end=$(date +%s.%N); echo "$end - $start" | bc; }
+# Seconds a command takes; a failing command stops the bench (a failure is fast, and
+# its time would be read as speed).
+seconds() {
+  local start end
+  start=$(date +%s.%N)
+  if ! "$@" > "$work/last.log" 2>&1; then
+    echo "failed: $*" >&2
+    cat "$work/last.log" >&2
+    exit 1
+  fi
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc
+}
 ours_text=$(seconds "$mzs" export book.mzs --text out.txt)
 ours_site=$(seconds "$mzs" export book.mzs --site site)
 echo "ours: text export ${ours_text}s, site export ${ours_site}s"
-if command -v cherrytree > /dev/null; then
-  peer_text=$(seconds xvfb-run -a cherrytree peer.ctd -t peer-text)
-  peer_site=$(seconds xvfb-run -a cherrytree peer.ctd -x peer-html)
-  echo "peer: text export ${peer_text}s, site export ${peer_site}s"
-  echo "ratio (peer / ours): text $(echo "scale=1; $peer_text / $ours_text" | bc)x," \
-       "site $(echo "scale=1; $peer_site / $ours_site" | bc)x"
-fi
-
 # The EPUB book: time and peak memory of the whole book, and the peak memory of a
 # one-entry branch of the same book (what opening the book costs): memory stays flat
 # when the two are close.
@@ -93,3 +97,11 @@ PATH="$work/stand-in:$PATH" "$mzs" export book.mzs --chm book.chm > /dev/null
 total=$(echo "$(date +%s.%N) - $start" | bc)
 compiler=$(cat chmcmd-seconds)
 echo "help file: ${total}s in all, ours $(echo "$total - $compiler" | bc)s, chmcmd ${compiler}s"
+
+if command -v cherrytree > /dev/null; then
+  peer_text=$(seconds xvfb-run -a cherrytree peer.ctd -t peer-text)
+  peer_site=$(seconds xvfb-run -a cherrytree peer.ctd -x peer-html)
+  echo "peer: text export ${peer_text}s, site export ${peer_site}s"
+  echo "ratio (peer / ours): text $(echo "scale=1; $peer_text / $ours_text" | bc)x," \
+       "site $(echo "scale=1; $peer_site / $ours_site" | bc)x"
+fi
