@@ -2,8 +2,8 @@
 # Publishing speed against a peer outliner: the same content (COUNT entries of GBK
 # rich text, about SIZE bytes of text each) made as our book and as a
 # CherryTree document, then text export and web site export timed for both in the
-# same run, and the help-file build split into our part and chmcmd's. Both sides hold
-# the entries at one level.
+# same run, the help-file build split into our part and chmcmd's, and the EPUB export's
+# time and peak memory. Both sides hold the entries at one level.
 #
 #   bench/publish_speed.sh MZS [COUNT=30000] [SIZE=3300]
 #
@@ -54,17 +54,30 @@ PY
 "$mzs" add book.mzs src/*.rtf
 echo "book: $(stat -c %s book.mzs) bytes, $("$mzs" tree book.mzs | wc -l) entries"
 
-seconds() { local start end; start=$(date +%s.%N); "$@" > /dev/null 2>&1; end=$(date +%s.%N); echo "$end - $start" | bc; }
+# Seconds a command takes; a failing command stops the bench (a failure is fast, and
+# its time would be read as speed).
+seconds() {
+  local start end
+  start=$(date +%s.%N)
+  if ! "$@" > "$work/last.log" 2>&1; then
+    echo "failed: $*" >&2
+    cat "$work/last.log" >&2
+    exit 1
+  fi
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc
+}
 ours_text=$(seconds "$mzs" export book.mzs --text out.txt)
 ours_site=$(seconds "$mzs" export book.mzs --site site)
 echo "ours: text export ${ours_text}s, site export ${ours_site}s"
-if command -v cherrytree > /dev/null; then
-  peer_text=$(seconds xvfb-run -a cherrytree peer.ctd -t peer-text)
-  peer_site=$(seconds xvfb-run -a cherrytree peer.ctd -x peer-html)
-  echo "peer: text export ${peer_text}s, site export ${peer_site}s"
-  echo "ratio (peer / ours): text $(echo "scale=1; $peer_text / $ours_text" | bc)x," \
-       "site $(echo "scale=1; $peer_site / $ours_site" | bc)x"
-fi
+# The EPUB book: time and peak memory of the whole book, and the peak memory of a
+# one-entry branch of the same book (what opening the book costs): memory stays flat
+# when the two are close.
+peak() { /usr/bin/time -f "%e %M" -o "$work/peak" "$@" > /dev/null 2>&1; cat "$work/peak"; }
+read -r epub_seconds epub_kb <<< "$(peak "$mzs" export book.mzs --epub book.epub)"
+read -r _ branch_kb <<< "$(peak "$mzs" export book.mzs --epub branch.epub --under 0)"
+echo "EPUB: ${epub_seconds}s, $(stat -c %s book.epub) bytes; peak memory ${epub_kb} kB" \
+     "(one-entry branch of the same book: ${branch_kb} kB)"
 
 # The help file: the whole build, and chmcmd's share measured by a stand-in first on
 # PATH that times the real compiler.
@@ -84,3 +97,11 @@ PATH="$work/stand-in:$PATH" "$mzs" export book.mzs --chm book.chm > /dev/null
 total=$(echo "$(date +%s.%N) - $start" | bc)
 compiler=$(cat chmcmd-seconds)
 echo "help file: ${total}s in all, ours $(echo "$total - $compiler" | bc)s, chmcmd ${compiler}s"
+
+if command -v cherrytree > /dev/null; then
+  peer_text=$(seconds xvfb-run -a cherrytree peer.ctd -t peer-text)
+  peer_site=$(seconds xvfb-run -a cherrytree peer.ctd -x peer-html)
+  echo "peer: text export ${peer_text}s, site export ${peer_site}s"
+  echo "ratio (peer / ours): text $(echo "scale=1; $peer_text / $ours_text" | bc)x," \
+       "site $(echo "scale=1; $peer_site / $ours_site" | bc)x"
+fi

@@ -11,6 +11,7 @@
 #include "catalogue/catalogue_lines.h"
 #include "publish/branch_files_export.h"
 #include "publish/catalogue_export.h"
+#include "publish/epub_export.h"
 #include "publish/export_text.h"
 #include "publish/help_file_export.h"
 #include "publish/published_entries.h"
@@ -33,6 +34,7 @@ struct ExportOptions {
   std::vector<std::string> tree;  // N FOLDER
   std::optional<fs::path> site;
   std::optional<fs::path> chm;
+  std::optional<fs::path> epub;
   std::string encoding = "utf-8";
   std::optional<size_t> under;
   bool force = false;
@@ -81,8 +83,12 @@ std::optional<Chosen> Choose(const ExportOptions& options, const LoadedBook& loa
         HelpFileLookOf(SettingsFolder(DefaultSettingsFolder()), loaded.blocks));
     chosen.target = *options.chm;
     chosen.needs_working_folder = true;
+  } else if (options.epub) {
+    chosen.publisher = std::make_unique<EpubExport>(
+        EpubLookOf(SettingsFolder(DefaultSettingsFolder()), loaded.blocks, options.book));
+    chosen.target = *options.epub;
   } else {
-    std::cerr << "mzs: 请指定 --text、--catalogue、--tree、--site 或 --chm 之一\n";
+    std::cerr << "mzs: 请指定 --text、--catalogue、--tree、--site、--chm 或 --epub 之一\n";
     return std::nullopt;
   }
   return chosen;
@@ -180,7 +186,7 @@ int RunExport(const ExportOptions& options) {
 void RegisterExportCommand(Subcommands& subcommands) {
   auto options = std::make_shared<ExportOptions>();
   CLI::App* command =
-      subcommands.Add("export", "Publish a book as text, files, a web site or a help file",
+      subcommands.Add("export", "Publish a book as text, files, a web site, a help file or an EPUB book",
                       [options] { return RunExport(*options); });
   AddBookArgument(command, options->book);
   CLI::Option* text =
@@ -193,8 +199,9 @@ void RegisterExportCommand(Subcommands& subcommands) {
           ->type_name("N FOLDER");
   CLI::Option* site = command->add_option("--site", options->site, "A web site in FOLDER");
   CLI::Option* chm = command->add_option("--chm", options->chm, "A compiled help file");
-  for (CLI::Option* one : {text, catalogue, tree, site, chm}) {
-    for (CLI::Option* other : {text, catalogue, tree, site, chm}) {
+  CLI::Option* epub = command->add_option("--epub", options->epub, "An EPUB 3 e-book");
+  for (CLI::Option* one : {text, catalogue, tree, site, chm, epub}) {
+    for (CLI::Option* other : {text, catalogue, tree, site, chm, epub}) {
       if (one != other) {
         one->excludes(other);
       }

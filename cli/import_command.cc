@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/epub_import.h"
 #include "app/import_files.h"
 #include "app/settings_folder.h"
 #include "book_reading.h"
@@ -100,7 +101,24 @@ int RunImport(const ImportArguments& arguments) {
   import.on_tally = [&bar](const ImportTally& tally) { bar.Show(tally); };
 
   SilentProgress quiet;
-  const ImportedFiles imported = ImportPaths(workbench, arguments.paths, import, quiet);
+  // An EPUB book becomes a branch of its own; a refused or failed one ends the import
+  // before anything is saved.
+  std::vector<fs::path> files;
+  bool made_branch = false;
+  for (const fs::path& path : arguments.paths) {
+    if (!IsEpubFile(path)) {
+      files.push_back(path);
+      continue;
+    }
+    Result<std::vector<NodeHandle>> branch =
+        ImportEpub(workbench, path, import.position, import.reference, quiet);
+    if (!branch.ok()) {
+      Fail(path.string(), branch.status());
+      return kExitFailed;
+    }
+    made_branch = true;
+  }
+  const ImportedFiles imported = ImportPaths(workbench, files, import, quiet);
   bar.End();
   for (const std::string& line : log.lines()) {
     std::cerr << "mzs: " << line << '\n';
@@ -111,11 +129,11 @@ int RunImport(const ImportArguments& arguments) {
   }
   if (!imported.status.ok()) {
     Fail(arguments.book.string(), imported.status);
-    if (imported.entries.empty()) {
+    if (imported.entries.empty() && !made_branch) {
       return kExitFailed;
     }
   }
-  if (!imported.entries.empty() && !session.Save()) {
+  if ((made_branch || !imported.entries.empty()) && !session.Save()) {
     return kExitFailed;
   }
   return imported.status.ok() && log.count() == 0 ? kExitOk : kExitFailed;

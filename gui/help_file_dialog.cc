@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include "publish/help_compiler.h"
 #include "qt_text.h"
 
 namespace mz::gui {
@@ -88,11 +89,15 @@ HelpFileDialog::HelpFileDialog(QWidget* parent, HelpFileLook look, int pane_widt
   layout->addLayout(form);
   generate_ = new QPushButton(QStringLiteral("生成chm文件"), this);
   layout->addWidget(generate_);
+  compile_again_ = new QPushButton(QStringLiteral("编译chm源文件"), this);
+  compile_again_->hide();
+  layout->addWidget(compile_again_);
   const bool compiler = !QStandardPaths::findExecutable(ToQString(base_.compiler)).isEmpty();
   notes_ = new QLabel(QString::fromUtf8(compiler ? kSupportNote : kNoCompilerNote), this);
   notes_->setWordWrap(true);
   layout->addWidget(notes_);
   generate_->setEnabled(compiler);
+  compile_again_->setEnabled(compiler);
   progress_ = new QLabel(QStringLiteral("正在生成,请稍候..."), this);
   lines_ = new QPlainTextEdit(this);
   lines_->setReadOnly(true);
@@ -111,6 +116,30 @@ HelpFileDialog::HelpFileDialog(QWidget* parent, HelpFileLook look, int pane_widt
       accept();
     }
   });
+  connect(compile_again_, &QPushButton::clicked, this, [this] {
+    if (std::optional<std::filesystem::path> project = choose_project_()) {
+      CompileAgain(*project);
+    }
+  });
+}
+
+void HelpFileDialog::set_project_chooser(Choose choose) {
+  choose_project_ = std::move(choose);
+  compile_again_->setVisible(static_cast<bool>(choose_project_));
+}
+
+bool HelpFileDialog::CompileAgain(const std::filesystem::path& project) {
+  progress_->show();
+  lines_->show();
+  lines_->clear();
+  compile_again_->setEnabled(false);
+  PanelProgress progress(progress_, lines_);
+  const Status done = CompileHelpProject(
+      project.parent_path(), project.filename().string(),
+      [&progress](std::string_view line) { progress.Report(line); }, base_.compiler);
+  compile_again_->setEnabled(true);
+  progress_->setText(done.ok() ? QStringLiteral("编译成功！") : ToQString(done.message()));
+  return done.ok();
 }
 
 HelpFileLook HelpFileDialog::look() const {

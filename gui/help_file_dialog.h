@@ -1,6 +1,8 @@
 // The help-file dialog: where the help file goes, which tabs it has, the width of its
 // navigation pane; "生成chm文件" writes it, with the compiler's lines in the dialog's
-// progress panel. The dialog only asks; the core's HelpFileExport does the work.
+// progress panel; "编译chm源文件" compiles a help-file project (.hhp) written before,
+// perhaps edited by hand, where it lies. The dialog only asks; the core's
+// HelpFileExport and CompileHelpProject do the work.
 #pragma once
 
 #include <QCheckBox>
@@ -36,9 +38,17 @@ class HelpFileDialog : public QDialog {
   // Generates as the button does; true on success.
   bool GenerateNow();
 
+  // Where "编译chm源文件" asks for the project file; without one the button is hidden.
+  void set_project_chooser(Choose choose);
+  QPushButton* compile_again_button() const { return compile_again_; }
+  // Compiles `project` in its folder as the button does, the compiler's lines in the
+  // panel; true on success ("编译成功！").
+  bool CompileAgain(const std::filesystem::path& project);
+
  private:
   HelpFileLook base_;
   Choose choose_;
+  Choose choose_project_;
   Generate generate_call_;
   QLineEdit* path_ = nullptr;
   QCheckBox* search_ = nullptr;
@@ -49,6 +59,7 @@ class HelpFileDialog : public QDialog {
   QCheckBox* contents_page_ = nullptr;
   QSpinBox* pane_width_ = nullptr;
   QPushButton* generate_ = nullptr;
+  QPushButton* compile_again_ = nullptr;
   QLabel* notes_ = nullptr;
   QLabel* progress_ = nullptr;
   QPlainTextEdit* lines_ = nullptr;

@@ -220,6 +220,8 @@ class MainWindow : public QMainWindow {
   void ExportSite();
   // The web site into `folder` (which must not exist yet); false after telling why.
   bool ExportSiteTo(const std::filesystem::path& folder);
+  // The book as an EPUB e-book, to a file the user names.
+  void ExportEpub();
   void ExportText();
   void ExportCatalogue();
   void ExportShownDocument();

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include "app/epub_import.h"
 #include "app/search_index_commands.h"
 #include "catalogue_dialogs.h"
 #include "dialog_folders.h"
@@ -87,14 +88,25 @@ ImportedFiles MainWindow::RunImport(const std::vector<fs::path>& paths, FileImpo
   ImportPanel* panel = import_panel_;
   import.on_tally = [panel](const ImportTally& tally) {
     panel->ShowFiles(tally.files_done, tally.files_total);
-};
-const ImportedFiles imported = ImportPaths(*workbench_, paths, import, *panel);
-AfterCatalogueCommand();
-UpdateTitle();
-if (const std::string summary = log.Summary(); !summary.empty()) {
-  prompts_.Tell(summary);
+  };
+  // An EPUB book becomes a branch of its own (epub_import.h); the rest import as files.
+  std::vector<fs::path> files;
+  for (const fs::path& path : paths) {
+    if (!IsEpubFile(path)) {
+      files.push_back(path);
+    } else if (Result<std::vector<NodeHandle>> branch =
+                   ImportEpub(*workbench_, path, import.position, import.reference, *panel);
+               !branch.ok()) {
+      TellFailure(prompts_, branch.status());
+    }
+  }
+  const ImportedFiles imported = ImportPaths(*workbench_, files, import, *panel);
+  AfterCatalogueCommand();
+  UpdateTitle();
+  if (const std::string summary = log.Summary(); !summary.empty()) {
+    prompts_.Tell(summary);
+  }
+  return imported;
 }
-return imported;
-}  // namespace mz::gui
 
 }  // namespace mz::gui

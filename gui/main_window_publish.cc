@@ -1,5 +1,5 @@
-// The window's publishing commands: the help file, the web site, the text exports and
-// the counting tools. Each asks where (through the file dialogs), runs one of the
+// The window's publishing commands: the help file, the web site, the EPUB e-book, the
+// text exports and the counting tools. Each asks where (through the file dialogs), runs one of the
 // core's publishers behind the progress panel, and tells the outcome once.
 #include <QApplication>
 #include <QMenuBar>
@@ -15,6 +15,7 @@
 #include "main_window.h"
 #include "publish/branch_files_export.h"
 #include "publish/catalogue_export.h"
+#include "publish/epub_export.h"
 #include "publish/export_names.h"
 #include "publish/text_counts.h"
 #include "publish/text_export.h"
@@ -31,6 +32,8 @@ constexpr std::string_view kMustBeEditable = "当前文件要处于可修改模�
 constexpr std::string_view kNoHelpData = "没有数据，不能生成chm，请进行导入文档!";
 constexpr std::string_view kTextFilter = "文本文件(*.txt)|*.TXT";
 constexpr std::string_view kSiteDone = "成功生成目录式网站";
+constexpr std::string_view kEpubFilter = "EPUB电子书(*.epub)|*.epub";
+constexpr std::string_view kEpubDone = "成功生成EPUB电子书";
 
 }  // namespace
 
@@ -44,6 +47,7 @@ void MainWindow::BuildPublishMenu() {
   } items[] = {
       {"生成chm格式文件", &MainWindow::ShowHelpFileDialog},
       {"导出目录式网站", &MainWindow::ExportSite},
+      {"导出EPUB电子书", &MainWindow::ExportEpub},
       {"导成文本文件(&D)", &MainWindow::ExportText},
       {"导出目录(&L)", &MainWindow::ExportCatalogue},
       {"导出当前目录文档内容", &MainWindow::ExportShownDocument},
@@ -115,6 +119,9 @@ void MainWindow::ShowHelpFileDialog() {
         options.replace = true;  // the save dialog asked
         return Publish(publisher, target, options, progress);
       });
+  dialog.set_project_chooser([this] {
+    return dialogs_.AskOpenPath({"选择chm编译原文件", "chm编译原文件(hhp)|*.hhp", {}, {}});
+  });
   dialog.exec();
 }
 
@@ -137,6 +144,31 @@ bool MainWindow::ExportSiteTo(const fs::path& folder) {
   }
   prompts_.Tell(kSiteDone);
   return true;
+}
+
+void MainWindow::ExportEpub() {
+  if (!MayExport()) {
+    return;
+  }
+  std::optional<fs::path> file =
+      dialogs_.AskSavePath({"导出EPUB电子书", std::string(kEpubFilter), {}, {}});
+  if (!file) {
+    return;
+  }
+  fs::path target = *file;
+  if (target.extension().empty()) {
+    target += ".epub";
+  }
+  EpubExport publisher(EpubLookOf(setup_.settings, workbench_->blocks(), workbench_->book_path()));
+  PublishOptions options;
+  options.include_hidden = true;
+  options.replace = true;  // the save dialog asked
+  const Status done = Publish(publisher, target, options, *progress_);
+  if (!done.ok()) {
+    TellFailure(prompts_, done);
+    return;
+  }
+  prompts_.Tell(kEpubDone);
 }
 
 void MainWindow::ExportText() {

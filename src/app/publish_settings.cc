@@ -1,6 +1,9 @@
 #include "app/publish_settings.h"
 
+#include <cctype>
+
 #include "app/appearance_files.h"
+#include "app/screen_files.h"
 #include "app/support_files.h"
 #include "base/gbk.h"
 
@@ -38,6 +41,29 @@ HelpFileLook HelpFileLookOf(const SettingsFolder& settings, const BookBlocks& bl
   const SiteLook site = SiteLookOf(settings, blocks, {}, {});
   look.snippets = site.snippets;
   look.background = site.background;
+  return look;
+}
+
+EpubLook EpubLookOf(const SettingsFolder& settings, const BookBlocks& blocks,
+                    const std::filesystem::path& book_file) {
+  EpubLook look;
+  look.title = PublishedTitle(blocks, book_file);
+  look.author = gbk::ToUtf8Lossy(blocks.header.author());
+  std::string identity = gbk::ToUtf8Lossy(blocks.settings.notes_file_name());
+  if (identity.ends_with(".bj")) {
+    identity.resize(identity.size() - 3);
+  }
+  if (!identity.empty()) {
+    look.identifier = "urn:mzbook:" + identity;
+  }
+  const ScreenContent start = FindScreen(ScreenFolder(settings.path()), Screen::kStart);
+  std::string extension = start.file.extension().string();
+  for (char& c : extension) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (extension == ".jpg" || extension == ".gif" || extension == ".png") {
+    look.cover = start.file;
+  }
   return look;
 }
 

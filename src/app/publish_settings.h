@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/settings_folder.h"
+#include "publish/epub_export.h"
 #include "publish/help_file_export.h"
 #include "publish/site_export.h"
 #include "storage/book_data.h"
@@ -28,5 +29,11 @@ SiteLook SiteLookOf(const SettingsFolder& settings, const BookBlocks& blocks,
 // The help file's look with the dialog's defaults: the book's title (empty: the help
 // file's name), the snippets and the web page background of the settings folder.
 HelpFileLook HelpFileLookOf(const SettingsFolder& settings, const BookBlocks& blocks);
+
+// The EPUB book's look: the book's title, its author, an identifier from the book's
+// identity (its notes-file name), and the start screen's picture as the cover when it
+// is a JPEG, PNG or GIF picture.
+EpubLook EpubLookOf(const SettingsFolder& settings, const BookBlocks& blocks,
+                    const std::filesystem::path& book_file);
 
 }  // namespace mz

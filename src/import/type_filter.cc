@@ -7,7 +7,7 @@
 namespace mz {
 namespace {
 
-constexpr std::array<ImportFileType, 21> kTypes = {{
+constexpr std::array<ImportFileType, 22> kTypes = {{
     {"CEB文件(*.ceb)", ".ceb"},
     {"DJVU文件(*.djvu)", ".djvu"},
     {"网页文件(*.htm)", ".html"},
@@ -29,6 +29,7 @@ constexpr std::array<ImportFileType, 21> kTypes = {{
     {"图像文件(jpg;gif;bmp;tif;ico;png)", "*.jpg;*.jpeg;*.gif;*.bmp;*.png;*.tif;*.ico"},
     {"可执行文件(*.EXE)(注) ", "*.exe"},
     {"压缩文件(*.rar)", "*.rar"},
+    {"EPUB电子书(*.epub)", ".epub"},
 }};
 
 std::string Lower(std::string_view text) {

@@ -145,6 +145,16 @@ std::optional<std::string> BookLinks::Resolve(std::string target, size_t positio
   return std::nullopt;
 }
 
+std::optional<std::string> BookLinks::ResolveHref(std::string_view href, size_t position) const {
+  while (!href.empty() && (href.front() == ' ' || href.front() == '\t')) {
+    href.remove_prefix(1);
+  }
+  if (!StartsWithNoCase(href, kPrefix)) {
+    return std::nullopt;
+  }
+  return Resolve(gbk::FromUtf8Lossy(Decoded(href.substr(kPrefix.size()))), position);
+}
+
 std::string BookLinks::Rewrite(std::string_view page, size_t position,
                                std::string_view page_folder) const {
   std::string out;

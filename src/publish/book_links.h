@@ -36,6 +36,11 @@ class BookLinks {
   // lies in `page_folder` ('/'-separated, relative to the root; empty: the root).
   std::string Rewrite(std::string_view page, size_t position, std::string_view page_folder) const;
 
+  // `href` (UTF-8, as a parsed page gives it) resolved for entries[position] when it is
+  // an in-book reference: the URL relative to the root, "#top", or empty (previous or
+  // next past the ends). None when `href` is no in-book reference or leads nowhere.
+  std::optional<std::string> ResolveHref(std::string_view href, size_t position) const;
+
   // The URL of entries[position] relative to the root (the blank page when it has
   // none).
   const std::string& UrlOf(size_t position) const;

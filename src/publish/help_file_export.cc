@@ -199,6 +199,7 @@ Status HelpProject::FinishTopics() {
     PageLook look;
     look.snippets = look_.snippets;
     look.fixed_background = look_.fixed_background;
+    look.transition = PublishedTransition(source_.blocks.settings);
     if (!background_.empty()) {
       look.background = RelativeUrl(background_, page_folder);
     }

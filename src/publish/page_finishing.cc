@@ -100,13 +100,35 @@ void SetBackground(std::string& page, const PageLook& look, bool keep_background
   page.insert(body + 5, attribute + add);
 }
 
+void AddTransition(std::string& page, const PageLook& look) {
+  if (!look.transition) {
+    return;
+  }
+  const std::string number = std::to_string(*look.transition);
+  const std::string effect =
+      "<META http-equiv=\"Page-Enter\" content=revealTrans(Duration=\"3\",Transition=\"" + number +
+      "\")>\r<META http-equiv=\"Page-Exit\" content=revealTrans(Duration=\"3\"," + "Transition=\"" +
+      number + "\")>";
+  const size_t head_end = Lowered(page).find("</head");
+  page.insert(head_end == std::string::npos ? 0 : head_end, effect);
+}
+
 }  // namespace
+
+std::optional<int32_t> PublishedTransition(const BookSettingsRecord& settings) {
+  const uint8_t target = settings.transition_target();
+  if (target == 2 || target == 3) {
+    return settings.transition_effect();
+  }
+  return std::nullopt;
+}
 
 std::string FinishPage(std::string page, std::string_view caption, const PageLook& look,
                        bool keep_background) {
   InsertSnippets(page, look);
   SetTitle(page, caption);
   SetBackground(page, look, keep_background);
+  AddTransition(page, look);
   return page;
 }
 

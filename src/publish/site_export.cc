@@ -206,6 +206,7 @@ Status SiteWriter::FinishPages() {
     PageLook look;
     look.snippets = look_.snippets;
     look.fixed_background = look_.fixed_background;
+    look.transition = PublishedTransition(source_.blocks.settings);
     if (!background_name_.empty()) {
       look.background =
           RelativeUrl(std::string(kSiteBaseFolder) + "/" + background_name_, page.folder);

@@ -6,6 +6,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <filesystem>
 #include <memory>
 
@@ -54,9 +55,9 @@ TEST_F(PublishWindowTest, PublishMenuHoldsEveryCommand) {
     captions << action->text();
   }
   EXPECT_EQ(captions,
-            (QStringList{"生成chm格式文件", "导出目录式网站", "导成文本文件(&D)", "导出目录(&L)",
-                         "导出当前目录文档内容", "导出当前目录及子目录内容", "统计总字数(&M)",
-                         "统计当前文档字数", "所选内容求和"}));
+            (QStringList{"生成chm格式文件", "导出目录式网站", "导出EPUB电子书", "导成文本文件(&D)",
+                         "导出目录(&L)", "导出当前目录文档内容", "导出当前目录及子目录内容",
+                         "统计总字数(&M)", "统计当前文档字数", "所选内容求和"}));
 }
 
 TEST_F(PublishWindowTest, SiteIsWrittenWhereTheDialogSaysAndTheOutcomeIsToldOnce) {
@@ -72,6 +73,18 @@ TEST_F(PublishWindowTest, SiteIsWrittenWhereTheDialogSaysAndTheOutcomeIsToldOnce
   // The same folder again is refused, and what is there stays.
   EXPECT_FALSE(window_->ExportSiteTo(out_.path() / "site"));
   EXPECT_TRUE(fs::exists(out_.path() / "site" / "index.htm"));
+}
+
+TEST_F(PublishWindowTest, EpubIsWrittenWhereTheDialogSaysAndTheOutcomeIsToldOnce) {
+  dialogs_.Script(out_.path() / "book");
+  window_->ExportEpub();
+  ASSERT_EQ(dialogs_.requests().size(), 1u);
+  EXPECT_EQ(dialogs_.requests()[0].title, "导出EPUB电子书");
+  Result<std::string> epub = ReadFile(out_.path() / "book.epub");  // the extension added
+  ASSERT_TRUE(epub.ok());
+  EXPECT_EQ(epub->substr(30, 28), "mimetypeapplication/epub+zip");  // stored, first
+  ASSERT_EQ(prompts_.shown().size(), 1u);
+  EXPECT_EQ(prompts_.shown().back().text, "成功生成EPUB电子书");
 }
 
 TEST_F(PublishWindowTest, TextExportWritesGbkTextThroughTheSaveDialog) {
@@ -115,6 +128,29 @@ TEST_F(PublishWindowTest, HelpFileDialogGivesItsFieldsAndShowsTheCompilerLines) 
   EXPECT_TRUE(
       dialog.compiler_lines()->toPlainText().contains(QStringLiteral("Compiling 3 topics")));
   testing::Screenshot(dialog, "publish-help-file-dialog");
+}
+
+TEST_F(PublishWindowTest, HelpFileDialogCompilesAProjectAgainWhereItLies) {
+  if (QStandardPaths::findExecutable(QStringLiteral("chmcmd")).isEmpty()) {
+    GTEST_SKIP() << "chmcmd is not installed";
+  }
+  const fs::path folder = out_.path() / "project";
+  fs::create_directories(folder);
+  ASSERT_TRUE(WriteFileAtomically(folder / "a.htm", "<html><body>topic</body></html>").ok());
+  ASSERT_TRUE(WriteFileAtomically(folder / "hhp.hhp",
+                                  "[OPTIONS]\r\nCompiled file=again.chm\r\nDefault topic=a.htm\r\n"
+                                  "\r\n[FILES]\r\na.htm\r\n")
+                  .ok());
+  HelpFileDialog dialog(
+      window_.get(), HelpFileLook{}, 300, [] { return std::optional<fs::path>(); },
+      [](const fs::path&, const HelpFileLook&, Progress&) { return Status::Ok(); });
+  EXPECT_TRUE(dialog.compile_again_button()->isHidden());
+  dialog.set_project_chooser([&] { return std::optional<fs::path>(folder / "hhp.hhp"); });
+  testing::ShowNow(dialog);
+  EXPECT_FALSE(dialog.compile_again_button()->isHidden());
+  dialog.compile_again_button()->click();
+  EXPECT_TRUE(fs::exists(folder / "again.chm"));
+  EXPECT_FALSE(dialog.compiler_lines()->toPlainText().isEmpty());
 }
 
 TEST(HelpFileName, KeepsChmAndReplacesAnyOtherExtension) {
