@@ -88,6 +88,9 @@ class DocumentPane : public QStackedWidget {
   RichTextPage* rich_text_page() { return rich_text_; }
   PictureView* picture_view() { return picture_; }
   QWebEngineView* web_view() { return web_; }
+  // The web view's page of the stack (the view with its find bar, in a vertical layout),
+  // where the window puts the editing bar and the source view.
+  QWidget* web_page_widget() { return web_page_; }
   QPdfDocument* pdf_document() { return pdf_->document(); }
   PdfPane* pdf_pane() { return pdf_; }
 

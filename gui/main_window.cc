@@ -459,6 +459,7 @@ void MainWindow::BuildPanes() {
 
   pane_ = new DocumentPane(right, *workbench_, prompts_, dialogs_, setup_.office_converter);
   right_layout->addWidget(pane_, 1);
+  BuildWebEditing();
   // The shown entry's attachments under the document pane; pages and pictures among
   // them open in the pane.
   attachments_ = new AttachmentPanel(right, *workbench_, prompts_, dialogs_);
@@ -743,6 +744,9 @@ bool MainWindow::StoreShownDocument() {
 }
 
 bool MainWindow::LeaveDocument() {
+  if (!LeaveWebEdit()) {
+    return false;
+  }
   if (!DocumentPending()) {
     return true;
   }
@@ -884,6 +888,7 @@ bool MainWindow::ShowEntry(size_t index) {
   summary_->SetReadOnly(workbench_->read_only());
   const bool editable = !workbench_->read_only() && index < workbench_->entry_limit().limit();
   pane_->Show(current_, *display, editable);
+  WebEditingEntryShown(*display, editable);
   attachments_->Load(current_);
   UpdateLocationBar(current_);
   UpdateTitle();

@@ -35,6 +35,7 @@
 #include "catalogue_view.h"
 #include "search_pane.h"
 #include "document_pane.h"
+#include "web_page_editor.h"
 #include "publish_exe_dialog.h"
 #include "qt_platform.h"
 #include "reading_aids.h"
@@ -242,6 +243,9 @@ class MainWindow : public QMainWindow {
   // when the session manager allows it; Cancel, or no leave to ask, holds the session.
   void AnswerSessionEnd(QSessionManager& manager);
 
+  // --- Web page editing (main_window_webedit.cc) ---
+  WebPageEditor* web_editor() { return web_editor_; }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -395,6 +399,14 @@ class MainWindow : public QMainWindow {
   bool finished_ = false;  // the exit's clean-up ran
   QPointer<QWidget> screen_window_;
   bool end_screen_shown_ = false;
+
+  // Web page editing (main_window_webedit.cc): the editing bar and the source view in
+  // the web view's page, the entry shown handed to the bar, the leaving question.
+  void BuildWebEditing();
+  void WebEditingEntryShown(const EntryDisplay& display, bool editable);
+  bool LeaveWebEdit();
+  WebPageEditor* web_editor_ = nullptr;
+  PageSourceView* page_source_ = nullptr;
 
   NodeHandle current_;      // the entry shown
   bool placement_restored_ = false;

@@ -80,11 +80,7 @@ Result<std::string> EncodeEditedPage(std::string_view utf8_page, std::string_vie
   return out;
 }
 
-Status StoreEditedPage(Workbench& workbench, NodeHandle node, const fs::path& page,
-                       std::string_view utf8_page) {
-  if (Status editable = CheckEditable(workbench); !editable.ok()) {
-    return editable;
-  }
+Status WriteEditedPage(const fs::path& page, std::string_view utf8_page) {
   Result<std::string> before = ReadFile(page);
   if (!before.ok()) {
     return before.status();
@@ -97,7 +93,15 @@ Status StoreEditedPage(Workbench& workbench, NodeHandle node, const fs::path& pa
   if (IsUtf8(charset) && before->starts_with(kUtf8Bom) && !bytes->starts_with(kUtf8Bom)) {
     bytes->insert(0, kUtf8Bom);
   }
-  if (Status written = WriteFileAtomically(page, *bytes); !written.ok()) {
+  return WriteFileAtomically(page, *bytes);
+}
+
+Status StoreEditedPage(Workbench& workbench, NodeHandle node, const fs::path& page,
+                       std::string_view utf8_page) {
+  if (Status editable = CheckEditable(workbench); !editable.ok()) {
+    return editable;
+  }
+  if (Status written = WriteEditedPage(page, utf8_page); !written.ok()) {
     return written;
   }
   return StoreShownFile(workbench, node, page);

@@ -29,10 +29,13 @@ namespace mz {
 // encoding ICU does not know is taken as GBK.
 Result<std::string> EncodeEditedPage(std::string_view utf8_page, std::string_view charset);
 
-// Writes `utf8_page` over `page` in the encoding the file on disk is in now (the
-// encoding its bytes declare or show, as PageCharset decides; a UTF-8 byte-order mark
-// is kept), then stores the page with its files folder into the entry `node` (a web
-// page with its folder from then on).
+// Writes `utf8_page` over `page` (atomically) in the encoding the file on disk is in
+// now: the encoding its bytes declare or show, as PageCharset decides; a UTF-8
+// byte-order mark is kept. Stores nothing.
+Status WriteEditedPage(const std::filesystem::path& page, std::string_view utf8_page);
+
+// WriteEditedPage, then stores the page with its files folder into the entry `node` (a
+// web page with its folder from then on).
 Status StoreEditedPage(Workbench& workbench, NodeHandle node, const std::filesystem::path& page,
                        std::string_view utf8_page);
 
