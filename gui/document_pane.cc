@@ -61,6 +61,13 @@ DocumentPane::DocumentPane(QWidget* parent, Workbench& workbench, Prompts& promp
 }
 
 DocumentPane::~DocumentPane() {
+  // A conversion still running ends with the pane: its end must not reach a pane that
+  // is being destroyed.
+  for (QProcess* process : findChildren<QProcess*>()) {
+    process->disconnect(this);
+    process->kill();
+    process->waitForFinished(5000);
+  }
   // The view does not own its page: the view goes first, then the page it showed.
   QWebEnginePage* page = web_->page();
   delete web_;

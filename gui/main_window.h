@@ -35,6 +35,7 @@
 #include "catalogue_view.h"
 #include "search_pane.h"
 #include "document_pane.h"
+#include "office_editing.h"
 #include "web_page_editor.h"
 #include "publish_exe_dialog.h"
 #include "qt_platform.h"
@@ -245,6 +246,11 @@ class MainWindow : public QMainWindow {
 
   // --- Web page editing (main_window_webedit.cc) ---
   WebPageEditor* web_editor() { return web_editor_; }
+  OfficeEditing* office_editing() { return office_editing_; }
+  // The shown entry's document in its outside program; a new Word or Excel document
+  // as a new entry, opened there.
+  void EditOutsideCommand();
+  void NewOfficeDocumentCommand(OutsideEditKind kind);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -407,6 +413,9 @@ class MainWindow : public QMainWindow {
   bool LeaveWebEdit();
   WebPageEditor* web_editor_ = nullptr;
   PageSourceView* page_source_ = nullptr;
+  OfficeEditing* office_editing_ = nullptr;
+  QMenu* web_edit_menu_ = nullptr;
+  std::filesystem::path web_edit_file_;  // the file the shown entry's document was written to
 
   NodeHandle current_;      // the entry shown
   bool placement_restored_ = false;

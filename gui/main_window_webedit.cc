@@ -1,11 +1,15 @@
-// Web page editing in the main window: the editing bar and the source view placed in
-// the web view's page of the document pane, told of every entry shown, and asked before
-// an entry with an unstored edit is left.
+// Web page and office document editing in the main window: the editing bar and the
+// source view placed in the web view's page of the document pane, told of every entry
+// shown and asked before an entry with an unstored edit is left; the menu of editing
+// commands, outside editing and new office documents.
+#include <QApplication>
+#include <QMenuBar>
 #include <QVBoxLayout>
 
 #include "base/gbk.h"
 #include "main_window.h"
 #include "page_source_view.h"
+#include "qt_text.h"
 #include "web_page_editor.h"
 
 namespace mz::gui {
@@ -18,21 +22,40 @@ void MainWindow::BuildWebEditing() {
   layout->insertWidget(layout->indexOf(pane_->web_view()) + 1, page_source_, 1);
   web_editor_ = new WebPageEditor(web_page, *workbench_, prompts_, pane_->web_view(), page_source_);
   layout->insertWidget(0, web_editor_);
-  // A stored page is shown again as the book now holds it.
-  connect(web_editor_, &WebPageEditor::PageStored, this, [this](NodeHandle node) {
+  office_editing_ = new OfficeEditing(this, *workbench_, prompts_);
+  office_editing_->set_office_program(setup_.office_converter);
+  // A stored document is shown again as the book now holds it.
+  const auto show_again = [this](NodeHandle node) {
     if (node == current_) {
       if (const std::optional<size_t> index = current_index()) {
         ShowEntry(*index);
       }
     }
-  });
+  };
+  connect(web_editor_, &WebPageEditor::PageStored, this, show_again);
+  connect(office_editing_, &OfficeEditing::DocumentStored, this, show_again);
+
+  web_edit_menu_ = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
+  web_edit_menu_->addAction(web_editor_->command(WebEditCommand::kToggleEditing));
+  web_edit_menu_->addAction(web_editor_->command(WebEditCommand::kSource));
+  web_edit_menu_->addAction(web_editor_->command(WebEditCommand::kConfirm));
+  web_edit_menu_->addSeparator();
+  connect(web_edit_menu_->addAction(QStringLiteral("调用外部编辑器")), &QAction::triggered, this,
+          [this] { EditOutsideCommand(); });
+  QMenu* create = web_edit_menu_->addMenu(QStringLiteral("新建"));
+  connect(create->addAction(QStringLiteral("Word 文档(&W)")), &QAction::triggered, this,
+          [this] { NewOfficeDocumentCommand(OutsideEditKind::kWord); });
+  connect(create->addAction(QStringLiteral("Excel 文档(&E)")), &QAction::triggered, this,
+          [this] { NewOfficeDocumentCommand(OutsideEditKind::kExcel); });
 }
 
 void MainWindow::WebEditingEntryShown(const EntryDisplay& display, bool editable) {
   const bool page =
       display.viewer == Viewer::kWebPage && display.address.empty() && !display.is_link;
+  web_edit_file_ = display.is_link ? std::filesystem::path() : display.file;
   web_editor_->EntryShown(current_, page ? display.file : std::filesystem::path(),
                           editable && page);
+  web_edit_menu_->menuAction()->setVisible(!workbench_->read_only());
 }
 
 bool MainWindow::LeaveWebEdit() {
@@ -40,6 +63,29 @@ bool MainWindow::LeaveWebEdit() {
     return true;
   }
   return web_editor_->LeaveEdited(gbk::ToUtf8Lossy(workbench_->catalogue().name(current_)));
+}
+
+void MainWindow::EditOutsideCommand() {
+  if (workbench_->read_only()) {
+    return;
+  }
+  office_editing_->Edit(current_, web_edit_file_);
+}
+
+void MainWindow::NewOfficeDocumentCommand(OutsideEditKind kind) {
+  if (workbench_->read_only() || !LeaveDocument()) {
+    return;
+  }
+  OfficeConverter office;
+  office.program = ToUtf8(setup_.office_converter);
+  office.profile = workbench_->working_folder().path() / "office-profile";
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const Result<NodeHandle> made = office_editing_->NewDocument(kind, current_, office);
+  QApplication::restoreOverrideCursor();
+  AfterCatalogueCommand();
+  if (made.ok() && current_ == *made) {
+    office_editing_->Edit(current_, web_edit_file_);
+  }
 }
 
 }  // namespace mz::gui
