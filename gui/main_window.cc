@@ -882,6 +882,10 @@ bool MainWindow::ShowEntry(size_t index) {
     SelectShownInTree();  // nothing else changes
     return false;
   }
+  if (OpenInBrowseWindow(index, *display)) {
+    SelectShownInTree();  // the main window keeps what it showed
+    return false;
+  }
   current_ = workbench_->catalogue().NodeAtIndex(index);
   workbench_->marks().set_current(current_);
   summary_->Load();

@@ -35,6 +35,7 @@
 #include "catalogue_view.h"
 #include "search_pane.h"
 #include "document_pane.h"
+#include "browse_content_window.h"
 #include "office_editing.h"
 #include "web_page_editor.h"
 #include "publish_exe_dialog.h"
@@ -251,6 +252,8 @@ class MainWindow : public QMainWindow {
   // as a new entry, opened there.
   void EditOutsideCommand();
   void NewOfficeDocumentCommand(OutsideEditKind kind);
+  // The browse content window while it is open; none otherwise.
+  BrowseContentWindow* browse_window() const { return browse_window_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -415,6 +418,10 @@ class MainWindow : public QMainWindow {
   PageSourceView* page_source_ = nullptr;
   OfficeEditing* office_editing_ = nullptr;
   QMenu* web_edit_menu_ = nullptr;
+  // Shows the entry at `index` in the browse content window when it opens there; true
+  // when it did (the main window then keeps its entry).
+  bool OpenInBrowseWindow(size_t index, const EntryDisplay& display);
+  QPointer<BrowseContentWindow> browse_window_;
   std::filesystem::path web_edit_file_;  // the file the shown entry's document was written to
 
   NodeHandle current_;      // the entry shown

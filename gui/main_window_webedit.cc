@@ -89,3 +89,28 @@ void MainWindow::NewOfficeDocumentCommand(OutsideEditKind kind) {
 }
 
 }  // namespace mz::gui
+
+namespace mz::gui {
+
+bool MainWindow::OpenInBrowseWindow(size_t index, const EntryDisplay& display) {
+  const Catalogue& catalogue = workbench_->catalogue();
+  const NodeHandle node = catalogue.NodeAtIndex(index);
+  if (!OpensInBrowseWindow(catalogue.record(node), workbench_->opening_mode(),
+                           workbench_->blocks().settings)) {
+    return false;
+  }
+  if (browse_window_ == nullptr) {
+    browse_window_ = new BrowseContentWindow(this, *workbench_, prompts_);
+    connect(browse_window_, &BrowseContentWindow::OpenInMainWindowRequested, this,
+            [this](NodeHandle entry) {
+              if (const std::optional<size_t> at = workbench_->catalogue().IndexOf(entry)) {
+                // Queued: the window that asks closes first.
+                QMetaObject::invokeMethod(
+                    this, [this, at] { SelectEntry(*at); }, Qt::QueuedConnection);
+              }
+            });
+  }
+  return browse_window_->Show(node, display, !workbench_->read_only());
+}
+
+}  // namespace mz::gui
