@@ -59,6 +59,13 @@ DocumentPane::DocumentPane(QWidget* parent, Workbench& workbench, Prompts& promp
 }
 
 DocumentPane::~DocumentPane() {
+  // A conversion still running ends with the pane: its end must not reach a pane that
+  // is being destroyed.
+  for (QProcess* process : findChildren<QProcess*>()) {
+    process->disconnect(this);
+    process->kill();
+    process->waitForFinished(5000);
+  }
   if (web_ == nullptr) {
     return;
   }
@@ -107,6 +114,9 @@ void DocumentPane::BuildWebView() {
       HighlightKeyword(std::exchange(pending_keyword_, QString()));
     }
   });
+  if (on_web_view_built_) {
+    on_web_view_built_();
+  }
 }
 
 void DocumentPane::ConnectEditorLinks() {

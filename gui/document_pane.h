@@ -12,6 +12,7 @@
 #include <QStackedWidget>
 #include <QWebEngineView>
 #include <filesystem>
+#include <functional>
 
 #include "app/entry_display.h"
 #include "app/link_targets.h"
@@ -97,6 +98,14 @@ class DocumentPane : public QStackedWidget {
 
   RichTextPage* rich_text_page() { return rich_text_; }
   PictureView* picture_view() { return picture_; }
+  // The web view's page of the stack (the view with its find bar, in a vertical layout),
+  // where the window puts the editing bar and the source view; made on first use too.
+  QWidget* web_page_widget() {
+    web_view();
+    return web_page_;
+  }
+  // Called once, right after the web view has been made.
+  void set_on_web_view_built(std::function<void()> built) { on_web_view_built_ = std::move(built); }
 
  private:
   void BuildWebView();
@@ -124,6 +133,7 @@ class DocumentPane : public QStackedWidget {
 
   RichTextPage* rich_text_ = nullptr;
   QWidget* web_page_ = nullptr;  // the web view with its find bar
+  std::function<void()> on_web_view_built_;
   QWebEngineView* web_ = nullptr;
   FindBar* find_bar_ = nullptr;
   QLabel* note_ = nullptr;  // the annotation panel

@@ -461,6 +461,7 @@ void MainWindow::BuildPanes() {
 
   pane_ = new DocumentPane(right, *workbench_, prompts_, dialogs_, setup_.office_converter);
   right_layout->addWidget(pane_, 1);
+  BuildWebEditing();
   // The shown entry's attachments under the document pane; pages and pictures among
   // them open in the pane.
   attachments_ = new AttachmentPanel(right, *workbench_, prompts_, dialogs_);
@@ -745,6 +746,9 @@ bool MainWindow::StoreShownDocument() {
 }
 
 bool MainWindow::LeaveDocument() {
+  if (!LeaveWebEdit()) {
+    return false;
+  }
   if (!DocumentPending()) {
     return true;
   }
@@ -880,12 +884,17 @@ bool MainWindow::ShowEntry(size_t index) {
     SelectShownInTree();  // nothing else changes
     return false;
   }
+  if (OpenInBrowseWindow(index, *display)) {
+    SelectShownInTree();  // the main window keeps what it showed
+    return false;
+  }
   current_ = workbench_->catalogue().NodeAtIndex(index);
   workbench_->marks().set_current(current_);
   summary_->Load();
   summary_->SetReadOnly(workbench_->read_only());
   const bool editable = !workbench_->read_only() && index < workbench_->entry_limit().limit();
   pane_->Show(current_, *display, editable);
+  WebEditingEntryShown(*display, editable);
   attachments_->Load(current_);
   UpdateLocationBar(current_);
   UpdateTitle();

@@ -36,6 +36,9 @@
 #include "catalogue_view.h"
 #include "search_pane.h"
 #include "document_pane.h"
+#include "browse_content_window.h"
+#include "office_editing.h"
+#include "web_page_editor.h"
 #include "publish_exe_dialog.h"
 #include "qt_platform.h"
 #include "reading_aids.h"
@@ -262,6 +265,16 @@ class MainWindow : public QMainWindow {
   // when the session manager allows it; Cancel, or no leave to ask, holds the session.
   void AnswerSessionEnd(QSessionManager& manager);
 
+  // --- Web page editing (main_window_webedit.cc) ---
+  WebPageEditor* web_editor() { return web_editor_; }
+  OfficeEditing* office_editing() { return office_editing_; }
+  // The shown entry's document in its outside program; a new Word or Excel document
+  // as a new entry, opened there.
+  void EditOutsideCommand();
+  void NewOfficeDocumentCommand(OutsideEditKind kind);
+  // The browse content window while it is open; none otherwise.
+  BrowseContentWindow* browse_window() const { return browse_window_; }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -417,6 +430,23 @@ class MainWindow : public QMainWindow {
   bool finished_ = false;  // the exit's clean-up ran
   QPointer<QWidget> screen_window_;
   bool end_screen_shown_ = false;
+
+  // Web page editing (main_window_webedit.cc): the editing bar and the source view in
+  // the web view's page, the entry shown handed to the bar, the leaving question.
+  void BuildWebEditing();
+  void BuildWebPageEditor();
+  void ShowStoredDocumentAgain(NodeHandle node);
+  void WebEditingEntryShown(const EntryDisplay& display, bool editable);
+  bool LeaveWebEdit();
+  WebPageEditor* web_editor_ = nullptr;
+  PageSourceView* page_source_ = nullptr;
+  OfficeEditing* office_editing_ = nullptr;
+  QMenu* web_edit_menu_ = nullptr;
+  // Shows the entry at `index` in the browse content window when it opens there; true
+  // when it did (the main window then keeps its entry).
+  bool OpenInBrowseWindow(size_t index, const EntryDisplay& display);
+  QPointer<BrowseContentWindow> browse_window_;
+  std::filesystem::path web_edit_file_;  // the file the shown entry's document was written to
 
   NodeHandle current_;      // the entry shown
   bool placement_restored_ = false;
