@@ -44,6 +44,7 @@
 namespace mz::gui {
 
 class SummaryBox;
+class PageFlipView;
 class ImportPanel;
 
 // The window's commands. Each has one QAction, shared by every menu, toolbar and context
@@ -195,6 +196,16 @@ class MainWindow : public QMainWindow {
   ImportedFiles ImportPathsCommand(const std::vector<std::filesystem::path>& paths,
                                    FileImport import);
   ImportPanel* import_panel() const { return import_panel_; }
+
+  // --- Page pictures and the page-flip view (main_window_pageflip.cc) ---
+  // Page pictures of the shown web page, or of the selected entry and its descendants,
+  // under a progress window whose "取消" stops them; the shown page replaced by its
+  // picture; the page-flip preview of the open book (refused, with the import offered,
+  // when the book has too few pages). Only one page-flip window exists.
+  void PagePictureCommand(bool descendants);
+  void ReplacePageByPictureCommand();
+  PageFlipView* PageFlipPreviewCommand();
+  PageFlipView* page_flip_view() const;
 
   // --- Publishing (main_window_publish.cc) ---
   // The help-file dialog, the web site, the text exports and the counting tools.
@@ -382,6 +393,9 @@ class MainWindow : public QMainWindow {
   void ExportMusicCommand();
   ReadingAids reading_;
   std::unique_ptr<MusicDirector> music_;
+
+  void BuildPageFlipMenu(QMenu* menu);
+  QPointer<PageFlipView> page_flip_;
 
   void ApplyLanguage();
   void BuildSettingsMenu();
