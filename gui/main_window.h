@@ -45,6 +45,7 @@ namespace mz::gui {
 
 class SummaryBox;
 class PageFlipView;
+class FloatingWindow;
 class ImportPanel;
 
 // The window's commands. Each has one QAction, shared by every menu, toolbar and context
@@ -206,6 +207,11 @@ class MainWindow : public QMainWindow {
   void ReplacePageByPictureCommand();
   PageFlipView* PageFlipPreviewCommand();
   PageFlipView* page_flip_view() const;
+  // "显示悬浮窗": the floating tile (made at first use); files dropped on it are
+  // imported, dropped or pasted text becomes a new text entry.
+  FloatingWindow* ShowFloatingWindowCommand();
+  FloatingWindow* floating_window() const;
+  void MakeTextEntry(const QString& text);
 
   // --- Publishing (main_window_publish.cc) ---
   // The help-file dialog, the web site, the text exports and the counting tools.
@@ -396,6 +402,7 @@ class MainWindow : public QMainWindow {
 
   void BuildPageFlipMenu(QMenu* menu);
   QPointer<PageFlipView> page_flip_;
+  QPointer<FloatingWindow> floating_;
 
   void ApplyLanguage();
   void BuildSettingsMenu();

@@ -6,12 +6,17 @@
 #include <QCursor>
 #include <QMenu>
 #include <QScreen>
+#include <system_error>
+
+#include "base/atomic_file.h"
+#include "base/gbk.h"
 
 #include "app/page_flip_pages.h"
 #include "app/page_pictures.h"
 #include "cancellable_progress.h"
 #include "catalogue_dialogs.h"
 #include "main_window.h"
+#include "floating_window.h"
 #include "page_flip_view.h"
 #include "page_picture_renderer.h"
 #include "qt_text.h"
@@ -42,6 +47,7 @@ void MainWindow::BuildPageFlipMenu(QMenu* menu) {
     return action;
   };
   add("翻页预览", [this] { PageFlipPreviewCommand(); });
+  add("显示悬浮窗(&C)", [this] { ShowFloatingWindowCommand(); });
   Govern(ModeCommand::kAssistantMenu,
          add("生成当前目录网页翻页图片", [this] { PagePictureCommand(false); }));
   Govern(ModeCommand::kAssistantMenu,
@@ -131,6 +137,51 @@ PageFlipView* MainWindow::PageFlipPreviewCommand() {
   }
   page_flip_->activateWindow();
   return page_flip_;
+}
+
+FloatingWindow* MainWindow::floating_window() const { return floating_; }
+
+FloatingWindow* MainWindow::ShowFloatingWindowCommand() {
+  if (!floating_) {
+    FloatingWindow::Hooks hooks;
+    hooks.book_read_only = [this] { return workbench_->read_only() || !isEnabled(); };
+    hooks.import_files = [this](const std::vector<std::filesystem::path>& files) {
+      ImportPathsCommand(files, FileImport{});
+    };
+    hooks.make_text_entry = [this](const QString& text) { MakeTextEntry(text); };
+    hooks.ask = [this](const QString& question) {
+      return prompts_.Ask(Message{ToUtf8(question), {}, MessageButtons::kYesNo,
+                                  MessageIcon::kQuestion}) == MessageAnswer::kYes;
+    };
+    hooks.show_main_window = [this] {
+      showNormal();
+      raise();
+      activateWindow();
+    };
+    floating_ = new FloatingWindow(std::move(hooks), this);
+  }
+  floating_->show();
+  floating_->raise();
+  return floating_;
+}
+
+void MainWindow::MakeTextEntry(const QString& text) {
+  // The text goes in as a plain-text document named after its first line.
+  QString title = text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed().left(30);
+  title.replace(QLatin1Char('/'), QLatin1Char('_'));
+  if (title.isEmpty() || title == QStringLiteral(".") || title == QStringLiteral("..")) {
+    title = QStringLiteral("新建目录");
+  }
+  const std::filesystem::path folder = workbench_->working_folder().path() / "droppedtext";
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  const std::filesystem::path file = folder / (ToUtf8(title) + ".txt");
+  QString body = text;
+  body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  if (WriteFileAtomically(file, gbk::FromUtf8Lossy(ToUtf8(body))).ok()) {
+    ImportPathsCommand({file}, FileImport{});
+  }
+  std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace mz::gui
