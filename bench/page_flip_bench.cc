@@ -21,7 +21,8 @@ QImage Page(QSize size, QColor colour, int seed) {
   QPainter painter(&page);
   painter.setPen(Qt::black);
   for (int line = 0; line < size.height() / 24; ++line) {
-    painter.drawText(20, 30 + line * 24, QStringLiteral("第%1页 第%2行 the quick brown fox").arg(seed).arg(line));
+    painter.drawText(20, 30 + line * 24,
+                     QStringLiteral("第%1页 第%2行 the quick brown fox").arg(seed).arg(line));
   }
   return page;
 }
@@ -35,8 +36,10 @@ int main(int argc, char** argv) {
   spread.show();
   QApplication::processEvents();
   const QSize page = spread.LeftPage().size();
-  mz::gui::SpreadPictures first{Page(page, QColor(250, 245, 230), 1), Page(page, QColor(240, 250, 240), 2), {}};
-  mz::gui::SpreadPictures second{Page(page, QColor(230, 240, 250), 3), Page(page, QColor(250, 230, 240), 4), {}};
+  mz::gui::SpreadPictures first{
+      Page(page, QColor(250, 245, 230), 1), Page(page, QColor(240, 250, 240), 2), {}};
+  mz::gui::SpreadPictures second{
+      Page(page, QColor(230, 240, 250), 3), Page(page, QColor(250, 230, 240), 4), {}};
   spread.Show(first);
   std::vector<double> frames;
   constexpr int kSteps = 14;  // one per 25 ms of a 350 ms turn

@@ -1,11 +1,12 @@
 #include "pictures_command.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QLoggingCategory>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 
 #include "app/page_pictures.h"
 #include "book_reading.h"
@@ -84,14 +85,13 @@ int RunPictures(const PicturesArguments& arguments) {
 
 void RegisterPicturesCommand(Subcommands& subcommands) {
   auto arguments = std::make_shared<PicturesArguments>();
-  CLI::App* pictures = subcommands.Add(
-      "pictures", "Render web pages to page pictures for the page-flip view",
-      [arguments] { return RunPictures(*arguments); });
+  CLI::App* pictures =
+      subcommands.Add("pictures", "Render web pages to page pictures for the page-flip view",
+                      [arguments] { return RunPictures(*arguments); });
   AddBookArgument(pictures, arguments->book);
   pictures->add_option("N", arguments->index, "The entry index (default: every entry)")
       ->check(EntryNumber());
-  pictures->add_flag("--descendants", arguments->descendants,
-                     "Also the entries below entry N");
+  pictures->add_flag("--descendants", arguments->descendants, "Also the entries below entry N");
   pictures->add_flag("--replace", arguments->replace,
                      "Replace each page by its picture (the entry becomes a picture)");
 }

@@ -95,9 +95,9 @@ void FloatingWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), kTileColour);
   painter.setPen(Qt::white);
-  painter.drawText(rect(), Qt::AlignCenter,
-                   drop_mode_ == DropMode::kFiles ? QStringLiteral("拖放文件")
-                                                  : QStringLiteral("拖放文本"));
+  painter.drawText(
+      rect(), Qt::AlignCenter,
+      drop_mode_ == DropMode::kFiles ? QStringLiteral("拖放文件") : QStringLiteral("拖放文本"));
 }
 
 void FloatingWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -135,10 +135,14 @@ void FloatingWindow::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   if (!ReadOnly()) {
     menu.addAction(QStringLiteral("新建目录粘贴(&N)"), this, [this] { PasteClipboard(); });
-    menu.addAction(QStringLiteral("启用文件拖放"), this,
-                   [this] { set_drop_mode(DropMode::kFiles); update(); });
-    menu.addAction(QStringLiteral("启用文本拖放"), this,
-                   [this] { set_drop_mode(DropMode::kText); update(); });
+    menu.addAction(QStringLiteral("启用文件拖放"), this, [this] {
+      set_drop_mode(DropMode::kFiles);
+      update();
+    });
+    menu.addAction(QStringLiteral("启用文本拖放"), this, [this] {
+      set_drop_mode(DropMode::kText);
+      update();
+    });
     menu.addSeparator();
   }
   menu.addAction(QStringLiteral("显示主窗口(&S)"), this, [this] {
@@ -155,8 +159,12 @@ void FloatingWindow::contextMenuEvent(QContextMenuEvent* event) {
   menu.exec(event->globalPos());
 }
 
-void FloatingWindow::enterEvent(QEnterEvent*) { setWindowOpacity(kHoverOpacity); }
+void FloatingWindow::enterEvent(QEnterEvent*) {
+  setWindowOpacity(kHoverOpacity);
+}
 
-void FloatingWindow::leaveEvent(QEvent*) { setWindowOpacity(kRestingOpacity); }
+void FloatingWindow::leaveEvent(QEvent*) {
+  setWindowOpacity(kRestingOpacity);
+}
 
 }  // namespace mz::gui

@@ -8,15 +8,14 @@
 #include <QScreen>
 #include <system_error>
 
-#include "base/atomic_file.h"
-#include "base/gbk.h"
-
 #include "app/page_flip_pages.h"
 #include "app/page_pictures.h"
+#include "base/atomic_file.h"
+#include "base/gbk.h"
 #include "cancellable_progress.h"
 #include "catalogue_dialogs.h"
-#include "main_window.h"
 #include "floating_window.h"
+#include "main_window.h"
 #include "page_flip_view.h"
 #include "page_picture_renderer.h"
 #include "qt_text.h"
@@ -86,9 +85,8 @@ void MainWindow::ReplacePageByPictureCommand() {
   }
   QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
   BrowserPageRenderer renderer;
-  const Result<size_t> replaced =
-      ReplacePagesByPictures(*workbench_, current_, false, renderer,
-                             PagePictureOptions(&setup_.program_settings.record));
+  const Result<size_t> replaced = ReplacePagesByPictures(
+      *workbench_, current_, false, renderer, PagePictureOptions(&setup_.program_settings.record));
   QApplication::restoreOverrideCursor();
   UpdateTitle();
   if (!replaced.ok()) {
@@ -102,7 +100,9 @@ void MainWindow::ReplacePageByPictureCommand() {
   }
 }
 
-PageFlipView* MainWindow::page_flip_view() const { return page_flip_; }
+PageFlipView* MainWindow::page_flip_view() const {
+  return page_flip_;
+}
 
 PageFlipView* MainWindow::PageFlipPreviewCommand() {
   if (page_flip_) {
@@ -139,7 +139,9 @@ PageFlipView* MainWindow::PageFlipPreviewCommand() {
   return page_flip_;
 }
 
-FloatingWindow* MainWindow::floating_window() const { return floating_; }
+FloatingWindow* MainWindow::floating_window() const {
+  return floating_;
+}
 
 FloatingWindow* MainWindow::ShowFloatingWindowCommand() {
   if (!floating_) {
@@ -150,8 +152,9 @@ FloatingWindow* MainWindow::ShowFloatingWindowCommand() {
     };
     hooks.make_text_entry = [this](const QString& text) { MakeTextEntry(text); };
     hooks.ask = [this](const QString& question) {
-      return prompts_.Ask(Message{ToUtf8(question), {}, MessageButtons::kYesNo,
-                                  MessageIcon::kQuestion}) == MessageAnswer::kYes;
+      return prompts_.Ask(
+                 Message{ToUtf8(question), {}, MessageButtons::kYesNo, MessageIcon::kQuestion}) ==
+             MessageAnswer::kYes;
     };
     hooks.show_main_window = [this] {
       showNormal();
@@ -177,7 +180,8 @@ void MainWindow::MakeTextEntry(const QString& text) {
   std::filesystem::create_directories(folder, ignored);
   const std::filesystem::path file = folder / (ToUtf8(title) + ".txt");
   QString body = text;
-  body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+      .replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   if (WriteFileAtomically(file, gbk::FromUtf8Lossy(ToUtf8(body))).ok()) {
     ImportPathsCommand({file}, FileImport{});
   }

@@ -38,10 +38,9 @@ QImage FitToPage(const QImage& picture, QSize size) {
     painter.drawImage(0, 0, scaled);
     return page;
   }
-  const QImage scaled =
-      (picture.width() > size.width() || picture.height() > size.height())
-          ? picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-          : picture;
+  const QImage scaled = (picture.width() > size.width() || picture.height() > size.height())
+                            ? picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                            : picture;
   painter.drawImage((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2,
                     scaled);
   return page;
@@ -71,7 +70,8 @@ QTextDocument* PageFlipBook::TextOf(size_t page) {
   }
   document->setDocumentMargin(0);
   const int width = std::max(40, page_size_.width() - margins_.left - margins_.right);
-  const int height = std::max(40, page_size_.height() - margins_.top - std::max(20, margins_.bottom));
+  const int height =
+      std::max(40, page_size_.height() - margins_.top - std::max(20, margins_.bottom));
   document->setPageSize(QSizeF(width, height));
   return texts_.emplace(page, std::move(document)).first->second.get();
 }
@@ -139,7 +139,8 @@ QImage PageFlipBook::LeafPicture(size_t leaf) {
   }
   const Leaf& at = leaves_[leaf];
   const FlipPage& page = pages_[at.page];
-  const QSize size = at.whole_spread ? QSize(page_size_.width() * 2, page_size_.height()) : page_size_;
+  const QSize size =
+      at.whole_spread ? QSize(page_size_.width() * 2, page_size_.height()) : page_size_;
   QImage picture;
   if (page.kind == FlipPageKind::kText) {
     picture = BlankPage(size);

@@ -27,8 +27,9 @@ void DrawPicture(QPainter& painter, const QImage& picture, const QRect& target) 
 void DrawFoldShadow(QPainter& painter, const QRect& page, bool fold_on_left, qreal width) {
   const int shade = std::clamp(static_cast<int>((1.0 - width) * 160), 0, 120);
   const int depth = std::max(4, page.width() / 12);
-  const QRect band = fold_on_left ? QRect(page.left(), page.top(), depth, page.height())
-                                  : QRect(page.right() - depth + 1, page.top(), depth, page.height());
+  const QRect band = fold_on_left
+                         ? QRect(page.left(), page.top(), depth, page.height())
+                         : QRect(page.right() - depth + 1, page.top(), depth, page.height());
   QLinearGradient gradient(band.topLeft(), band.topRight());
   const QColor dark(0, 0, 0, shade);
   const QColor clear(0, 0, 0, 0);
@@ -123,15 +124,16 @@ void PageFlipSpread::PaintTurningPage(QPainter& painter) {
   const auto side_of = [&](const SpreadPictures& spread, bool right_side) -> QImage {
     if (!spread.whole.isNull()) {
       const int half = spread.whole.width() / 2;
-      return right_side ? spread.whole.copy(half, 0, spread.whole.width() - half,
-                                            spread.whole.height())
-                        : spread.whole.copy(0, 0, half, spread.whole.height());
+      return right_side
+                 ? spread.whole.copy(half, 0, spread.whole.width() - half, spread.whole.height())
+                 : spread.whole.copy(0, 0, half, spread.whole.height());
     }
     return right_side ? spread.right : spread.left;
   };
   // Forward: the right page folds away, the next left page unfolds; back: mirrored.
   const bool on_right = forward_ != second_half;
-  const QImage& source_spread_side = second_half ? side_of(next_, !forward_) : side_of(shown_, forward_);
+  const QImage& source_spread_side =
+      second_half ? side_of(next_, !forward_) : side_of(shown_, forward_);
   const QRect page = on_right ? right : left;
   const int width = static_cast<int>(std::lround(page.width() * fraction));
   const QRect panel = on_right ? QRect(page.left(), page.top(), width, page.height())

@@ -17,7 +17,9 @@ namespace mz::gui {
 namespace {
 
 // The delay before a left click turns: a double-click that follows cancels it.
-int ClickDelayMs() { return QApplication::styleHints()->mouseDoubleClickInterval() + 50; }
+int ClickDelayMs() {
+  return QApplication::styleHints()->mouseDoubleClickInterval() + 50;
+}
 
 }  // namespace
 
@@ -88,11 +90,12 @@ void PageFlipView::Relayout() {
     return;
   }
   // Text pages follow the page size; the reader stays on the page he read.
-  const size_t leaf = book_ && spread_ < book_->spreads().size()
-                          ? book_->spreads()[spread_].left.value_or(0)
-                          : 0;
+  const size_t leaf =
+      book_ && spread_ < book_->spreads().size() ? book_->spreads()[spread_].left.value_or(0) : 0;
   book_ = std::make_unique<PageFlipBook>(workbench_, page.size());
-  ShowSpread(book_->leaves().empty() ? 0 : book_->SpreadOfLeaf(std::min(leaf, book_->leaves().size() - 1)));
+  ShowSpread(book_->leaves().empty()
+                 ? 0
+                 : book_->SpreadOfLeaf(std::min(leaf, book_->leaves().size() - 1)));
 }
 
 void PageFlipView::ShowSpread(size_t spread) {
@@ -118,9 +121,13 @@ bool PageFlipView::TurnTo(size_t spread, bool forward) {
   return area_->TurnTo(book_->Pictures(spread_), forward);
 }
 
-bool PageFlipView::TurnForward() { return TurnTo(spread_ + 1, true); }
+bool PageFlipView::TurnForward() {
+  return TurnTo(spread_ + 1, true);
+}
 
-bool PageFlipView::TurnBack() { return spread_ > 0 && TurnTo(spread_ - 1, false); }
+bool PageFlipView::TurnBack() {
+  return spread_ > 0 && TurnTo(spread_ - 1, false);
+}
 
 void PageFlipView::GoToPage(long page) {
   if (!book_ || book_->leaves().empty()) {

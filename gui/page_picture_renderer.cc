@@ -103,12 +103,13 @@ Result<std::string> BrowserPageRenderer::RenderPage(const fs::path& page,
   QObject connections;  // ends the connections made for this page
   auto loaded = std::make_shared<bool>(false);
   const bool load_done = Await([&](std::function<void()> done) {
-    QObject::connect(browser, &QWebEnginePage::loadFinished, &connections,
-                     [loaded, done](bool ok) {
-                       *loaded = ok;
-                       done();
-                     },
-                     Qt::SingleShotConnection);
+    QObject::connect(
+        browser, &QWebEnginePage::loadFinished, &connections,
+        [loaded, done](bool ok) {
+          *loaded = ok;
+          done();
+        },
+        Qt::SingleShotConnection);
     browser->setUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
   });
   if (!load_done || !*loaded) {
@@ -124,8 +125,8 @@ Result<std::string> BrowserPageRenderer::RenderPage(const fs::path& page,
   });
   const int height = std::clamp(static_cast<int>(*measured), kScreenHeight, kTallestPagePicture);
   const double page_points = std::min(height * kPointsPerPixel, kTallestPdfPage);
-  const QPageLayout layout(QPageSize(QSizeF(width * kPointsPerPixel, page_points),
-                                     QPageSize::Point, QString(), QPageSize::ExactMatch),
+  const QPageLayout layout(QPageSize(QSizeF(width * kPointsPerPixel, page_points), QPageSize::Point,
+                                     QString(), QPageSize::ExactMatch),
                            QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
   auto pdf = std::make_shared<QByteArray>();
   Await([&](std::function<void()> done) {

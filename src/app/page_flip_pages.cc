@@ -21,9 +21,8 @@ bool MayOpen(const Workbench& workbench, NodeHandle node, size_t index) {
   if (workbench.access().GuardOf(catalogue, node).valid()) {
     return false;
   }
-  return !workbench.access().NeedsReadingPassword(workbench.blocks().header,
-                                                  workbench.opening_mode(), index,
-                                                  catalogue.record(node));
+  return !workbench.access().NeedsReadingPassword(
+      workbench.blocks().header, workbench.opening_mode(), index, catalogue.record(node));
 }
 
 }  // namespace

@@ -27,8 +27,7 @@ class SettingsRecord;
 inline constexpr std::string_view kNoPagesForPicturesMessage = "网页已经生成过翻页图片";
 inline constexpr std::string_view kPagePicturesDoneMessage = "成功生成翻页图片";
 inline constexpr std::string_view kOutsidePageNotConvertedMessage = "外部链接文件不能进行转换!";
-inline constexpr std::string_view kPagePicturesReadOnlyMessage =
-    "只读或浏览模式下不能生成翻页图片";
+inline constexpr std::string_view kPagePicturesReadOnlyMessage = "只读或浏览模式下不能生成翻页图片";
 inline constexpr std::string_view kNoPagePictureMessage = "这个目录没有翻页图片";
 
 // The width a page is rendered at when the settings name none.
@@ -53,10 +52,10 @@ using PagePictureProgress =
     std::function<bool(size_t done, size_t total, std::string_view caption)>;
 
 // Renders the page of `node`, and with `descendants` also the pages of every entry
-// below it (every entry of the catalogue when `node` is not valid), and stores each picture as the entry's page picture (replacing an older
-// one). Returns the number of pictures stored; a page that fails to render keeps what
-// it had and the others go on. A range without a page to render answers NotFound with
-// kNoPagesForPicturesMessage and changes nothing.
+// below it (every entry of the catalogue when `node` is not valid), and stores each picture as the
+// entry's page picture (replacing an older one). Returns the number of pictures stored; a page that
+// fails to render keeps what it had and the others go on. A range without a page to render answers
+// NotFound with kNoPagesForPicturesMessage and changes nothing.
 Result<size_t> MakePagePictures(Workbench& workbench, NodeHandle node, bool descendants,
                                 PageRenderer& renderer, const PageRenderOptions& options,
                                 const PagePictureProgress& progress = {});

@@ -10,8 +10,8 @@
 namespace mz {
 
 struct PageRenderOptions {
-  int width = 1000;   // the browser's width in pixels; the picture has this width
-  int quality = 85;   // JPEG quality, 1..100
+  int width = 1000;  // the browser's width in pixels; the picture has this width
+  int quality = 85;  // JPEG quality, 1..100
 };
 
 class PageRenderer {

@@ -51,11 +51,11 @@ class FlipPagesTest : public ::testing::Test {
 
 TEST_F(FlipPagesTest, AFullPageEntryTakesTheSpreadOnlyOnALeftPosition) {
   Add(DocumentKind::kJpegPicture, 100, PageFlipMode::kFullPage);  // left: the whole spread
-  Add(DocumentKind::kJpegPicture, 100);                          // left again
+  Add(DocumentKind::kJpegPicture, 100);                           // left again
   Add(DocumentKind::kJpegPicture, 100, PageFlipMode::kFullPage);  // right: an ordinary page
-  Add(DocumentKind::kWordDocument, 100);                         // not showable
-  Add(DocumentKind::kJpegPicture, 10);                           // too short
-  Add(DocumentKind::kRichText, 21);                              // left
+  Add(DocumentKind::kWordDocument, 100);                          // not showable
+  Add(DocumentKind::kJpegPicture, 10);                            // too short
+  Add(DocumentKind::kRichText, 21);                               // left
   EXPECT_EQ(Sides(), "0:3 1:1 2:2 5:1 ");
 }
 

@@ -7,8 +7,8 @@
 #include "app/settings_record.h"
 #include "base/atomic_file.h"
 #include "base/clock.h"
-#include "documents/rich_text_store.h"
 #include "documents/plain_text.h"
+#include "documents/rich_text_store.h"
 #include "import/store_document.h"
 #include "support/book_file_edit.h"
 #include "support/scripted_platform.h"
@@ -50,7 +50,8 @@ class PagePicturesTest : public ::testing::Test {
   NodeHandle AddPage(std::string_view body, NodeHandle parent = {}) {
     const NodeHandle node = Insert(parent, DocumentKind::kWebPageFolder);
     const fs::path file = temp_.path() / ("page" + std::to_string(pages_++) + ".htm");
-    EXPECT_TRUE(WriteFileAtomically(file, "<html><body>" + std::string(body) + "</body></html>").ok());
+    EXPECT_TRUE(
+        WriteFileAtomically(file, "<html><body>" + std::string(body) + "</body></html>").ok());
     EntryRecord& record = workbench_.catalogue().mutable_record(node);
     EXPECT_TRUE(StoreWebPage(file, true, DocumentStores::Of(workbench_.working_folder()), kNow,
                              random_, &record)
@@ -114,10 +115,12 @@ TEST_F(PagePicturesTest, PicturesOfABranchAreStoredAsLinkDataAndSurviveSaveAndRe
 
 TEST_F(PagePicturesTest, ARenderedPageIsRenderedAgainWithTheSettingsWidth) {
   const NodeHandle page = AddPage("first");
-  ASSERT_TRUE(MakePagePictures(workbench_, page, false, renderer_, PagePictureOptions(nullptr)).ok());
+  ASSERT_TRUE(
+      MakePagePictures(workbench_, page, false, renderer_, PagePictureOptions(nullptr)).ok());
   SettingsRecord settings = SettingsRecord::Defaults();
   settings.SetInteger(settings::kPageFlipWidth, 1400);
-  ASSERT_TRUE(MakePagePictures(workbench_, page, false, renderer_, PagePictureOptions(&settings)).ok());
+  ASSERT_TRUE(
+      MakePagePictures(workbench_, page, false, renderer_, PagePictureOptions(&settings)).ok());
   EXPECT_EQ(renderer_.widths, (std::vector<int>{kDefaultPagePictureWidth, 1400}));
   settings.SetInteger(settings::kPageFlipWidth, -1);  // "full screen" names no width
   EXPECT_EQ(PagePictureOptions(&settings).width, kDefaultPagePictureWidth);
@@ -148,13 +151,13 @@ TEST_F(PagePicturesTest, StoppingKeepsThePicturesDoneSoFar) {
   const NodeHandle first = AddPage("one");
   const NodeHandle second = AddPage("two");
   std::vector<std::string> told;
-  Result<size_t> made = MakePagePictures(workbench_, {}, true, renderer_, {},
-                                         [&](size_t done, size_t total, std::string_view caption) {
-                                           told.push_back(std::to_string(done) + "/" +
-                                                          std::to_string(total) + " " +
-                                                          std::string(caption));
-                                           return done == 0;
-                                         });
+  Result<size_t> made =
+      MakePagePictures(workbench_, {}, true, renderer_, {},
+                       [&](size_t done, size_t total, std::string_view caption) {
+                         told.push_back(std::to_string(done) + "/" + std::to_string(total) + " " +
+                                        std::string(caption));
+                         return done == 0;
+                       });
   ASSERT_FALSE(made.ok());
   EXPECT_TRUE(made.status().IsCancelled());
   EXPECT_EQ(told, (std::vector<std::string>{"0/2 entry", "1/2 entry"}));
@@ -198,9 +201,9 @@ TEST_F(PagePicturesTest, ReadOnlyBooksAreRefused) {
   ASSERT_TRUE(workbench_.read_only());
   const NodeHandle reopened = workbench_.catalogue().NodeAtIndex(0);
   for (bool replace : {false, true}) {
-    Result<size_t> made =
-        replace ? ReplacePagesByPictures(workbench_, reopened, false, renderer_, {})
-                : MakePagePictures(workbench_, reopened, false, renderer_, {});
+    Result<size_t> made = replace
+                              ? ReplacePagesByPictures(workbench_, reopened, false, renderer_, {})
+                              : MakePagePictures(workbench_, reopened, false, renderer_, {});
     ASSERT_FALSE(made.ok());
     EXPECT_TRUE(made.status().IsRefused());
   }

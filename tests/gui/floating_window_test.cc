@@ -1,6 +1,8 @@
 // The floating window in the real program: two files dropped on it (a simulated drop
 // event) are imported into the open book, web pages after the other files; dropped text
 // becomes a text entry; a read-only book takes nothing.
+#include "floating_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QDropEvent>
@@ -11,7 +13,6 @@
 #include <memory>
 
 #include "base/gbk.h"
-#include "floating_window.h"
 #include "main_window.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
@@ -80,7 +81,8 @@ class FloatingWindowTest : public ::testing::Test {
 };
 
 TEST_F(FloatingWindowTest, TwoDroppedFilesAreImported) {
-  const fs::path page = Write("page.htm", "<html><head><title>网页</title></head><body>p</body></html>");
+  const fs::path page =
+      Write("page.htm", "<html><head><title>网页</title></head><body>p</body></html>");
   const fs::path text = Write("notes.txt", "some notes\r\n");
   tile_->set_drop_mode(FloatingWindow::DropMode::kFiles);
   QMimeData data;

@@ -7,9 +7,9 @@
 
 #include <QDialog>
 #include <QImage>
-#include <QTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,7 +55,8 @@ TEST(PagePictureRendererTest, APageThreeScreensLongIsRenderedToItsEnd) {
   // The first, the middle and the last screen, each in its own colour.
   const auto near = [](QColor pixel, QColor expected) {
     return std::abs(pixel.red() - expected.red()) + std::abs(pixel.green() - expected.green()) +
-               std::abs(pixel.blue() - expected.blue()) < 60;
+               std::abs(pixel.blue() - expected.blue()) <
+           60;
   };
   EXPECT_TRUE(near(picture.pixelColor(400, 450), QColor(255, 0, 0)));
   EXPECT_TRUE(near(picture.pixelColor(400, 1350), QColor(0, 255, 0)));
