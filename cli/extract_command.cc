@@ -4,7 +4,9 @@
 #include <memory>
 #include <system_error>
 
+#include "app/page_pictures.h"
 #include "attachment_commands.h"
+#include "base/atomic_file.h"
 #include "base/output_target.h"
 #include "book_reading.h"
 #include "documents/document_kind.h"
@@ -24,6 +26,7 @@ struct ExtractOptions {
   std::optional<fs::path> output;
   bool force = false;
   std::optional<size_t> attachment;
+  bool page_picture = false;
 };
 
 // A file name for an extracted entry: its name with separators replaced, or
@@ -63,6 +66,31 @@ Target TargetOf(const ExtractOptions& options, const CatalogueLine& line) {
   return {options.output->parent_path(), options.output->filename().string(), true};
 }
 
+// Writes the entry's page picture (a JPEG) instead of its document.
+int WritePagePicture(const ExtractOptions& options, const OpenedBook& opened,
+                     const CatalogueLine& line) {
+  Target target = TargetOf(options, line);
+  if (!target.named) {
+    target.name = fs::path(target.name).replace_extension(".jpg").string();
+  }
+  const fs::path file = target.folder / target.name;
+  if (!options.force && TargetPresent(file)) {
+    Fail(TargetExists(file));
+    return kExitFailed;
+  }
+  Result<std::string> picture = ReadPagePicture(line.record, opened.Sources(options.book));
+  if (!picture.ok()) {
+    Fail("目录 " + std::to_string(options.index), picture.status());
+    return kExitFailed;
+  }
+  if (Status written = WriteFileAtomically(file, *picture); !written.ok()) {
+    Fail(written);
+    return kExitFailed;
+  }
+  std::cout << file.string() << '\n';
+  return kExitOk;
+}
+
 int RunExtract(const ExtractOptions& options) {
   if (options.attachment) {
     return RunExtractAttachment(
@@ -80,6 +108,9 @@ int RunExtract(const ExtractOptions& options) {
     return kExitFailed;
   }
   const CatalogueLine& line = loaded.lines[options.index];
+  if (options.page_picture) {
+    return WritePagePicture(options, *opened, line);
+  }
   const Target target = TargetOf(options, line);
   const Overwrite overwrite = options.force ? Overwrite::kReplace : Overwrite::kRefuse;
   // A page's names are known only once it is unpacked; any other document's is known
@@ -145,6 +176,8 @@ void RegisterExtractCommand(Subcommands& subcommands) {
   extract->add_flag("--force", options->force, "Replace an existing file");
   AddEntryOption(extract, "--attachment", options->attachment,
                  "Write the entry's attachment K (as `mzs attachments` numbers it) instead");
+  extract->add_flag("--page-picture", options->page_picture,
+                    "Write the page picture of a web page entry (a JPEG) instead");
 }
 
 }  // namespace mz::cli

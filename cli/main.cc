@@ -18,6 +18,9 @@
 #include "index_command.h"
 #include "help_command.h"
 #include "passwd_command.h"
+#ifdef MZ_PAGE_PICTURES
+#include "pictures_command.h"
+#endif
 #include "publish_exe_command.h"
 #include "safety_commands.h"
 #include "search_command.h"
@@ -57,6 +60,9 @@ constexpr mz::cli::Registration kCommands[] = {
     mz::cli::RegisterBookmarksCommand,   // bookmarks
     mz::cli::RegisterSearchCommand,      // search
     mz::cli::RegisterIndexCommand,       // index
+#ifdef MZ_PAGE_PICTURES
+    mz::cli::RegisterPicturesCommand,    // pictures
+#endif
     mz::cli::RegisterSettingsCommand,    // settings
     mz::cli::RegisterPublishExeCommand,  // publish-exe
     mz::cli::RegisterExportCommand,      // export

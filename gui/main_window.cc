@@ -305,6 +305,7 @@ void MainWindow::BuildMenus() {
   for (Command each : {Command::kWebPageIndex, Command::kWordIndex, Command::kClearSearchIndex}) {
     assistant->addAction(command(each));
   }
+  BuildPageFlipMenu(assistant);
 
   BuildPublishMenu();
 

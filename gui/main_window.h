@@ -48,6 +48,8 @@
 namespace mz::gui {
 
 class SummaryBox;
+class PageFlipView;
+class FloatingWindow;
 class ImportPanel;
 
 // The window's commands. Each has one QAction, shared by every menu, toolbar and context
@@ -216,6 +218,21 @@ class MainWindow : public QMainWindow {
   void MergeBookCommand();
   void BackupCommand();
   void RecoverCommand();
+
+  // --- Page pictures and the page-flip view (main_window_pageflip.cc) ---
+  // Page pictures of the shown web page, or of the selected entry and its descendants,
+  // under a progress window whose "取消" stops them; the shown page replaced by its
+  // picture; the page-flip preview of the open book (refused, with the import offered,
+  // when the book has too few pages). Only one page-flip window exists.
+  void PagePictureCommand(bool descendants);
+  void ReplacePageByPictureCommand();
+  PageFlipView* PageFlipPreviewCommand();
+  PageFlipView* page_flip_view() const;
+  // "显示悬浮窗": the floating tile (made at first use); files dropped on it are
+  // imported, dropped or pasted text becomes a new text entry.
+  FloatingWindow* ShowFloatingWindowCommand();
+  FloatingWindow* floating_window() const;
+  void MakeTextEntry(const QString& text);
 
   // --- Publishing (main_window_publish.cc) ---
   // The help-file dialog, the web site, the text exports and the counting tools.
@@ -417,6 +434,10 @@ class MainWindow : public QMainWindow {
   void ExportMusicCommand();
   ReadingAids reading_;
   std::unique_ptr<MusicDirector> music_;
+
+  void BuildPageFlipMenu(QMenu* menu);
+  QPointer<PageFlipView> page_flip_;
+  QPointer<FloatingWindow> floating_;
 
   void ApplyLanguage();
   void BuildSettingsMenu();

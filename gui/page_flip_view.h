@@ -1,0 +1,79 @@
+// The page-flip window: the open book read as a printed book, two pages at a time.
+//
+// A toolbar ("首页", "上一页", "下一页", the page box with "GO", "退出") above the page
+// area. Space and Page Down turn forward, Page Up back; Enter goes to the page typed in
+// the page box when it has the focus, else turns back; Escape closes the window. A
+// click on the right page turns forward, on the left page back: at once with the right
+// button, after the double-click time with the left one (a double-click cancels it).
+// The page box reads "«left»-«right»"; a typed number is clamped to the book's pages,
+// text that is not a number turns into "输入数字".
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+#include "app/workbench.h"
+#include "page_flip_book.h"
+
+class QLineEdit;
+class QToolBar;
+
+namespace mz::gui {
+
+class PageFlipSpread;
+
+class PageFlipView : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The window for the open book of `workbench`, which must outlive it. `size` is the
+  // whole window's size.
+  PageFlipView(const Workbench& workbench, QSize size, QWidget* parent = nullptr);
+  ~PageFlipView() override;
+
+  // The spread shown (0-based) and how many there are.
+  size_t spread() const { return spread_; }
+  size_t spread_count() const { return book_ ? book_->spreads().size() : 0; }
+  PageFlipBook* book() const { return book_.get(); }
+  PageFlipSpread* spread_area() const { return area_; }
+  QLineEdit* page_box() const { return page_box_; }
+
+  // Starts at spread `spread` (clamped).
+  void ShowSpread(size_t spread);
+  // Turns one spread forward or back; false at the end (or start) and while a turn
+  // runs.
+  bool TurnForward();
+  bool TurnBack();
+  // Goes to 1-based page `page` (clamped), turning when it lies on another spread.
+  void GoToPage(long page);
+
+ signals:
+  void Closed();
+
+ protected:
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildToolbar();
+  void Relayout();
+  void ShowPageNumbers();
+  void GoToTypedPage();
+  void Clicked(bool right_page, Qt::MouseButton button);
+  bool TurnTo(size_t spread, bool forward);
+
+  const Workbench& workbench_;
+  std::unique_ptr<PageFlipBook> book_;
+  QToolBar* toolbar_ = nullptr;
+  QLineEdit* page_box_ = nullptr;
+  PageFlipSpread* area_ = nullptr;
+  size_t spread_ = 0;
+  QTimer click_delay_;
+  bool pending_click_forward_ = true;
+};
+
+}  // namespace mz::gui

@@ -1,0 +1,118 @@
+// The floating window in the real program: two files dropped on it (a simulated drop
+// event) are imported into the open book, web pages after the other files; dropped text
+// becomes a text entry; a read-only book takes nothing.
+#include "floating_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "base/gbk.h"
+#include "main_window.h"
+#include "support/scripted_platform.h"
+#include "support/temp_dir.h"
+#include "window_checks.h"
+
+namespace mz::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DroppedFilesTest, WebPagesComeAfterTheOtherFilesInDropOrder) {
+  const std::vector<fs::path> dropped = {"a.htm", "b.txt", "c.HTML", "d.jpg", "e.html"};
+  EXPECT_EQ(OrderDroppedFiles(dropped),
+            (std::vector<fs::path>{"b.txt", "c.HTML", "d.jpg", "a.htm", "e.html"}))
+      << "\".htm\" is looked for as it is written";
+}
+
+class FloatingWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    prompts_.SetFallback(MessageAnswer::kOk);
+    window_ = testing::ShowMainWindow(
+        root_.path(), testing::ScriptedWindowSetup(settings_.path(), "tile", prompts_, dialogs_));
+    ASSERT_NE(window_, nullptr);
+    tile_ = window_->ShowFloatingWindowCommand();
+    ASSERT_NE(tile_, nullptr);
+    ASSERT_TRUE(testing::WaitFor([&] { return tile_->isVisible(); }));
+  }
+
+  fs::path Write(const std::string& name, const std::string& bytes) {
+    const fs::path file = files_.path() / name;
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+  }
+
+  // Drops `data` on the tile as the window system would deliver it.
+  bool DropOnTile(QMimeData& data) {
+    const QPointF centre(tile_->width() / 2.0, tile_->height() / 2.0);
+    // A drop follows the drag's entry, which the tile must accept first.
+    QDragEnterEvent enter(centre.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tile_, &enter);
+    if (!enter.isAccepted()) {
+      return false;
+    }
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tile_, &drop);
+    return drop.isAccepted();
+  }
+
+  std::vector<std::string> Names() {
+    const Catalogue& catalogue = window_->workbench().catalogue();
+    std::vector<std::string> names;
+    for (size_t i = 0; i < catalogue.visible_count(); ++i) {
+      names.push_back(gbk::ToUtf8Lossy(catalogue.name(catalogue.NodeAtIndex(i))));
+    }
+    return names;
+  }
+
+  testing::TempDir root_;
+  testing::TempDir settings_;
+  testing::TempDir files_;
+  testing::ScriptedPrompts prompts_;
+  testing::ScriptedFileDialogs dialogs_;
+  std::unique_ptr<MainWindow> window_;
+  FloatingWindow* tile_ = nullptr;
+};
+
+TEST_F(FloatingWindowTest, TwoDroppedFilesAreImported) {
+  const fs::path page =
+      Write("page.htm", "<html><head><title>网页</title></head><body>p</body></html>");
+  const fs::path text = Write("notes.txt", "some notes\r\n");
+  tile_->set_drop_mode(FloatingWindow::DropMode::kFiles);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(page.string())),
+                QUrl::fromLocalFile(QString::fromStdString(text.string()))});
+  EXPECT_TRUE(DropOnTile(data));
+  ASSERT_TRUE(testing::WaitFor([&] { return Names().size() == 2; }));
+  // The text file first, the page after it.
+  const Catalogue& catalogue = window_->workbench().catalogue();
+  EXPECT_EQ(catalogue.record(catalogue.NodeAtIndex(0)).document_kind(), DocumentKind::kRichText);
+  EXPECT_EQ(catalogue.record(catalogue.NodeAtIndex(1)).document_kind(),
+            DocumentKind::kWebPageFolder);
+  EXPECT_TRUE(window_->workbench().changed());
+}
+
+TEST_F(FloatingWindowTest, DroppedTextBecomesATextEntryAndFilesInTextModeOfferTheSwitch) {
+  QMimeData text;
+  text.setText(QStringLiteral("拖来的文字\n第二行"));
+  EXPECT_TRUE(DropOnTile(text));
+  ASSERT_TRUE(testing::WaitFor([&] { return Names().size() == 1; }));
+  EXPECT_EQ(Names().front(), "拖来的文字");
+
+  prompts_.SetFallback(MessageAnswer::kYes);
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(QString::fromStdString(Write("x.txt", "x").string()))});
+  EXPECT_FALSE(DropOnTile(files));
+  EXPECT_EQ(prompts_.texts().back(), kDropFilesQuestion);
+  EXPECT_EQ(tile_->drop_mode(), FloatingWindow::DropMode::kFiles);
+  EXPECT_EQ(Names().size(), 1u) << "the switch imports nothing by itself";
+}
+
+}  // namespace
+}  // namespace mz::gui
