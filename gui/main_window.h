@@ -180,6 +180,9 @@ class MainWindow : public QMainWindow {
   QLabel* foot_notice() const { return foot_notice_; }
   // The book settings dialog, opened on `page` (0: the first).
   void ShowBookSettings(int page = 0);
+  // "关于" of a read-only or browse-mode book that names itself: shows the book's about
+  // window and returns true; false otherwise (main_window_book_settings.cc).
+  bool ShowBookAbout();
   // The start or end window of a published book while it shows; none otherwise.
   QWidget* screen_window() const { return screen_window_; }
   // A menu or a menu item by its caption, for the tests only.

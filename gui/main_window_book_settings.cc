@@ -4,6 +4,8 @@
 #include <QLayout>
 #include <QToolBar>
 
+#include "about_window.h"
+#include "app/book_settings_configuration.h"
 #include "app/desktop_shortcut.h"
 #include "base/gbk.h"
 #include "book_settings_dialog.h"
@@ -129,6 +131,18 @@ void MainWindow::ShowBookSettings(int page) {
   if (dialog.exec() == QDialog::Accepted) {
     ApplyOpeningMode();
   }
+}
+
+bool MainWindow::ShowBookAbout() {
+  const BookConfiguration configuration(workbench_->ConfigurationFile());
+  if (!workbench_->read_only() || configuration.about().book_name.empty()) {
+    return false;
+  }
+  auto* window = new AboutWindow(configuration, this);
+  window->setObjectName(QStringLiteral("book about"));
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+  return true;
 }
 
 }  // namespace mz::gui
