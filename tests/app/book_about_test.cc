@@ -62,6 +62,11 @@ TEST_F(BookAboutTest, PicturesAndInformationTravelWithTheBook) {
   fields.company_name = "某出版社";
   fields.original_file_name = "notes";
   ASSERT_TRUE(WriteBookVersionFields(configuration(), fields, SystemRandom()).ok());
+  // An executable published from the book is named by them.
+  const VersionInformation version = workbench_.ExecutableVersion();
+  EXPECT_EQ(version.title, "读书笔记集");
+  EXPECT_EQ(version.author, "某出版社");
+  EXPECT_EQ(version.version, "2.0.0.1");
 
   ASSERT_TRUE(workbench_.SaveTo(book_, WriterMode::kSave).ok());
   ASSERT_TRUE(workbench_.OpenBook(book_).ok());
