@@ -119,6 +119,9 @@ struct WindowSetup {
   std::filesystem::path language_file{};
   // The program-wide settings record as start-up read it.
   LoadedSettings program_settings{SettingsRecord::Defaults(), SettingsSource::kNoFile};
+  // Off: the document pane plays no page transitions whatever the settings say (tests
+  // that look at the pane right after a change).
+  bool page_transitions = true;
 };
 
 class MainWindow : public QMainWindow {
@@ -215,6 +218,9 @@ class MainWindow : public QMainWindow {
 
   // --- Program-wide settings (main_window_settings.cc) ---
   SettingsRecord& settings_record() { return setup_.program_settings.record; }
+  // The settings the window shows: the program's record, or in read-only and browse
+  // mode that record with the author's look the book carries (main_window_settings.cc).
+  const SettingsRecord& ShownSettings();
   const WindowSettings& window_settings() const { return window_settings_; }
   // Applies the record to the window: title, toolbar, tabs, colours, fonts, timers.
   void ApplySettings();
@@ -393,6 +399,7 @@ class MainWindow : public QMainWindow {
   void ApplyPictures();
 
   WindowSettings window_settings_;
+  SettingsRecord shown_settings_;  // what ShownSettings() gives
   LanguageTable language_;
   QTimer* auto_save_ = nullptr;
   bool finished_ = false;  // the exit's clean-up ran
