@@ -1,6 +1,7 @@
 #include "book_settings_dialog.h"
 
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,10 +10,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "about_window.h"
 #include "app/book_settings_configuration.h"
 #include "app/book_settings_file.h"
 #include "app/book_settings_keys.h"
+#include "app/book_version_file.h"
+#include "base/atomic_file.h"
 #include "base/gbk.h"
+#include "base/random.h"
 #include "dialog_frame.h"
 #include "qt_text.h"
 #include "screen_window.h"
@@ -20,7 +25,16 @@
 namespace mz::gui {
 namespace {
 
-enum Page { kBasic, kOpening, kPermissions, kStartScreen, kEndScreen, kAbout, kUpgrade };
+enum Page {
+  kBasic,
+  kOpening,
+  kPermissions,
+  kStartScreen,
+  kEndScreen,
+  kAbout,
+  kInformation,
+  kUpgrade
+};
 
 QLabel* Caption(const char* text, QWidget* parent) {
   return new QLabel(QString::fromUtf8(text), parent);
@@ -52,7 +66,7 @@ const std::vector<QString>& BookSettingsDialog::PageNames() {
   static const std::vector<QString> names = {
       QStringLiteral("基本信息"), QStringLiteral("打开方式"), QStringLiteral("权限设置"),
       QStringLiteral("启动封面"), QStringLiteral("结尾画面"), QStringLiteral("关于设置"),
-      QStringLiteral("升级设置"),
+      QStringLiteral("E书信息"),  QStringLiteral("升级设置"),
   };
   return names;
 }
@@ -76,6 +90,7 @@ BookSettingsDialog::BookSettingsDialog(Workbench& workbench, Prompts& prompts, F
   pages_->addTab(StartScreenPage(), PageNames()[kStartScreen]);
   pages_->addTab(EndScreenPage(), PageNames()[kEndScreen]);
   pages_->addTab(AboutPage(), PageNames()[kAbout]);
+  pages_->addTab(InformationPage(), PageNames()[kInformation]);
   pages_->addTab(UpgradePage(), PageNames()[kUpgrade]);
 
   auto* buttons = new QDialogButtonBox(this);
@@ -585,9 +600,224 @@ QWidget* BookSettingsDialog::AboutPage() {
     }
     workbench_.MarkChanged();
   });
-  layout->addLayout(Row({save}));
+  auto* preview = new QPushButton(QStringLiteral("预览"), page);
+  connect(preview, &QPushButton::clicked, this, [this] { PreviewAbout(); });
+  layout->addLayout(Row({save, preview}));
+  layout->addWidget(AboutPictureRow(AboutPicture::kBackground, page));
+  layout->addWidget(AboutPictureRow(AboutPicture::kLogo, page));
   layout->addStretch(1);
   return page;
+}
+
+QWidget* BookSettingsDialog::AboutPictureRow(AboutPicture picture, QWidget* page) {
+  const bool background = picture == AboutPicture::kBackground;
+  auto* group = new QGroupBox(
+      background ? QStringLiteral("背景图片(450*80)") : QStringLiteral("标志(32*32)"), page);
+  auto* row = new QHBoxLayout(group);
+  QLabel* preview = about_previews_[background ? 0 : 1] = new QLabel(group);
+  preview->setObjectName(background ? QStringLiteral("about-background-preview")
+                                    : QStringLiteral("about-logo-preview"));
+  preview->setFixedSize(background ? QSize(225, 40) : QSize(32, 32));
+  preview->setFrameShape(QFrame::StyledPanel);
+  auto* choose = new QPushButton(QStringLiteral("浏览"), group);
+  auto* remove = new QPushButton(QStringLiteral("删除"), group);
+  row->addWidget(preview);
+  row->addWidget(choose);
+  row->addWidget(remove);
+  row->addStretch(1);
+  connect(choose, &QPushButton::clicked, this, [this, picture, background] {
+    const std::optional<std::filesystem::path> file = dialogs_.AskOpenPath(
+        {"浏览",
+         background ? std::string(kAboutBackgroundFilter) : std::string(kAboutLogoFilter),
+         {},
+         {}});
+    if (file) {
+      ChooseAboutPicture(picture, *file);
+    }
+  });
+  connect(remove, &QPushButton::clicked, this,
+          [this, picture] { RemoveAboutPictureFile(picture); });
+  ShowAboutPicture(picture);
+  return group;
+}
+
+bool BookSettingsDialog::RefusedInReadOnly() {
+  if (workbench_.read_only()) {
+    prompts_.Tell(kBookSettingsReadOnlyMessage);
+    return true;
+  }
+  return false;
+}
+
+void BookSettingsDialog::ChooseAboutPicture(AboutPicture picture,
+                                            const std::filesystem::path& file) {
+  if (RefusedInReadOnly()) {
+    return;
+  }
+  const BookConfiguration configuration(workbench_.ConfigurationFile());
+  if (Status stored = SetAboutPicture(configuration, picture, file); !stored.ok()) {
+    prompts_.Tell(stored.message());
+    return;
+  }
+  workbench_.MarkChanged();
+  ShowAboutPicture(picture);
+}
+
+void BookSettingsDialog::RemoveAboutPictureFile(AboutPicture picture) {
+  if (RefusedInReadOnly()) {
+    return;
+  }
+  if (Status removed =
+          RemoveAboutPicture(BookConfiguration(workbench_.ConfigurationFile()), picture);
+      !removed.ok()) {
+    prompts_.Tell(removed.message());
+    return;
+  }
+  workbench_.MarkChanged();
+  ShowAboutPicture(picture);
+}
+
+void BookSettingsDialog::ShowAboutPicture(AboutPicture picture) {
+  QLabel* preview = about_previews_[picture == AboutPicture::kBackground ? 0 : 1];
+  const std::filesystem::path file =
+      AboutPictureFile(BookConfiguration(workbench_.ConfigurationFile()), picture);
+  QPixmap pixmap;
+  if (file.empty() || !pixmap.load(PathText(file))) {
+    preview->clear();
+    return;
+  }
+  preview->setPixmap(
+      pixmap.scaled(preview->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+QWidget* BookSettingsDialog::PreviewAbout() {
+  auto* window = new AboutWindow(BookConfiguration(workbench_.ConfigurationFile()), this);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+  return window;
+}
+
+// --- E-book information ---
+
+namespace {
+
+// The boxes of the e-book information page: caption, field and longest text.
+struct InformationBox {
+  const char* caption;
+  std::string BookVersionFields::*field;
+  int max_length;
+};
+
+constexpr InformationBox kInformationBoxes[] = {
+    {"文件版本", &BookVersionFields::file_version, 7},
+    {"说明", &BookVersionFields::description, 40},
+    {"版权信息", &BookVersionFields::copyright, 40},
+    {"备注", &BookVersionFields::comments, 40},
+    {"产品版本", &BookVersionFields::product_version, 10},
+    {"产品名称", &BookVersionFields::product_name, 40},
+    {"公司名称", &BookVersionFields::company_name, 40},
+    {"内部名称", &BookVersionFields::internal_name, 40},
+    {"合法商标", &BookVersionFields::trademarks, 40},
+    {"源文件名", &BookVersionFields::original_file_name, 20},
+};
+
+}  // namespace
+
+QWidget* BookSettingsDialog::InformationPage() {
+  auto* page = new QWidget;
+  QVBoxLayout* layout = PageLayout(page);
+  auto* form = new QFormLayout;
+  for (const InformationBox& box : kInformationBoxes) {
+    auto* edit = new QLineEdit(page);
+    edit->setMaxLength(box.max_length);
+    edit->setMinimumWidth(320);
+    information_boxes_.push_back(edit);
+    form->addRow(QString::fromUtf8(box.caption), edit);
+  }
+  layout->addLayout(form);
+  layout->addWidget(Caption("设置在生成的EXE文件里点右键，点属性，对应弹出的版本信息", page));
+  auto* apply = new QPushButton(QStringLiteral("确定修改"), page);
+  auto* exporting = new QPushButton(QStringLiteral("导出"), page);
+  auto* importing = new QPushButton(QStringLiteral("导入"), page);
+  connect(apply, &QPushButton::clicked, this, [this] { StoreInformation(); });
+  connect(exporting, &QPushButton::clicked, this, [this] { ExportInformation(); });
+  connect(importing, &QPushButton::clicked, this, [this] { ImportInformation(); });
+  layout->addLayout(Row({apply, exporting, importing}));
+  layout->addStretch(1);
+  LoadInformation();
+  return page;
+}
+
+void BookSettingsDialog::LoadInformation() {
+  Result<BookVersionFields> fields =
+      ReadBookVersionFields(BookConfiguration(workbench_.ConfigurationFile()));
+  const BookVersionFields shown = fields.ok() ? *fields : BookVersionFields();
+  for (size_t i = 0; i < information_boxes_.size(); ++i) {
+    information_boxes_[i]->setText(ToQString(shown.*kInformationBoxes[i].field));
+  }
+}
+
+BookVersionFields BookSettingsDialog::InformationShown() const {
+  BookVersionFields fields;
+  for (size_t i = 0; i < information_boxes_.size(); ++i) {
+    fields.*kInformationBoxes[i].field = ToUtf8(information_boxes_[i]->text().trimmed());
+  }
+  if (fields.file_version.empty()) {
+    fields.file_version = BookVersionFields().file_version;
+  }
+  return fields;
+}
+
+void BookSettingsDialog::StoreInformation() {
+  if (RefusedInReadOnly()) {
+    return;
+  }
+  if (Status written = WriteBookVersionFields(BookConfiguration(workbench_.ConfigurationFile()),
+                                              InformationShown(), SystemRandom());
+      !written.ok()) {
+    prompts_.Tell(written.message());
+    return;
+  }
+  workbench_.MarkChanged();
+  prompts_.Tell("设置成功!");
+}
+
+void BookSettingsDialog::ExportInformation() {
+  const std::filesystem::path file =
+      BookVersionFile(BookConfiguration(workbench_.ConfigurationFile()));
+  if (file.empty()) {
+    prompts_.Tell("请先点“确定修改”保存E书信息");
+    return;
+  }
+  const std::optional<std::filesystem::path> path =
+      dialogs_.AskSavePath({"导出", std::string(kBookVersionFileFilter), {}, {}});
+  if (!path) {
+    return;
+  }
+  Result<std::string> bytes = ReadFile(file);
+  Status written = bytes.ok() ? WriteFileAtomically(*path, *bytes) : bytes.status();
+  if (!written.ok()) {
+    prompts_.Tell(written.message());
+  }
+}
+
+void BookSettingsDialog::ImportInformation() {
+  if (RefusedInReadOnly()) {
+    return;
+  }
+  const std::optional<std::filesystem::path> path =
+      dialogs_.AskOpenPath({"导入", std::string(kBookVersionFileFilter), {}, {}});
+  if (!path) {
+    return;
+  }
+  if (Status imported =
+          ImportBookVersionFile(BookConfiguration(workbench_.ConfigurationFile()), *path);
+      !imported.ok()) {
+    prompts_.Tell(imported.message());
+    return;
+  }
+  workbench_.MarkChanged();
+  LoadInformation();
 }
 
 QWidget* BookSettingsDialog::UpgradePage() {

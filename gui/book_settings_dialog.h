@@ -19,7 +19,9 @@
 #include <functional>
 #include <vector>
 
+#include "app/about_pictures.h"
 #include "app/book_settings.h"
+#include "app/book_version_file.h"
 #include "app/screen_files.h"
 #include "platform/file_dialogs.h"
 #include "platform/prompts.h"
@@ -72,6 +74,19 @@ class BookSettingsDialog : public QDialog {
   // with its message when there is nothing to show. Returns the window shown.
   QWidget* PreviewScreen(Screen screen);
 
+  // The about page's pictures: "浏览" copies the chosen file into the book at once
+  // (the book is then changed), "删除" removes it; "预览" shows the about window.
+  void ChooseAboutPicture(AboutPicture picture, const std::filesystem::path& file);
+  void RemoveAboutPictureFile(AboutPicture picture);
+  QWidget* PreviewAbout();
+
+  // The e-book information page: "确定修改" writes the boxes into the book at once,
+  // "导出" and "导入" copy the information file to and from an ".eif" file.
+  BookVersionFields InformationShown() const;
+  void StoreInformation();
+  void ExportInformation();
+  void ImportInformation();
+
  private:
   // One control and its key: how it shows a value and gives it back.
   struct Binding {
@@ -91,6 +106,12 @@ class BookSettingsDialog : public QDialog {
   // The start or end screen's size group ("指定封面大小").
   QWidget* SizeBox(int page, std::string_view width, std::string_view height);
   QWidget* UpgradePage();
+  QWidget* InformationPage();
+  void LoadInformation();
+  QWidget* AboutPictureRow(AboutPicture picture, QWidget* page);
+  void ShowAboutPicture(AboutPicture picture);
+  // Tells the read-only message and returns true in read-only and browse mode.
+  bool RefusedInReadOnly();
   // The three choices of a screen page, with the text box and the preview.
   QWidget* ScreenChoices(Screen screen);
   void LoadScreen(Screen screen);
@@ -109,6 +130,8 @@ class BookSettingsDialog : public QDialog {
   std::vector<Binding> bindings_;
   QTabWidget* pages_ = nullptr;
   std::vector<QLineEdit*> about_boxes_;
+  QLabel* about_previews_[2] = {};  // background, logo
+  std::vector<QLineEdit*> information_boxes_;
   std::filesystem::path settings_folder_;
   QLineEdit* upgrade_password_ = nullptr;  // "主文件升级密码设置"; empty: unchanged
   ScreenControls start_screen_;

@@ -28,6 +28,7 @@
 #include "documents/extract_document.h"
 #include "hyperlink_dialog.h"
 #include "keyword_marks.h"
+#include "page_transition.h"
 #include "qt_text.h"
 #include "search/search_terms.h"
 
@@ -168,6 +169,28 @@ QString DocumentPane::notice_text() const {
 }
 
 void DocumentPane::Show(NodeHandle node, const EntryDisplay& display, bool editable) {
+  const QPixmap before = PageBeforeTransition(node, display.viewer);
+  ShowDocument(node, display, editable);
+  if (!before.isNull()) {
+    PlayTransition(this, before, transition_to_play_);
+  }
+}
+
+QPixmap DocumentPane::PageBeforeTransition(NodeHandle node, Viewer viewer) {
+  const bool picture = viewer == Viewer::kPicture;
+  if (node == shown_ || !isVisible() || (!picture && viewer != Viewer::kWebPage)) {
+    return {};
+  }
+  const std::optional<int> effect =
+      TransitionToPlay(transition_target_, transition_effect_, !picture);
+  if (!effect) {
+    return {};
+  }
+  transition_to_play_ = *effect;
+  return grab();
+}
+
+void DocumentPane::ShowDocument(NodeHandle node, const EntryDisplay& display, bool editable) {
   shown_ = node;
   note_->hide();
   if (find_bar_ != nullptr) {

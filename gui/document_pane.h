@@ -50,6 +50,12 @@ class DocumentPane : public QStackedWidget {
   void ShowWebAddress(const QUrl& address);
 
   Pane front() const;
+  // Page transitions when the shown entry changes to a picture or a web page
+  // (page_transition.h): the target byte (0: none) and the stored effect number.
+  void SetTransitions(uint8_t target, int effect) {
+    transition_target_ = target;
+    transition_effect_ = effect;
+  }
 
  signals:
   // A link leads to `entry`: the window shows it (or, when it is shown already, only
@@ -129,7 +135,15 @@ class DocumentPane : public QStackedWidget {
   Prompts& prompts_;
   FileDialogs& dialogs_;
   QString office_converter_;
+  // The pane's picture before it changes to `viewer` for `node`, when a transition is
+  // to play then (the effect is kept in transition_to_play_); a null picture otherwise.
+  QPixmap PageBeforeTransition(NodeHandle node, Viewer viewer);
+  void ShowDocument(NodeHandle node, const EntryDisplay& display, bool editable);
+
   NodeHandle shown_;
+  uint8_t transition_target_ = 0;
+  int transition_effect_ = 0;
+  int transition_to_play_ = 0;
 
   RichTextPage* rich_text_ = nullptr;
   QWidget* web_page_ = nullptr;  // the web view with its find bar

@@ -164,8 +164,10 @@ void MainWindow::BuildActions() {
       {Command::kPrint, "打印(&P)", [this] { PrintToPdf(); }, QKeySequence::Print},
       {Command::kAbout, "关于(&A)",
        [this] {
-         prompts_.Tell(std::string(kSoftwareName) + " " + std::string(kProgramVersion) +
-                       "\n电子书制作与阅读");
+         if (!ShowBookAbout()) {
+           prompts_.Tell(std::string(kSoftwareName) + " " + std::string(kProgramVersion) +
+                         "\n电子书制作与阅读");
+         }
        }},
       {Command::kHelp, "用户指南(&G)", [this] { ShowUserGuide(this); }, QKeySequence::HelpContents},
       {Command::kHideCatalogue, "隐藏",

@@ -125,6 +125,9 @@ struct WindowSetup {
   std::filesystem::path language_file{};
   // The program-wide settings record as start-up read it.
   LoadedSettings program_settings{SettingsRecord::Defaults(), SettingsSource::kNoFile};
+  // Off: the document pane plays no page transitions whatever the settings say (tests
+  // that look at the pane right after a change).
+  bool page_transitions = true;
 };
 
 class MainWindow : public QMainWindow {
@@ -186,6 +189,9 @@ class MainWindow : public QMainWindow {
   QLabel* foot_notice() const { return foot_notice_; }
   // The book settings dialog, opened on `page` (0: the first).
   void ShowBookSettings(int page = 0);
+  // "关于" of a read-only or browse-mode book that names itself: shows the book's about
+  // window and returns true; false otherwise (main_window_book_settings.cc).
+  bool ShowBookAbout();
   // The start or end window of a published book while it shows; none otherwise.
   QWidget* screen_window() const { return screen_window_; }
   // A menu or a menu item by its caption, for the tests only.
@@ -252,6 +258,9 @@ class MainWindow : public QMainWindow {
 
   // --- Program-wide settings (main_window_settings.cc) ---
   SettingsRecord& settings_record() { return setup_.program_settings.record; }
+  // The settings the window shows: the program's record, or in read-only and browse
+  // mode that record with the author's look the book carries (main_window_settings.cc).
+  const SettingsRecord& ShownSettings();
   const WindowSettings& window_settings() const { return window_settings_; }
   // Applies the record to the window: title, toolbar, tabs, colours, fonts, timers.
   void ApplySettings();
@@ -446,6 +455,7 @@ class MainWindow : public QMainWindow {
   void ApplyPictures();
 
   WindowSettings window_settings_;
+  SettingsRecord shown_settings_;  // what ShownSettings() gives
   LanguageTable language_;
   QTimer* auto_save_ = nullptr;
   bool finished_ = false;  // the exit's clean-up ran

@@ -4,6 +4,8 @@
 #include <QLayout>
 #include <QToolBar>
 
+#include "about_window.h"
+#include "app/book_settings_configuration.h"
 #include "app/desktop_shortcut.h"
 #include "base/gbk.h"
 #include "book_settings_dialog.h"
@@ -39,6 +41,9 @@ std::optional<ReaderItem> ToolbarItemOf(Command command) {
 }
 
 void MainWindow::ApplyBookSettings() {
+  // A book open read-only or in browse mode brings the author's look.
+  ApplySettings();
+  ApplyPictures();
   const BookBlocks& blocks = workbench_->blocks();
   const BookSettingsView view =
       ViewOfBookSettings(blocks.settings, blocks.header, workbench_->opening_mode());
@@ -129,6 +134,18 @@ void MainWindow::ShowBookSettings(int page) {
   if (dialog.exec() == QDialog::Accepted) {
     ApplyOpeningMode();
   }
+}
+
+bool MainWindow::ShowBookAbout() {
+  const BookConfiguration configuration(workbench_->ConfigurationFile());
+  if (!workbench_->read_only() || configuration.about().book_name.empty()) {
+    return false;
+  }
+  auto* window = new AboutWindow(configuration, this);
+  window->setObjectName(QStringLiteral("book about"));
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+  return true;
 }
 
 }  // namespace mz::gui

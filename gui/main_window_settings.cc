@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "app/appearance_files.h"
+#include "app/book_settings_snapshot.h"
 #include "app/search_settings.h"
 #include "main_window.h"
 #include "qt_text.h"
@@ -83,10 +84,59 @@ void ShowSignature(QWidget* window, const SettingsFolder& resources) {
   overlay->raise();
 }
 
+QString ColourName(RgbColour colour) {
+  return ToQColor(colour).name();
+}
+
+void SetRole(QWidget* widget, QPalette::ColorRole role, const std::optional<RgbColour>& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(role, colour ? ToQColor(*colour) : QApplication::palette(widget).color(role));
+  widget->setPalette(palette);
+}
+
+// The menu bar's and its menus' colours; an empty sheet leaves the desktop's.
+QString MenuSheet(const std::optional<MenuColours>& colours) {
+  if (!colours) {
+    return {};
+  }
+  const QString selected_background = colours->selected_background
+                                          ? ColourName(*colours->selected_background)
+                                          : QStringLiteral("palette(highlight)");
+  return QStringLiteral(
+             "QMenuBar, QMenu { background: %1; color: %2; }"
+             " QMenuBar::item { background: transparent; }"
+             " QMenuBar::item:selected, QMenu::item:selected { background: %3; color: %4; }")
+      .arg(ColourName(colours->background), ColourName(colours->text), selected_background,
+           ColourName(colours->selected_text));
+}
+
+// The toolbar's background: its picture when there is one, else the gradient.
+QString ToolbarSheet(const QString& picture_sheet, const std::optional<ToolbarGradient>& gradient) {
+  if (!picture_sheet.isEmpty() || !gradient) {
+    return picture_sheet;
+  }
+  return QStringLiteral(
+             "QToolBar { background: qlineargradient(x1:0, y1:0, x2:%1, y2:%2, stop:0 %3, "
+             "stop:1 %4); }")
+      .arg(gradient->top_to_bottom ? 0 : 1)
+      .arg(gradient->top_to_bottom ? 1 : 0)
+      .arg(ColourName(gradient->start), ColourName(gradient->end));
+}
+
 }  // namespace
 
+const SettingsRecord& MainWindow::ShownSettings() {
+  // In read-only and browse mode the author's copy stands in for the reader's settings
+  // where the book holds one.
+  shown_settings_ = workbench_->read_only()
+                        ? AuthorsLook(settings_record(), workbench_->blocks().settings)
+                        : settings_record();
+  return shown_settings_;
+}
+
 void MainWindow::ApplySettings() {
-  window_settings_ = WindowSettingsFromRecord(settings_record(), kSoftwareName);
+  const SettingsRecord& shown = ShownSettings();
+  window_settings_ = WindowSettingsFromRecord(shown, kSoftwareName);
   const WindowSettings& look = window_settings_;
 
   qt_dialogs_.set_default_folder(std::filesystem::path(look.default_folder));
@@ -144,7 +194,13 @@ void MainWindow::ApplySettings() {
                                     : QApplication::palette(tree_).color(QPalette::Text));
   tree_->setPalette(text);
 
-  const SearchSettings search = SearchSettingsFromRecord(settings_record());
+  pane_->SetTransitions(setup_.page_transitions ? shown.Byte(settings::kTransitionTarget) : 0,
+                        shown.Integer(settings::kTransitionEffect));
+  SetRole(this, QPalette::Window, look.window_colour);
+  SetRole(toolbar_, QPalette::Button, look.button_colour);
+  menuBar()->setStyleSheet(MenuSheet(look.menu_colours));
+
+  const SearchSettings search = SearchSettingsFromRecord(shown);
   search_->ApplySettings(search);
   pane_->SetKeywordMarking(ToQColor(search.hit_background), ToQColor(search.hit_text),
                            search.plus_splits);
@@ -194,7 +250,8 @@ void MainWindow::ApplyPictures() {
                : QString();
   };
   tree_->viewport()->setStyleSheet(sheet(kCatalogueBackgroundPicture, "QWidget"));
-  toolbar_->setStyleSheet(sheet(kToolbarBackgroundPicture, "QToolBar"));
+  toolbar_->setStyleSheet(ToolbarSheet(sheet(kToolbarBackgroundPicture, "QToolBar"),
+                                       window_settings_.toolbar_gradient));
   centralWidget()->setStyleSheet(sheet(kWindowBackgroundPicture, "#central"));
   ShowSignature(this, resources);
 }

@@ -68,6 +68,17 @@ void Copy(std::span<const SnapshotField> fields, const SettingsRecord& software,
   }
 }
 
+// The reverse of Copy: the book's bytes back into a settings record.
+void CopyBack(std::span<const SnapshotField> fields, const BookSettingsRecord& book,
+              SettingsRecord& software) {
+  const std::span<const uint8_t> from = book.bytes();
+  for (const SnapshotField& field : fields) {
+    for (size_t i = 0; i < field.width; ++i) {
+      software.SetByte(field.settings_offset + i, from[field.book_offset + i]);
+    }
+  }
+}
+
 }  // namespace
 
 std::span<const SnapshotField> SoftwareSnapshotFields() {
@@ -89,6 +100,16 @@ void TakeWindowColours(const SettingsRecord& software, BookSettingsRecord& book)
 void TakeCatalogueFont(const SettingsRecord& software, BookSettingsRecord& book) {
   Copy(kCatalogueFontFields, software, book);
   book.set_catalogue_font_name(software.Text(s::kCatalogueFontName));
+}
+
+SettingsRecord AuthorsLook(const SettingsRecord& own, const BookSettingsRecord& book) {
+  SettingsRecord look = own;
+  CopyBack(kSoftwareFields, book, look);
+  CopyBack(kColourFields, book, look);
+  CopyBack(kCatalogueFontFields, book, look);
+  look.SetText(s::kFloatingText, book.title_prefix());
+  look.SetText(s::kCatalogueFontName, book.catalogue_font_name());
+  return look;
 }
 
 void TakeWindowLayout(const WindowLayoutSnapshot& window, BookSettingsRecord& book) {

@@ -52,6 +52,12 @@ void TakeWindowColours(const SettingsRecord& software, BookSettingsRecord& book)
 // Copies the catalogue font (name, size, colour) from `software` into `book`.
 void TakeCatalogueFont(const SettingsRecord& software, BookSettingsRecord& book);
 
+// The look a book open read-only or in browse mode is shown with: `own` with every
+// field the save copied into `book` (the software fields, the window colours, the
+// catalogue font and the title prefix) taken back from it, so that the reader sees the
+// author's settings where the book holds them and keeps their own everywhere else.
+SettingsRecord AuthorsLook(const SettingsRecord& own, const BookSettingsRecord& book);
+
 // Copies the window's size, place and panel sizes into `book`.
 void TakeWindowLayout(const WindowLayoutSnapshot& window, BookSettingsRecord& book);
 

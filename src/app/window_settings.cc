@@ -15,6 +15,24 @@ std::optional<RgbColour> ChosenColour(const SettingsRecord& record, size_t offse
   return ColourFromRecordValue(value);
 }
 
+RgbColour ColourAt(const SettingsRecord& record, size_t offset) {
+  return ColourFromRecordValue(record.Integer(offset));
+}
+
+// Three bytes R, G, B.
+RgbColour ColourBytesAt(const SettingsRecord& record, size_t offset) {
+  return RgbColour{record.Byte(offset), record.Byte(offset + 1), record.Byte(offset + 2)};
+}
+
+std::optional<MenuColours> MenuColoursOf(const SettingsRecord& record) {
+  if (record.Switch(s::kNoMenuColouring) || record.Integer(s::kMenuBackground) == 0) {
+    return std::nullopt;
+  }
+  return MenuColours{ColourAt(record, s::kMenuBackground), ColourAt(record, s::kMenuText),
+                     ChosenColour(record, s::kSelectedMenuBackground),
+                     ColourAt(record, s::kSelectedMenuText)};
+}
+
 }  // namespace
 
 RgbColour ColourFromRecordValue(int32_t value) {
@@ -47,6 +65,14 @@ WindowSettings WindowSettingsFromRecord(const SettingsRecord& record,
   const int32_t size = record.Integer(s::kCatalogueFontSize);
   out.catalogue_font.point_size = size > 0 && size <= 72 ? size : 0;
   out.catalogue_font.colour = ChosenColour(record, s::kCatalogueFontColour);
+  out.window_colour = ChosenColour(record, s::kMainWindowColour);
+  out.button_colour = ChosenColour(record, s::kMainButtonColour);
+  out.menu_colours = MenuColoursOf(record);
+  if (record.Switch(s::kToolbarGradient)) {
+    out.toolbar_gradient =
+        ToolbarGradient{ColourBytesAt(record, s::kGradientStart),
+                        ColourBytesAt(record, s::kGradientEnd), record.Byte(s::kGradientKind) == 2};
+  }
   const int minutes = record.auto_save_minutes();
   out.auto_save_minutes = minutes <= 60 ? minutes : 0;
   out.store_document_without_asking = record.Switch(s::kSaveDocumentWithoutAsking);

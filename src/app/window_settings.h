@@ -31,6 +31,24 @@ struct FontChoice {
   std::optional<RgbColour> colour;
 };
 
+// The menus' colours. Taken only when the record chooses a menu background: the text
+// colours are meaningful against it (0 is black there), while the record's default
+// white text would vanish on the desktop's own light menus.
+struct MenuColours {
+  RgbColour background;
+  RgbColour text;
+  std::optional<RgbColour> selected_background;
+  RgbColour selected_text;
+};
+
+// The toolbar's colour gradient ("87.图标栏背景色彩过度"): the first kind runs left to
+// right, the second top to bottom.
+struct ToolbarGradient {
+  RgbColour start;
+  RgbColour end;
+  bool top_to_bottom = false;
+};
+
 struct WindowSettings {
   // The window title's first part; the software's name when the record names none.
   std::string title_prefix;
@@ -43,6 +61,10 @@ struct WindowSettings {
   std::optional<RgbColour> document_background;
   std::optional<RgbColour> catalogue_background;
   FontChoice catalogue_font;
+  std::optional<RgbColour> window_colour;  // the main window's background
+  std::optional<RgbColour> button_colour;  // the toolbar's buttons
+  std::optional<MenuColours> menu_colours;  // none also when menu colouring is off
+  std::optional<ToolbarGradient> toolbar_gradient;
   int auto_save_minutes = 0;  // 0: off
   bool store_document_without_asking = false;
   bool allow_overwrite = false;

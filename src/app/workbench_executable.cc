@@ -1,5 +1,6 @@
 // Publishing the open book as an e-book executable.
 #include "app/book_settings_display.h"
+#include "app/book_version_file.h"
 #include "app/error_report.h"
 #include "app/messages.h"
 #include "app/workbench.h"
@@ -24,12 +25,37 @@ VersionInformation VersionOf(const BookBlocks& blocks, const fs::path& book) {
   return version;
 }
 
+// The e-book information the author gave in the book settings, when the book has it,
+// names the executable instead: product name, company and file version.
+VersionInformation WithBookInformation(VersionInformation version,
+                                       const fs::path& configuration_file) {
+  if (configuration_file.empty()) {
+    return version;
+  }
+  const BookConfiguration configuration(configuration_file);
+  if (BookVersionFile(configuration).empty()) {
+    return version;
+  }
+  Result<BookVersionFields> fields = ReadBookVersionFields(configuration);
+  if (!fields.ok()) {
+    return version;
+  }
+  for (auto [field, target] : {std::pair{&fields->product_name, &version.title},
+                               std::pair{&fields->company_name, &version.author},
+                               std::pair{&fields->file_version, &version.version}}) {
+    if (!field->empty()) {
+      *target = *field;
+    }
+  }
+  return version;
+}
+
 constexpr std::string_view kNoBranchChosen = "请先选择要生成的目录!";
 
 }  // namespace
 
 VersionInformation Workbench::ExecutableVersion() const {
-  return VersionOf(blocks_, book_path_);
+  return WithBookInformation(VersionOf(blocks_, book_path_), configuration_file_);
 }
 
 Status Workbench::PublishExecutable(const fs::path& target, const ExecutableChoice& choice) {
@@ -48,7 +74,7 @@ Status Workbench::PublishExecutable(const fs::path& target, const ExecutableChoi
     }
   }
   options.reader = choice.reader;
-  options.version = VersionOf(blocks_, book_path_);
+  options.version = ExecutableVersion();
   options.icon_png = choice.icon_png;
   Result<WrittenBook> written = WriteExecutable(request, options);
   progress_.Finish();

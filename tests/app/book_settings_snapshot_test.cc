@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/workbench.h"
 #include "base/gbk.h"
@@ -115,6 +116,47 @@ TEST_F(SnapshotTest, ASaveCopiesEverySnapshotFieldAndTheWindowIntoTheBook) {
   EXPECT_EQ(saved.title_text(), before.title_text());
   EXPECT_EQ(saved.toolbar_hidden(), before.toolbar_hidden());
   EXPECT_EQ(saved.hidden_menu_key(), before.hidden_menu_key());
+}
+
+TEST(AuthorsLookTest, TheBooksCopyReplacesExactlyTheSnapshotFields) {
+  // The author's record, taken into a book, and a reader whose record differs in every
+  // byte: the look has the author's bytes where the book holds them, the reader's
+  // everywhere else.
+  const SettingsRecord author = NumberedRecord();
+  BookSettingsRecord book;
+  TakeSoftwareSnapshot(author, book);
+  TakeWindowColours(author, book);
+  TakeCatalogueFont(author, book);
+  SettingsRecord reader = SettingsRecord::Defaults();
+  for (size_t offset = 0; offset < SettingsRecord::kSize; ++offset) {
+    reader.SetByte(offset, static_cast<uint8_t>(offset * 7 + 4));
+  }
+  const SettingsRecord look = AuthorsLook(reader, book);
+
+  std::vector<bool> taken(SettingsRecord::kSize, false);
+  for (const auto& fields : {SoftwareSnapshotFields(), WindowColourFields()}) {
+    for (const SnapshotField& field : fields) {
+      for (size_t i = 0; i < field.width; ++i) {
+        taken[field.settings_offset + i] = true;
+      }
+    }
+  }
+  for (size_t offset : {settings::kCatalogueFontSize, settings::kCatalogueFontColour}) {
+    for (size_t i = 0; i < 4; ++i) {
+      taken[offset + i] = true;
+    }
+  }
+  for (size_t offset = 0; offset < SettingsRecord::kSize; ++offset) {
+    if (taken[offset]) {
+      EXPECT_EQ(look.Byte(offset), author.Byte(offset)) << "author's byte " << offset;
+    }
+  }
+  // Outside the copied fields and texts the reader keeps their own.
+  EXPECT_EQ(look.Integer(settings::kDocumentBackground),
+            reader.Integer(settings::kDocumentBackground));
+  EXPECT_EQ(look.auto_save_minutes(), reader.auto_save_minutes());
+  EXPECT_EQ(*gbk::ToUtf8(look.Text(settings::kFloatingText)), "作者的悬浮窗文字十一");
+  EXPECT_EQ(*gbk::ToUtf8(look.Text(settings::kCatalogueFontName)), "宋体");
 }
 
 TEST_F(SnapshotTest, AMaximisedWindowIsStoredWithTheMaximisedTop) {

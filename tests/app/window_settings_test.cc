@@ -20,6 +20,42 @@ TEST(WindowSettingsTest, DefaultsKeepTheDesktopLook) {
   EXPECT_EQ(look.auto_save_minutes, 0);
   EXPECT_FALSE(look.store_document_without_asking);
   EXPECT_FALSE(look.allow_overwrite);
+  // The default menu text is white against a background nobody chose: not applied.
+  EXPECT_FALSE(look.menu_colours.has_value());
+  EXPECT_FALSE(look.window_colour.has_value());
+  EXPECT_FALSE(look.toolbar_gradient.has_value());
+}
+
+TEST(WindowSettingsTest, MenuColoursAndGradientComeFromTheirOffsets) {
+  SettingsRecord record = SettingsRecord::Defaults();
+  record.SetInteger(s::kMainWindowColour, 0x00102030);
+  record.SetInteger(s::kMainButtonColour, 0x00405060);
+  record.SetInteger(s::kMenuBackground, 0x00C0C0C0);
+  record.SetInteger(s::kMenuText, 0);  // black on the chosen background
+  record.SetInteger(s::kSelectedMenuText, 0x00FFFFFF);
+  record.SetSwitch(s::kToolbarGradient, true);
+  const uint8_t gradient[] = {255, 0, 0, 0, 0, 255};
+  for (size_t i = 0; i < 6; ++i) {
+    record.SetByte(s::kGradientStart + i, gradient[i]);
+  }
+  record.SetByte(s::kGradientKind, 2);
+
+  WindowSettings look = WindowSettingsFromRecord(record, "mzbook");
+  EXPECT_EQ(look.window_colour, (RgbColour{0x30, 0x20, 0x10}));
+  EXPECT_EQ(look.button_colour, (RgbColour{0x60, 0x50, 0x40}));
+  ASSERT_TRUE(look.menu_colours.has_value());
+  EXPECT_EQ(look.menu_colours->background, (RgbColour{0xC0, 0xC0, 0xC0}));
+  EXPECT_EQ(look.menu_colours->text, (RgbColour{0, 0, 0}));
+  EXPECT_FALSE(look.menu_colours->selected_background.has_value());
+  EXPECT_EQ(look.menu_colours->selected_text, (RgbColour{255, 255, 255}));
+  ASSERT_TRUE(look.toolbar_gradient.has_value());
+  EXPECT_EQ(look.toolbar_gradient->start, (RgbColour{255, 0, 0}));
+  EXPECT_EQ(look.toolbar_gradient->end, (RgbColour{0, 0, 255}));
+  EXPECT_TRUE(look.toolbar_gradient->top_to_bottom);
+
+  // "不进行菜单色处理" leaves the menus to the desktop.
+  record.SetSwitch(s::kNoMenuColouring, true);
+  EXPECT_FALSE(WindowSettingsFromRecord(record, "mzbook").menu_colours.has_value());
 }
 
 TEST(WindowSettingsTest, EachFieldComesFromItsOffset) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -242,6 +243,92 @@ TEST_F(AppSettingsWindowTest, ChosenCataloguePictureIsShownBehindTheTree) {
   const QImage tree = again->catalogue_tree()->viewport()->grab().toImage();
   EXPECT_EQ(tree.pixelColor(tree.width() / 2, tree.height() / 2), QColor(200, 30, 40));
   Screenshot(*again, "settings-catalogue-background");
+}
+
+// The author's colours, menu colours, toolbar gradient and captions travel in a
+// browse-mode book and are shown by a reader whose own settings are the defaults; the
+// same reader opening a normal-mode book keeps their own look.
+TEST_F(AppSettingsWindowTest, ABrowseModeBookShowsTheAuthorsLook) {
+  SettingsRecord author = SettingsRecord::Defaults();
+  author.SetInteger(s::kMenuBackground, 0x00203040);  // 0x00BBGGRR
+  author.SetInteger(s::kMenuText, 0x00F0F0F0);
+  author.SetInteger(s::kMainWindowColour, 0x0080C0E0);
+  author.SetSwitch(s::kToolbarCaptions, true);
+  author.SetSwitch(s::kToolbarGradient, true);
+  const uint8_t gradient[] = {220, 20, 20, 20, 20, 220};  // red to blue, left to right
+  for (size_t i = 0; i < 6; ++i) {
+    author.SetByte(s::kGradientStart + i, gradient[i]);
+  }
+  const fs::path book = SampleBook();
+  const fs::path published = books_ / "published.mzs";
+  {
+    std::unique_ptr<MainWindow> window = MakeWindow(author);
+    ASSERT_TRUE(window->OpenBookFile(book));
+    EXPECT_TRUE(window->menuBar()->styleSheet().contains(QStringLiteral("#403020")));
+    window->workbench().set_chosen_opening_mode(OpeningMode::kBrowse);
+    window->workbench().MarkChanged();
+    ASSERT_TRUE(window->workbench().SaveTo(published, WriterMode::kSaveAs).ok());
+  }
+
+  std::unique_ptr<MainWindow> reader = MakeWindow(SettingsRecord::Defaults());
+  ASSERT_TRUE(reader->OpenBookFile(book));
+  EXPECT_TRUE(reader->menuBar()->styleSheet().isEmpty()) << "a normal-mode book: own look";
+  ASSERT_TRUE(reader->OpenBookFile(published));
+  ASSERT_EQ(reader->workbench().opening_mode(), OpeningMode::kBrowse);
+  EXPECT_TRUE(reader->menuBar()->styleSheet().contains(QStringLiteral("#403020")));
+  EXPECT_EQ(reader->palette().color(QPalette::Window), QColor(0xE0, 0xC0, 0x80));
+  QToolButton* find = ToolbarButton(*reader, Command::kFind);
+  ASSERT_NE(find, nullptr);
+  EXPECT_EQ(find->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+  QToolBar* bar = qobject_cast<QToolBar*>(find->parentWidget());
+  const QImage toolbar = bar->grab().toImage();
+  const QColor left = toolbar.pixelColor(1, toolbar.height() - 2);
+  const QColor right = toolbar.pixelColor(toolbar.width() - 2, toolbar.height() - 2);
+  EXPECT_GT(left.red(), left.blue());
+  EXPECT_GT(right.blue(), right.red());
+  Screenshot(*reader, "settings-browse-book-authors-look");
+}
+
+// With the transition target on pictures, moving to another picture lays the old page
+// over the pane, which gives way and is gone when the effect ends.
+TEST_F(AppSettingsWindowTest, MovingToAPicturePlaysThePageTransition) {
+  const fs::path folder = books_.path();
+  std::string script = "cd '" + folder.string() + "' && '" + MZ_MZS_BINARY + "' new book.mzs";
+  for (const auto& [name, colour] :
+       {std::pair{"red.png", QColor(200, 30, 30)}, std::pair{"blue.png", QColor(30, 30, 200)}}) {
+    QImage picture(200, 150, QImage::Format_RGB32);
+    picture.fill(colour);
+    ASSERT_TRUE(picture.save(QString::fromStdString((folder / name).string())));
+    script += std::string(" && '") + MZ_MZS_BINARY + "' add book.mzs " + name + " > /dev/null";
+  }
+  ASSERT_EQ(std::system(script.c_str()), 0) << script;
+
+  SettingsRecord record = SettingsRecord::Defaults();
+  record.SetByte(s::kTransitionTarget, 1);
+  record.SetInteger(s::kTransitionEffect, 6);  // "从左往右"
+  WindowSetup setup =
+      testing::ScriptedWindowSetup(settings_.path(), "settings-test", prompts_, dialogs_);
+  setup.program_settings = LoadedSettings{record, SettingsSource::kFile};
+  setup.page_transitions = true;
+  std::unique_ptr<MainWindow> window = testing::ShowMainWindow(root_.path(), std::move(setup));
+  ASSERT_TRUE(window->OpenBookFile(folder / "book.mzs"));
+  window->SelectEntry(0);
+  ASSERT_TRUE(WaitFor([&] { return window->findChild<QLabel*>("page-transition") == nullptr; }));
+  window->SelectEntry(1);
+  EXPECT_NE(window->findChild<QLabel*>("page-transition"), nullptr);
+  EXPECT_TRUE(WaitFor([&] { return window->findChild<QLabel*>("page-transition") == nullptr; }));
+
+  // Turned off in the settings: no cover at all.
+  window.reset();
+  record.SetByte(s::kTransitionTarget, 0);
+  setup = testing::ScriptedWindowSetup(settings_.path(), "settings-test", prompts_, dialogs_);
+  setup.program_settings = LoadedSettings{record, SettingsSource::kFile};
+  setup.page_transitions = true;
+  window = testing::ShowMainWindow(root_.path(), std::move(setup));
+  ASSERT_TRUE(window->OpenBookFile(folder / "book.mzs"));
+  window->SelectEntry(0);
+  window->SelectEntry(1);
+  EXPECT_EQ(window->findChild<QLabel*>("page-transition"), nullptr);
 }
 
 }  // namespace

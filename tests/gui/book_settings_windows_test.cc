@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "app/about_pictures.h"
+#include "app/book_settings_configuration.h"
 #include "base/gbk.h"
 #include "book_settings_dialog.h"
 #include "main_window.h"
@@ -246,6 +248,63 @@ TEST_F(BookSettingsWindowsTest, APublishedBookShowsItsStartAndEndScreens) {
   CloseScreenWindow();
   // Its close ends the program's window: the exit's clean-up removes the working folder.
   EXPECT_TRUE(WaitFor([&] { return !fs::exists(working); }));
+}
+
+// The about page's pictures and the e-book information are written into the book at
+// once; a browse-mode copy shows them in its about window.
+TEST_F(BookSettingsWindowsTest, APublishedBookShowsItsAboutWindow) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  QImage banner(450, 80, QImage::Format_RGB32);
+  banner.fill(QColor(160, 40, 40));
+  const fs::path banner_file = books_.path() / "banner.png";
+  ASSERT_TRUE(banner.save(PathText(banner_file), "PNG"));
+  Workbench& author = window_->workbench();
+  ASSERT_TRUE(BookConfiguration(author.ConfigurationFile())
+                  .set_about({"唐诗选读", "编者", "", "https://example.org", ""})
+                  .ok());
+  {
+    BookSettingsDialog dialog(author, prompts_, dialogs_, window_.get(), settings_.path());
+    dialog.ChooseAboutPicture(AboutPicture::kBackground, banner_file);
+    auto* preview = dialog.findChild<QLabel*>(QStringLiteral("about-background-preview"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(preview->pixmap().isNull());
+    dialog.OpenPage(5);
+    dialog.show();
+    ASSERT_TRUE(WaitFor([&] { return dialog.isVisible(); }));
+    Screenshot(dialog, "book-settings-14-about-page-with-picture");
+
+    dialog.OpenPage(6);
+    for (QLineEdit* box : dialog.pages()->currentWidget()->findChildren<QLineEdit*>()) {
+      if (box->maxLength() == 40 && box->text().isEmpty()) {
+        box->setText(QStringLiteral("唐诗"));
+      }
+    }
+    dialog.StoreInformation();
+    EXPECT_EQ(prompts_.texts().back(), "设置成功!");
+    EXPECT_EQ(dialog.InformationShown().product_name, "唐诗");
+    EXPECT_EQ(dialog.InformationShown().file_version, "1.0.0.0");
+    Screenshot(dialog, "book-settings-15-ebook-information");
+  }
+  author.set_chosen_opening_mode(OpeningMode::kBrowse);
+  const fs::path published = books_.path() / "published.mzs";
+  ASSERT_TRUE(author.SaveTo(published, WriterMode::kSaveAs).ok());
+
+  window_.reset();
+  window_ = MakeWindow();
+  ASSERT_TRUE(window_->OpenBookFile(published));
+  {
+    // The reader's dialog shows the author's information.
+    BookSettingsDialog dialog(window_->workbench(), prompts_, dialogs_, window_.get());
+    EXPECT_EQ(dialog.InformationShown().company_name, "唐诗");
+  }
+  window_->command(Command::kAbout)->trigger();
+  auto* about = window_->findChild<QDialog*>(QStringLiteral("book about"));
+  ASSERT_NE(about, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return about->isVisible(); }));
+  auto* background = about->findChild<QLabel*>(QStringLiteral("about-background"));
+  ASSERT_NE(background, nullptr);
+  EXPECT_EQ(background->pixmap().toImage().pixelColor(10, 10), QColor(160, 40, 40));
+  Screenshot(*about, "book-settings-16-about-window");
 }
 
 }  // namespace

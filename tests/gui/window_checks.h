@@ -153,6 +153,7 @@ inline gui::WindowSetup ScriptedWindowSetup(const std::filesystem::path& setting
   gui::WindowSetup setup{SettingsFolder(settings_folder), std::move(instance_id)};
   setup.prompts = &prompts;
   setup.dialogs = &dialogs;
+  setup.page_transitions = false;  // a test asks for them where it looks at them
   return setup;
 }
 
