@@ -42,8 +42,10 @@ std::optional<ReaderItem> ToolbarItemOf(Command command) {
 
 void MainWindow::ApplyBookSettings() {
   // A book open read-only or in browse mode brings the author's look.
-  ApplySettings();
-  ApplyPictures();
+  if (workbench_->read_only()) {
+    ApplySettings();
+    ApplyPictures();
+  }
   const BookBlocks& blocks = workbench_->blocks();
   const BookSettingsView view =
       ViewOfBookSettings(blocks.settings, blocks.header, workbench_->opening_mode());
