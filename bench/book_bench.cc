@@ -325,11 +325,6 @@ double SecondsOf(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // Saves over the book itself, as the save command does, each next to cp + sync of the
 // same file in the same run: with nothing edited, and after renaming one entry.
 void PairedSaves(size_t runs) {

@@ -12,13 +12,16 @@
 
 namespace mz::cli {
 
-std::optional<OpenedBook> OpenForReading(const std::filesystem::path& book,
-                                         const std::filesystem::path& working_folder) {
-  // A big-file book: an interrupted compaction is finished before the index is read.
-  if (Status data = OpenBigFileFolder(book); !data.ok()) {
-    Fail(book.string(), data);
-    return std::nullopt;
-  }
+namespace {
+
+// The book file opened, located and its header checked.
+struct CheckedFile {
+  std::shared_ptr<const FileRegion> file;
+  uint64_t start = 0;
+  BookHeader header;
+};
+
+std::optional<CheckedFile> OpenChecked(const std::filesystem::path& book) {
   Result<FileRegion> opened = FileRegion::Open(book);
   if (!opened.ok()) {
     Fail(book.string(), opened.status());
@@ -35,24 +38,47 @@ std::optional<OpenedBook> OpenForReading(const std::filesystem::path& book,
     Fail(book.string(), header.status());
     return std::nullopt;
   }
+  return CheckedFile{std::move(file), *start, std::move(*header)};
+}
+
+}  // namespace
+
+std::optional<OpenedBook> OpenForReading(const std::filesystem::path& book,
+                                         const std::filesystem::path& working_folder) {
+  std::optional<CheckedFile> checked = OpenChecked(book);
+  if (checked && checked->header.big_file_mode()) {
+    // A big-file book: an interrupted compaction is finished before the index is read,
+    // and the book is opened again, since finishing it may have replaced the index.
+    if (Status data = OpenBigFileFolder(book); !data.ok()) {
+      Fail(book.string(), data);
+      return std::nullopt;
+    }
+    checked = OpenChecked(book);
+  }
+  if (!checked) {
+    return std::nullopt;
+  }
+  const std::shared_ptr<const FileRegion>& file = checked->file;
+  const uint64_t start = checked->start;
+  const BookHeader& header = checked->header;
   TerminalPrompts prompts;
-  Result<std::string> notice = ReadOpeningNotice(*file, *start, *header);
-  const Status allowed = CheckOpenPassword(prompts, *header, notice.ok() ? *notice : std::string(),
+  Result<std::string> notice = ReadOpeningNotice(*file, start, header);
+  const Status allowed = CheckOpenPassword(prompts, header, notice.ok() ? *notice : std::string(),
                                            book.stem().string() + "-打开图书密码");
   if (!allowed.ok()) {
     Fail(book.string(), allowed);
     return std::nullopt;
   }
   LoadOptions options;
-  options.start = *start;
+  options.start = start;
   options.working_folder = working_folder;
-  options.big_file_mode = header->big_file_mode();
+  options.big_file_mode = header.big_file_mode();
   Result<LoadedBook> loaded = LoadBook(*file, book, options);
   if (!loaded.ok()) {
     Fail(book.string(), loaded.status());
     return std::nullopt;
   }
-  return OpenedBook{*start, std::move(*loaded), std::move(file)};
+  return OpenedBook{start, std::move(*loaded), file};
 }
 
 EntryDataSources OpenedBook::Sources(const std::filesystem::path& book) const {

@@ -2,15 +2,15 @@
 
 #include <unistd.h>
 
-#include <QApplication>
-#include <QLoggingCategory>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <memory>
-#include <optional>
+#include <string>
+#include <vector>
 
-#include "app/page_pictures.h"
-#include "book_reading.h"
-#include "page_picture_renderer.h"
+#include "app/support_files.h"
+#include "page_pictures_run.h"
 #include "session.h"
 
 namespace mz::cli {
@@ -18,67 +18,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct PicturesArguments {
-  fs::path book;
-  std::optional<size_t> index;
-  bool descendants = false;
-  bool replace = false;
-};
+constexpr std::string_view kPicturesProgram = "mzs-pictures";
 
-// The browser needs an application object; it runs on the offscreen platform, so the
-// tool works without a display, and without the engine's sandbox when run as root
-// (the engine refuses to start one for the superuser).
-std::unique_ptr<QApplication> StartBrowserApplication() {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  }
-  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  static int argc = 1;
-  static char name[] = "mzs";
-  static char* argv[] = {name, nullptr};
-  auto application = std::make_unique<QApplication>(argc, argv);
-  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-  return application;
-}
-
-int RunPictures(const PicturesArguments& arguments) {
-  Session session;
-  if (!session.OpenForChange(arguments.book)) {
+// Runs mzs-pictures in this process's place: it alone loads the browser engine, so the
+// other commands start without it. The exit status is the program's.
+int HandOverToPicturesProgram(const PicturesArguments& arguments) {
+  const fs::path program = FindHelperProgram(RunningProgramFolder(), kPicturesProgram);
+  if (program.empty()) {
+    std::cerr << "mzs: 找不到生成网页翻页图片的程序 " << kPicturesProgram << '\n';
     return kExitFailed;
   }
-  Workbench& workbench = session.workbench();
-  NodeHandle node;
-  bool descendants = true;  // without N: every entry of the book
+  std::vector<std::string> words{program.string(), arguments.book.string()};
   if (arguments.index) {
-    node = workbench.catalogue().NodeAtIndex(*arguments.index);
-    if (!node.valid()) {
-      std::cerr << "mzs: 没有目录 " << *arguments.index << '\n';
-      return kExitUsage;
-    }
-    descendants = arguments.descendants;
+    words.push_back(std::to_string(*arguments.index));
   }
-  const std::unique_ptr<QApplication> application = StartBrowserApplication();
-  gui::BrowserPageRenderer renderer;
-  const PageRenderOptions options = PagePictureOptions(nullptr);
-  const PagePictureProgress progress = [&](size_t, size_t, std::string_view caption) {
-    session.progress().Report(" 正在处理：" + TerminalText(caption));
-    return true;
-  };
-  const Result<size_t> made =
-      arguments.replace
-          ? ReplacePagesByPictures(workbench, node, descendants, renderer, options, progress)
-          : MakePagePictures(workbench, node, descendants, renderer, options, progress);
-  session.progress().Finish();
-  if (!made.ok()) {
-    Fail(arguments.book.string(), made.status());
-    return kExitFailed;
+  if (arguments.descendants) {
+    words.push_back("--descendants");
   }
-  std::cout << *made << '\n';
-  if (!workbench.changed()) {
-    return kExitOk;
+  if (arguments.replace) {
+    words.push_back("--replace");
   }
-  return session.Save() ? kExitOk : kExitFailed;
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  std::cerr << "mzs: " << program.string() << ": " << std::strerror(errno) << '\n';
+  return kExitFailed;
 }
 
 }  // namespace
@@ -87,7 +54,7 @@ void RegisterPicturesCommand(Subcommands& subcommands) {
   auto arguments = std::make_shared<PicturesArguments>();
   CLI::App* pictures =
       subcommands.Add("pictures", "Render web pages to page pictures for the page-flip view",
-                      [arguments] { return RunPictures(*arguments); });
+                      [arguments] { return HandOverToPicturesProgram(*arguments); });
   AddBookArgument(pictures, arguments->book);
   pictures->add_option("N", arguments->index, "The entry index (default: every entry)")
       ->check(EntryNumber());

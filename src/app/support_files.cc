@@ -1,5 +1,6 @@
 #include "app/support_files.h"
 
+#include <initializer_list>
 #include <system_error>
 
 namespace mz {
@@ -12,18 +13,32 @@ fs::path RunningProgramFolder() {
   return error ? fs::path() : binary.parent_path();
 }
 
-fs::path FindSupportFile(const fs::path& program_folder, std::string_view name) {
-  if (program_folder.empty() || name.empty()) {
-    return {};
-  }
-  for (const fs::path& candidate :
-       {program_folder / kSupportFolder / name, program_folder / name}) {
+namespace {
+
+fs::path FirstRegularFile(std::initializer_list<fs::path> candidates) {
+  for (const fs::path& candidate : candidates) {
     std::error_code error;
     if (fs::is_regular_file(candidate, error)) {
       return candidate.lexically_normal();
     }
   }
   return {};
+}
+
+}  // namespace
+
+fs::path FindSupportFile(const fs::path& program_folder, std::string_view name) {
+  if (program_folder.empty() || name.empty()) {
+    return {};
+  }
+  return FirstRegularFile({program_folder / kSupportFolder / name, program_folder / name});
+}
+
+fs::path FindHelperProgram(const fs::path& program_folder, std::string_view name) {
+  if (program_folder.empty() || name.empty()) {
+    return {};
+  }
+  return FirstRegularFile({program_folder / kHelperProgramFolder / name, program_folder / name});
 }
 
 }  // namespace mz

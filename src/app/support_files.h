@@ -25,4 +25,14 @@ std::filesystem::path RunningProgramFolder();
 std::filesystem::path FindSupportFile(const std::filesystem::path& program_folder,
                                       std::string_view name);
 
+// Programs the tools start for work that needs libraries they should not load on every
+// start (the browser engine): "../lib/mzbook" in an installation, beside the tool in the
+// build folder.
+inline constexpr std::string_view kHelperProgramFolder = "../lib/mzbook";
+
+// The first existing regular file `name` for a program in `program_folder`:
+// program_folder/../lib/mzbook/name, then program_folder/name; empty when neither exists.
+std::filesystem::path FindHelperProgram(const std::filesystem::path& program_folder,
+                                        std::string_view name);
+
 }  // namespace mz

@@ -116,6 +116,7 @@ default=$(xdg-mime query default application/x-mzbook)
 /usr/bin/mzbook --help | grep -qF '用户指南: /usr/share/mzbook/guide.md' ||
   fail "installed mzbook does not find its guide: $(/usr/bin/mzbook --help | tail -1)"
 /usr/bin/mzs verify "$books/sample.mzs" || fail "mzs verify of the installed sample book"
+[[ -x /usr/lib/mzbook/mzs-pictures ]] || fail "the program mzs pictures runs is not installed"
 # The program itself is the background job (exec), so the kill below reaches it; it does
 # not inherit the lock.
 (cd "$scratch" && exec env QT_QPA_PLATFORM=offscreen /usr/bin/mzbook "$books/sample.mzs" \
@@ -143,7 +144,7 @@ done
 
 # --- removal -------------------------------------------------------------------------
 remove_package
-for path in /usr/bin/mzs /usr/bin/mzbook /usr/share/mzbook /usr/share/mime/packages/mzbook.xml \
+for path in /usr/bin/mzs /usr/bin/mzbook /usr/lib/mzbook /usr/share/mzbook /usr/share/mime/packages/mzbook.xml \
   /usr/share/applications/mzbook.desktop /usr/share/man/man1/mzs.1.gz; do
   [[ ! -e $path ]] || fail "$path is left after removal"
 done
