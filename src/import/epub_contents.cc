@@ -3,11 +3,14 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+
+#include "base/ascii.h"
 
 namespace mz {
 namespace {
@@ -88,16 +91,6 @@ const xmlNode* Find(const xmlNode* node, std::string_view name) {
     }
   }
   return nullptr;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
 }
 
 class ContentsReader {
@@ -201,16 +194,10 @@ std::optional<fs::path> ResolveInside(const fs::path& root, const fs::path& from
       (colon != std::string_view::npos && colon < reference.find('/'))) {
     return std::nullopt;
   }
-  std::string name;
-  for (size_t i = 0; i < reference.size(); ++i) {
-    if (reference[i] == '%' && i + 2 < reference.size() && HexValue(reference[i + 1]) >= 0 &&
-        HexValue(reference[i + 2]) >= 0) {
-      name += static_cast<char>(HexValue(reference[i + 1]) * 16 + HexValue(reference[i + 2]));
-      i += 2;
-    } else {
-      name += reference[i] == '\\' ? '/' : reference[i];
-    }
-  }
+  // Backslashes written in the reference are folder separators; an escaped one is not.
+  std::string slashed(reference);
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  std::string name = PercentDecoded(slashed);
   if (name.find('\0') != std::string::npos) {
     return std::nullopt;
   }

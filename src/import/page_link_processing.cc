@@ -8,6 +8,7 @@
 #include <set>
 #include <system_error>
 
+#include "base/ascii.h"
 #include "base/atomic_file.h"
 #include "base/gbk.h"
 #include "base/utf8.h"
@@ -107,16 +108,6 @@ class PageEncoding {
   std::string charset_;
 };
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // "&amp;", "&lt;", "&gt;", "&quot;" and numeric character references decoded (UTF-8).
 std::string DecodeCharacterReferences(std::string_view text) {
   static const std::pair<std::string_view, char> kNamed[] = {
@@ -142,7 +133,7 @@ std::string DecodeCharacterReferences(std::string_view text) {
       uint32_t code = 0;
       bool digits = semicolon != std::string_view::npos && semicolon > i + (hex ? 3 : 2);
       for (size_t k = i + (hex ? 3 : 2); digits && k < semicolon; ++k) {
-        const int digit = HexDigit(text[k]);
+        const int digit = HexDigitValue(text[k]);
         digits = digit >= 0 && (hex || digit < 10) && code < 0x110000;
         code = code * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
       }
@@ -183,16 +174,7 @@ bool IsValidUtf8(std::string_view bytes) {
 // %-escapes decoded; the bytes taken as UTF-8 when they are, else as GBK (old pages
 // escaped GBK bytes).
 std::string DecodePercentEscapes(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
-        HexDigit(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
+  const std::string out = PercentDecoded(text);
   return IsValidUtf8(out) ? out : gbk::ToUtf8Lossy(out);
 }
 

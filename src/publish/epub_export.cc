@@ -1,10 +1,12 @@
 #include "publish/epub_export.h"
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <map>
 #include <system_error>
 
+#include "base/ascii.h"
 #include "base/atomic_file.h"
 #include "base/output_target.h"
 #include "base/safe_path.h"
@@ -13,6 +15,7 @@
 #include "publish/book_links.h"
 #include "publish/epub_package.h"
 #include "publish/epub_xhtml.h"
+#include "publish/publish_target.h"
 #include "publish/published_entries.h"
 #include "publish/published_pages.h"
 #include "publish/rich_text_page.h"
@@ -33,11 +36,7 @@ constexpr std::string_view kNotCarriedText = "该目录的文档类型不能放�
 constexpr std::string_view kNotCarriedReason = "EPUB电子书不能容纳这种文档";
 
 std::string LowerExtension(const fs::path& file) {
-  std::string extension = file.extension().string();
-  for (char& c : extension) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return extension;
+  return AsciiLower(file.extension().string());
 }
 
 std::string PictureExtension(DocumentKind kind) {
@@ -62,16 +61,6 @@ std::string NowUtc() {
   return text;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // A reference as a relative file name: none for an address with a scheme, a
 // network path or nothing in it; its query and fragment cut off, %XX decoded.
 std::optional<std::string> ReferencedFile(std::string_view reference) {
@@ -87,16 +76,10 @@ std::optional<std::string> ReferencedFile(std::string_view reference) {
       (colon != std::string_view::npos && colon < reference.find('/'))) {
     return std::nullopt;
   }
-  std::string name;
-  for (size_t i = 0; i < reference.size(); ++i) {
-    if (reference[i] == '%' && i + 2 < reference.size() && HexValue(reference[i + 1]) >= 0 &&
-        HexValue(reference[i + 2]) >= 0) {
-      name += static_cast<char>(HexValue(reference[i + 1]) * 16 + HexValue(reference[i + 2]));
-      i += 2;
-    } else {
-      name += reference[i] == '\\' ? '/' : reference[i];
-    }
-  }
+  // Backslashes written in the reference are folder separators; an escaped one is not.
+  std::string slashed(reference);
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  std::string name = PercentDecoded(slashed);
   return name;
 }
 
@@ -245,10 +228,7 @@ XhtmlReferences EpubBook::ReferencesOf(
       }
       return RelativeUrl(*url, "e");
     }
-    std::string lower(href.substr(0, 8));
-    for (char& c : lower) {
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    const std::string lower = AsciiLower(href.substr(0, 8));
     if (lower.starts_with("http://") || lower.starts_with("https://") ||
         lower.starts_with("mailto:")) {
       return std::string(href);
@@ -456,11 +436,7 @@ Result<PublishReport> EpubExport::Publish(const PublishSource& source, const fs:
   if (entries.empty()) {
     return Status::Refused("没数据可导出!");
   }
-  if (!options.replace && TargetPresent(target)) {
-    return TargetExists(target);
-  }
-  const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  Result<OutputStaging> staging = OutputStaging::Create(parent);
+  Result<OutputStaging> staging = StagingBesideTarget(target, options.replace);
   if (!staging.ok()) {
     return staging.status();
   }

@@ -14,6 +14,7 @@
 #include "publish/export_names.h"
 #include "publish/help_compiler.h"
 #include "publish/page_finishing.h"
+#include "publish/publish_target.h"
 #include "publish/published_entries.h"
 #include "publish/published_pages.h"
 
@@ -381,11 +382,7 @@ Result<PublishReport> HelpFileExport::Publish(const PublishSource& source,
   if (entries.empty()) {
     return Status::Refused("没有数据，不能生成chm，请进行导入文档!");
   }
-  if (!options.replace && TargetPresent(target)) {
-    return TargetExists(target);
-  }
-  const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  Result<OutputStaging> staging = OutputStaging::Create(parent);
+  Result<OutputStaging> staging = StagingBesideTarget(target, options.replace);
   if (!staging.ok()) {
     return staging.status();
   }

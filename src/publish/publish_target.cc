@@ -32,17 +32,20 @@ Result<ReplacingFile> OpenTargetFile(const fs::path& target, bool replace) {
   return ReplacingFile::Create(target);
 }
 
+Result<OutputStaging> StagingBesideTarget(const fs::path& target, bool replace) {
+  if (Status refused = RefuseExisting(target, replace); !refused.ok()) {
+    return refused;
+  }
+  return OutputStaging::Create(target.parent_path().empty() ? fs::path(".") : target.parent_path());
+}
+
 Result<TargetFolder> TargetFolder::Create(const fs::path& named, bool replace) {
   // "site/" names the folder "site".
   const fs::path target = named.has_filename() ? named : named.parent_path();
   if (target.empty()) {
     return Status::InvalidArgument("没有指定导出的文件夹");
   }
-  if (Status refused = RefuseExisting(target, replace); !refused.ok()) {
-    return refused;
-  }
-  const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  Result<OutputStaging> staging = OutputStaging::Create(parent);
+  Result<OutputStaging> staging = StagingBesideTarget(target, replace);
   if (!staging.ok()) {
     return staging.status();
   }

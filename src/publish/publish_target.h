@@ -15,6 +15,11 @@ namespace mz {
 // when something is at `target` and !replace.
 Result<ReplacingFile> OpenTargetFile(const std::filesystem::path& target, bool replace);
 
+// A private staging folder beside `target` (in its parent folder), for a file built from
+// several pieces before it is placed. Refused when something is at `target` and
+// !replace.
+Result<OutputStaging> StagingBesideTarget(const std::filesystem::path& target, bool replace);
+
 // A folder for `target` written inside a private staging folder beside it; Place moves
 // it into place as a whole (replacing what is there only when asked).
 class TargetFolder {
