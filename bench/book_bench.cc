@@ -15,9 +15,6 @@
 // saves 1.5x cp + sync).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +23,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,14 +35,15 @@
 #include "storage/block_codec.h"
 #include "storage/book_reader.h"
 #include "storage/data_store.h"
+#include "child_run.h"
 #include "seeded_random.h"
-
-extern char** environ;
 
 namespace mz {
 namespace {
 
 namespace fs = std::filesystem;
+using bench::PeakMemory;
+using bench::Spawn;
 
 constexpr size_t kEntries = 30000;
 constexpr size_t kTreeEntries = 100000;
@@ -269,33 +268,11 @@ void BM_SaveUnchanged(benchmark::State& state) {
   }
 }
 
-int Spawn(std::vector<std::string> arguments, const char* output, rusage* usage) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) {
-    argv.push_back(argument.data());
-  }
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (output != nullptr) {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output, O_WRONLY | O_TRUNC, 0);
-  }
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    return -1;
-  }
-  int status = 0;
-  wait4(pid, &status, 0, usage);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void BM_CopyWithCp(benchmark::State& state) {
   Fixture& fixture = TheFixture();
   const std::string target = (fixture.folder / "cp.mzs").string();
   for (auto _ : state) {
-    Spawn({"/bin/cp", fixture.book.string(), target}, nullptr, nullptr);
+    Spawn({"/bin/cp", fixture.book.string(), target}, PeakMemory::kNotMeasured);
   }
 }
 
@@ -305,18 +282,18 @@ void BM_CopyWithCpAndSync(benchmark::State& state) {
   Fixture& fixture = TheFixture();
   const std::string target = (fixture.folder / "cp.mzs").string();
   for (auto _ : state) {
-    Spawn({"/bin/cp", fixture.book.string(), target}, nullptr, nullptr);
-    Spawn({"/bin/sync", target}, nullptr, nullptr);
+    Spawn({"/bin/cp", fixture.book.string(), target}, PeakMemory::kNotMeasured);
+    Spawn({"/bin/sync", target}, PeakMemory::kNotMeasured);
   }
 }
 
 void BM_TreePeakMemory(benchmark::State& state) {
   Fixture& fixture = TheFixture();
-  rusage usage{};
+  double peak_mib = 0;
   for (auto _ : state) {
-    Spawn({fixture.mzs.string(), "tree", fixture.large_tree.string()}, "/dev/null", &usage);
+    peak_mib = Spawn({fixture.mzs.string(), "tree", fixture.large_tree.string()}).peak_mib;
   }
-  state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["peak_MiB"] = peak_mib;
 }
 
 double SecondsOf(const std::function<void()>& work) {
@@ -332,8 +309,8 @@ void PairedSaves(size_t runs) {
   Workbench& workbench = *fixture.workbench;
   const std::string copy = (fixture.folder / "cp.mzs").string();
   auto copy_and_sync = [&] {
-    Spawn({"/bin/cp", fixture.book.string(), copy}, nullptr, nullptr);
-    Spawn({"/bin/sync", copy}, nullptr, nullptr);
+    Spawn({"/bin/cp", fixture.book.string(), copy}, PeakMemory::kNotMeasured);
+    Spawn({"/bin/sync", copy}, PeakMemory::kNotMeasured);
   };
   std::vector<double> unchanged;
   std::vector<double> renamed;

@@ -1,13 +1,19 @@
 // Running a program as a benchmark's child: its wall time, exit status and peak memory.
+//
+// The peak memory is read by GNU time around the program: a child started straight from
+// the benchmark would inherit the high-water mark of the benchmark's own memory (the
+// kernel keeps it across exec), so a benchmark that holds a large fixture would report
+// its own size instead of the program's.
 #pragma once
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,7 +27,21 @@ struct RunResult {
   int status = -1;
 };
 
-inline RunResult Spawn(std::vector<std::string> arguments) {
+// Whether a run also measures the program's peak memory (through GNU time, which adds a
+// process start to the run's wall time).
+enum class PeakMemory { kMeasured, kNotMeasured };
+
+inline RunResult Spawn(std::vector<std::string> arguments,
+                       PeakMemory peak = PeakMemory::kMeasured) {
+  char report[] = "/tmp/mz-bench-peak-XXXXXX";
+  if (peak == PeakMemory::kMeasured) {
+    const int report_fd = mkstemp(report);
+    if (report_fd < 0) {
+      return {};
+    }
+    close(report_fd);
+    arguments.insert(arguments.begin(), {"/usr/bin/time", "-f", "%M", "-o", report});
+  }
   std::vector<char*> argv;
   for (std::string& argument : arguments) {
     argv.push_back(argument.data());
@@ -36,13 +56,17 @@ inline RunResult Spawn(std::vector<std::string> arguments) {
   RunResult result;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
   }
-  posix_spawn_file_actions_destroy(&actions);
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  if (peak == PeakMemory::kMeasured) {
+    double peak_kib = 0;
+    std::ifstream(report) >> peak_kib;
+    result.peak_mib = peak_kib / 1024.0;
+    std::remove(report);
+  }
   return result;
 }
 

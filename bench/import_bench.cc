@@ -27,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using mz::bench::RunResult;
+using mz::bench::PeakMemory;
 using mz::bench::Spawn;
 
 void Write(const fs::path& path, const std::string& bytes) {
@@ -119,7 +120,9 @@ int main(int argc, char** argv) {
     import_times.push_back(imported.seconds);
     peak_3000 = std::max(peak_3000, imported.peak_mib);
     tar_times.push_back(
-        Spawn({"tar", "czf", (work / "bench.tgz").string(), "-C", small.string(), "."}).seconds);
+        Spawn({"tar", "czf", (work / "bench.tgz").string(), "-C", small.string(), "."},
+              PeakMemory::kNotMeasured)
+            .seconds);
   }
   const double import_median = Median(import_times);
   const double tar_median = Median(tar_times);

@@ -38,6 +38,11 @@ void IndexTab::Rebuild() {
   LookUp();
 }
 
+void IndexTab::Clear() {
+  items_.clear();
+  list_->clear();
+}
+
 void IndexTab::LookUp() {
   const std::string typed = gbk::FromUtf8Lossy(ToUtf8(field_->text()));
   if (const std::optional<size_t> row = LookUpIndexList(items_, typed, pinyin_->isChecked())) {

@@ -24,6 +24,9 @@ class IndexTab : public QWidget {
   // Builds the list anew from the catalogue (when the tab is shown) and looks up the
   // typed text again.
   void Rebuild();
+  // Empties the list, for a book whose index is not on show: Rebuild fills it when the
+  // tab is shown, so opening a large book does not sort every name first.
+  void Clear();
   // Looks up the field's text in the list and selects what it leads to.
   void LookUp();
 

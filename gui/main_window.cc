@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <set>
+#include <unordered_set>
+#include <vector>
 
 #include "app/settings_record.h"
 #include "app/tidy_entries.h"
@@ -502,16 +504,27 @@ std::optional<size_t> MainWindow::current_index() const {
 
 // --- Book state in the window ---
 
-void MainWindow::RebuildCatalogue() {
+void MainWindow::RebuildCatalogue(Expansion expansion) {
   // Filling the items must not read as the user's selections and renames.
   const QSignalBlocker blocker(tree_);
   selecting_ = true;
+  std::unordered_set<uint32_t> expanded;
+  if (expansion == Expansion::kAsBefore) {
+    for (const auto& [node, item] : items_) {
+      if (item->isExpanded()) {
+        expanded.insert(node);
+      }
+    }
+  }
   tree_->clear();
   items_.clear();
   const Catalogue& catalogue = workbench_->catalogue();
-  std::function<void(NodeHandle, QTreeWidgetItem*)> add = [&](NodeHandle node,
-                                                             QTreeWidgetItem* parent) {
-    auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
+  // The items are made apart from the tree and handed to it in one call: an item added
+  // to a tree that shows it costs a model update each, which for a large book is most
+  // of the window's start.
+  std::vector<QTreeWidgetItem*> to_expand;
+  std::function<QTreeWidgetItem*(NodeHandle)> make = [&](NodeHandle node) {
+    auto* item = new QTreeWidgetItem;
     item->setText(0, FromGbk(catalogue.name(node)));
     if (!workbench_->read_only()) {
       item->setFlags(item->flags() | Qt::ItemIsEditable);
@@ -523,14 +536,25 @@ void MainWindow::RebuildCatalogue() {
         catalogue.HasChildren(node), false});
     item->setIcon(0, NodeImage(icons.image));
     items_[node.value] = item;
-    for (NodeHandle child : catalogue.Children(node)) {
-      add(child, item);
+    if (expansion == Expansion::kAsMarked ? record.expand_on_open()
+                                          : expanded.count(node.value) != 0) {
+      to_expand.push_back(item);
     }
+    QList<QTreeWidgetItem*> children;
+    for (NodeHandle child : catalogue.Children(node)) {
+      children.append(make(child));
+    }
+    item->addChildren(children);
+    return item;
   };
+  QList<QTreeWidgetItem*> roots;
   for (NodeHandle root : catalogue.RootNodes(CatalogueTree::kVisible)) {
-    add(root, nullptr);
+    roots.append(make(root));
   }
-  tree_->expandAll();
+  tree_->addTopLevelItems(roots);
+  for (QTreeWidgetItem* item : to_expand) {
+    item->setExpanded(true);  // only an item in the tree can be expanded
+  }
   SelectShownInTree();
   selecting_ = false;
 }
@@ -608,7 +632,7 @@ void MainWindow::FilterCatalogue() {
 void MainWindow::AfterBookChanged() {
   current_ = NodeHandle{};
   ReadingAidsForBook();
-  RebuildCatalogue();
+  RebuildCatalogue(Expansion::kAsMarked);
   RebuildRecentMenu();
   ApplyOpeningMode();
   UpdateTitle();

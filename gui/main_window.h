@@ -319,7 +319,10 @@ class MainWindow : public QMainWindow {
                  const PublishOptions& options, Progress& progress);
   bool PublishTo(Publisher& publisher, const std::filesystem::path& target,
                  NodeHandle branch = {});
-  void RebuildCatalogue();
+  // Fills the catalogue tree anew. A book just opened shows expanded the entries marked
+  // to expand on open; after an edit the nodes that were expanded stay so.
+  enum class Expansion { kAsMarked, kAsBefore };
+  void RebuildCatalogue(Expansion expansion = Expansion::kAsBefore);
   void RebuildRecentMenu();
   void ApplyOpeningMode();
   // Applies what the book settings show and hide (main_window_book_settings.cc).

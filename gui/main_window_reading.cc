@@ -136,7 +136,11 @@ void MainWindow::ReadingAidsForBook() {
   reading_.notes->editor()->clear();
   reading_.notes->hide();
   reading_.bookmarks->Reload();
-  reading_.index->Rebuild();
+  if (reading_.tabs->currentWidget() == reading_.index) {
+    reading_.index->Rebuild();
+  } else {
+    reading_.index->Clear();
+  }
 }
 
 void MainWindow::ReadingAidsForEntry(size_t index) {

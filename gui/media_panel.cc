@@ -18,21 +18,27 @@ QString Clock(qint64 milliseconds) {
 
 MediaPanel::MediaPanel(QWidget* parent)
     : QWidget(parent),
-      video_(new QVideoWidget(this)),
       position_(new QLabel(this)),
       stop_(new QPushButton(QStringLiteral("停止"), this)) {
   setObjectName(QStringLiteral("media-panel"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(video_, 1);
   auto* bar = new QHBoxLayout;
   bar->addWidget(position_, 1);
   bar->addWidget(stop_);
   layout->addLayout(bar);
-  video_->setMinimumHeight(160);
-  video_->hide();
   connect(stop_, &QPushButton::clicked, this, &MediaPanel::SwitchOffRequested);
   hide();
+}
+
+QVideoWidget* MediaPanel::video_widget() {
+  if (video_ == nullptr) {
+    video_ = new QVideoWidget(this);
+    video_->setMinimumHeight(160);
+    video_->hide();
+    static_cast<QBoxLayout*>(layout())->insertWidget(0, video_, 1);
+  }
+  return video_;
 }
 
 QMediaPlayer* MediaPanel::player() {
@@ -42,7 +48,7 @@ QMediaPlayer* MediaPanel::player() {
   player_ = new QMediaPlayer(this);
   output_ = new QAudioOutput(this);
   player_->setAudioOutput(output_);
-  player_->setVideoOutput(video_);
+  player_->setVideoOutput(video_widget());
   connect(player_, &QMediaPlayer::positionChanged, this, &MediaPanel::ShowPosition);
   connect(player_, &QMediaPlayer::mediaStatusChanged, this,
           [this](QMediaPlayer::MediaStatus status) {
@@ -60,7 +66,7 @@ void MediaPanel::Play(const MediaSource& media, bool loop) {
   player->setLoops(loop ? QMediaPlayer::Infinite : QMediaPlayer::Once);
   player->setSource(media.address.empty() ? QUrl::fromLocalFile(PathText(media.file))
                                            : QUrl(QString::fromStdString(media.address)));
-  video_->setVisible(media.video);
+  video_widget()->setVisible(media.video);
   position_->setText(Clock(0));
   show();
   player->play();
@@ -74,7 +80,9 @@ void MediaPanel::Stop() {
     player_->setSource(QUrl());
   }
   video_playing_ = false;
-  video_->hide();
+  if (video_ != nullptr) {
+    video_->hide();
+  }
   hide();
   if (had_video) {
     emit VideoChanged(false);

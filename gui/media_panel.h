@@ -31,7 +31,9 @@ class MediaPanel : public QWidget, public MediaPlayer {
   // system, which a window that never plays should not do (nor complain when there is
   // none).
   QMediaPlayer* player();
-  QVideoWidget* video_widget() { return video_; }
+  // The picture of a video, made the first time it is needed: making it starts the
+  // media back end, which costs a window start that plays nothing a noticeable time.
+  QVideoWidget* video_widget();
   // Whether the piece playing now is a video.
   bool showing_video() const { return video_playing_; }
 
@@ -47,7 +49,7 @@ class MediaPanel : public QWidget, public MediaPlayer {
 
   QMediaPlayer* player_ = nullptr;
   QAudioOutput* output_ = nullptr;
-  QVideoWidget* video_;
+  QVideoWidget* video_ = nullptr;
   QLabel* position_;
   QPushButton* stop_;
   bool video_playing_ = false;

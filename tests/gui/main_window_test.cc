@@ -357,12 +357,14 @@ TEST_F(MainWindowTest, DraggingAnEntryOntoAnotherMakesItsLastChild) {
   const NodeHandle pdf = catalogue.NodeAtIndex(3);
   const NodeHandle picture = catalogue.NodeAtIndex(2);
   window_->SelectEntry(3);
+  tree->topLevelItem(0)->setExpanded(true);  // as the reader opens it to reach the target
   QTreeWidgetItem* target = tree->topLevelItem(0)->child(1);
   ASSERT_EQ(CatalogueView::HandleOf(target), picture);
 
   DropAt(tree, LabelOf(tree, target));
   EXPECT_EQ(catalogue.Parent(pdf), picture);
   EXPECT_EQ(window_->current_index(), 3u) << "the dragged entry stays shown";
+  ASSERT_NE(tree->topLevelItem(0)->child(1), nullptr);
   ASSERT_NE(tree->topLevelItem(0)->child(1)->child(0), nullptr);
   EXPECT_EQ(tree->topLevelItem(0)->child(1)->child(0)->text(0), QStringLiteral("示例"));
   Screenshot("09-after-drag-and-drop");
@@ -378,6 +380,33 @@ TEST_F(MainWindowTest, DraggingAnEntryOntoAnotherMakesItsLastChild) {
   ASSERT_TRUE(window_->OpenBookFile(book_));
   const Catalogue& reopened = window_->workbench().catalogue();
   EXPECT_EQ(reopened.name(reopened.Parent(reopened.NodeAtIndex(3))), reopened.name(reopened.NodeAtIndex(2)));
+}
+
+TEST_F(MainWindowTest, EntriesMarkedToExpandOpenExpandedAndEditsKeepWhatIsOpen) {
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  EXPECT_FALSE(window_->catalogue_tree()->topLevelItem(0)->isExpanded())
+      << "no entry of the sample book is marked to expand";
+
+  window_ = MakeWindow();
+  const std::string mark =
+      std::string(MZ_MZS_BINARY) + " set '" + book_.string() + "' 0 expand=1 > /dev/null";
+  ASSERT_EQ(std::system(mark.c_str()), 0);
+  ASSERT_TRUE(window_->OpenBookFile(book_));
+  CatalogueView* tree = window_->catalogue_tree();
+  QTreeWidgetItem* marked = tree->topLevelItem(0);
+  ASSERT_EQ(marked->text(0), QStringLiteral("前言"));
+  EXPECT_TRUE(marked->isExpanded());
+
+  // A catalogue command fills the tree anew; what the reader opened or closed stays so.
+  marked->setExpanded(false);
+  window_->SelectEntry(3);
+  window_->command(Command::kMoveUp)->trigger();
+  ASSERT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("前言"));
+  EXPECT_FALSE(tree->topLevelItem(1)->isExpanded());
+  tree->topLevelItem(1)->setExpanded(true);
+  window_->command(Command::kMoveDown)->trigger();
+  ASSERT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("前言"));
+  EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
 }
 
 TEST_F(MainWindowTest, RenamingInPlaceRenamesTheEntry) {
