@@ -1,7 +1,8 @@
-// Merging a 30 000-entry book into another with `mzs merge`: entries merged per second
+// Merging a book of nearly 30 000 entries into another with `mzs merge`: entries merged per second
 // and the peak memory of the merge, against the peak memory of merging a book of the
 // same entries holding ten times the data (memory should follow the entries, not the
-// bytes).
+// bytes). The peer is `cp` of the same book in the same run: the cost of moving its
+// bytes at all.
 //
 //   mz_merge_bench [RUNS]     (default 3; the median of the runs is reported)
 #include <algorithm>
@@ -20,7 +21,9 @@ namespace fs = std::filesystem;
 using mz::bench::RunResult;
 using mz::bench::Spawn;
 
-constexpr int kEntries = 30000;
+// With the folder entries the import adds, the book stays below the entry limit of
+// 30 000 that a merge must keep.
+constexpr int kEntries = 29500;
 
 // `kEntries` text files of `size` bytes in folders of 100.
 void MakeFolder(const fs::path& root, size_t size) {
@@ -64,6 +67,17 @@ Merged MergeInto(const fs::path& work, const fs::path& other, int runs) {
   return Merged{Median(times), peak};
 }
 
+// The median time of `cp` copying `other`, over `runs` runs.
+double CopyTime(const fs::path& work, const fs::path& other, int runs) {
+  std::vector<double> times;
+  for (int run = 0; run < runs; ++run) {
+    const fs::path copy = work / "copy.mzs";
+    fs::remove(copy);
+    times.push_back(Spawn({"cp", other.string(), copy.string()}).seconds);
+  }
+  return Median(times);
+}
+
 fs::path MakeBook(const fs::path& work, const std::string& name, size_t file_size) {
   const fs::path folder = work / (name + "-files");
   MakeFolder(folder, file_size);
@@ -93,6 +107,10 @@ int main(int argc, char** argv) {
               a.peak_mib);
   std::printf("mzs merge of 10x the data: %.2f s (%.0f entries/s), peak %.1f MiB\n", b.seconds,
               entries / b.seconds, b.peak_mib);
+  const double copy_a = CopyTime(work, small, runs);
+  const double copy_b = CopyTime(work, large, runs);
+  std::printf("cp of the book: %.3f s and %.3f s (merge / cp: %.1f and %.1f)\n", copy_a, copy_b,
+              a.seconds / copy_a, b.seconds / copy_b);
   std::error_code error;
   fs::remove_all(work, error);
   return 0;

@@ -68,9 +68,7 @@ std::optional<EntryAttachments> ReadTable(const fs::path& book, size_t index) {
     return std::nullopt;
   }
   const EntryRecord& record = loaded.lines[index].record;
-  EntryDataSources sources;
-  sources.book_file = book;
-  sources.layout = loaded.layout;
+  EntryDataSources sources = opened->Sources(book);
   Result<AttachmentTable> table = LoadAttachmentTable(record, sources);
   if (!table.ok()) {
     Fail(book.string(), table.status());

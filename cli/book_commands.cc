@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "app/big_file_creation.h"
 #include "base/output_target.h"
 #include "book_reading.h"
 #include "session.h"
@@ -105,7 +106,7 @@ bool TrailerIntact(const OpenedBook& opened) {
   return TrailerMatches(book, header, opened.loaded.layout);
 }
 
-int RunNew(const fs::path& book, bool force) {
+int RunNew(const fs::path& book, bool force, bool big_file) {
   // A dangling link counts as existing; --force replaces the link itself (the writer
   // renames its new file over the name), never what it points at.
   if (!force && TargetPresent(book)) {
@@ -121,8 +122,14 @@ int RunNew(const fs::path& book, bool force) {
     Fail(status);
     return kExitFailed;
   }
-  if (Status status = workbench.SaveTo(book, WriterMode::kSave); !status.ok()) {
-    Fail(status);
+  // A big-file book: the index and its data folder beside it (an ordinary book is
+  // never replaced by one, --force or not).
+  const Status status =
+      big_file ? CreateBigFileBook(workbench, book) : workbench.SaveTo(book, WriterMode::kSave);
+  if (!status.ok()) {
+    if (!status.shown()) {
+      Fail(status);
+    }
     return kExitFailed;
   }
   return kExitOk;
@@ -236,14 +243,18 @@ void RegisterBookCommands(Subcommands& subcommands) {
   struct Options {
     fs::path book;
     bool force = false;
+    bool big_file = false;
     size_t threads = 0;  // verify
   };
   auto options = std::make_shared<Options>();
 
-  CLI::App* create = subcommands.Add("new", "Create an empty book",
-                                     [options] { return RunNew(options->book, options->force); });
+  CLI::App* create = subcommands.Add("new", "Create an empty book", [options] {
+    return RunNew(options->book, options->force, options->big_file);
+  });
   create->add_option("BOOK", options->book, "The book file to create")->required();
   create->add_flag("--force", options->force, "Replace an existing file");
+  create->add_flag("--big-file", options->big_file,
+                   "A big-file book: its data lives in the folder beside it for good");
 
   AddBookArgument(subcommands.Add("info", "Show a book's header fields, mode, counts, sizes",
                                   [options] { return RunInfo(options->book); }),

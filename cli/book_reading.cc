@@ -9,6 +9,7 @@
 #include "catalogue/catalogue_lines.h"
 #include "session.h"
 #include "storage/big_file_folder.h"
+#include "storage/upgrade_file.h"
 
 namespace mz::cli {
 
@@ -39,6 +40,26 @@ std::optional<CheckedFile> OpenChecked(const std::filesystem::path& book) {
     return std::nullopt;
   }
   return CheckedFile{std::move(file), *start, std::move(*header)};
+}
+
+// Appends the entries of the upgrade files found beside a published book file (not one
+// carried in a program: the desktop program reads those for its own book only).
+void AddUpgradeFiles(const std::filesystem::path& book, OpenedBook& opened) {
+  LoadedBook& loaded = opened.loaded;
+  if (loaded.mode == OpeningMode::kNormal || opened.start != 0) {
+    return;
+  }
+  for (const std::filesystem::path& file :
+       FindUpgradeFiles(UpgradeStem(book, loaded.blocks.settings.notes_file_name()))) {
+    const auto source = static_cast<uint8_t>(kInAddedSource + opened.added.size());
+    Result<LoadedUpgrade> upgrade = LoadUpgradeFile(file, loaded.blocks.settings, source, {});
+    if (!upgrade.ok()) {
+      std::cerr << "mzs: " << upgrade.status().message() << '\n';
+      continue;
+    }
+    AppendUpgradeLines(loaded.lines, std::move(upgrade->lines), upgrade->level);
+    opened.added.push_back(upgrade->source);
+  }
 }
 
 }  // namespace
@@ -78,7 +99,9 @@ std::optional<OpenedBook> OpenForReading(const std::filesystem::path& book,
     Fail(book.string(), loaded.status());
     return std::nullopt;
   }
-  return OpenedBook{start, std::move(*loaded), file};
+  OpenedBook opened{start, std::move(*loaded), file, {}};
+  AddUpgradeFiles(book, opened);
+  return opened;
 }
 
 EntryDataSources OpenedBook::Sources(const std::filesystem::path& book) const {
@@ -86,6 +109,7 @@ EntryDataSources OpenedBook::Sources(const std::filesystem::path& book) const {
   sources.book_file = book;
   sources.layout = loaded.layout;
   sources.open_book_file = file;
+  sources.added = added;
   if (loaded.blocks.header.big_file_mode()) {
     const DataFilePaths files = BigFileDataFiles(BigFileFolder(book));
     std::copy(files.begin(), files.end(), sources.stores.begin());

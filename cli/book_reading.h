@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "storage/book_reader.h"
 #include "storage/entry_data.h"
@@ -18,13 +19,19 @@ struct OpenedBook {
   uint64_t start = 0;
   LoadedBook loaded;
   std::shared_ptr<const FileRegion> file;  // the book file, open
+  // The upgrade files whose entries were appended (a published book in read-only or
+  // browse mode): their entries read from added[location - kInAddedSource].
+  std::vector<EntryDataSources::AddedSource> added;
 
   // Where the entries' data lies: this open book file at `book`.
   EntryDataSources Sources(const std::filesystem::path& book) const;
 };
 
 // Locates, checks and loads `book`, asking the open password on the terminal (or
-// reading it from standard input) when the book has one. None after telling why: "not
+// reading it from standard input) when the book has one. A book file in read-only or
+// browse mode gets the entries of the upgrade files beside it whose upgrade password
+// is its own, as the desktop program shows them; one that does not match is left out
+// with a message. None after telling why: "not
 // a book" for a file that is none, the book's own refusal for a damaged book.
 std::optional<OpenedBook> OpenForReading(const std::filesystem::path& book,
                                          const std::filesystem::path& working_folder = {});

@@ -19,6 +19,7 @@ struct PasswdOptions {
   bool open = false;
   bool edit = false;
   bool reading = false;
+  bool upgrade = false;
 };
 
 constexpr const char* kPasswdHelp =
@@ -32,6 +33,9 @@ constexpr const char* kPasswdHelp =
     "             can be changed without it: the edit password protects nothing there.\n"
     "  --reading  needed, in a read-only or browse-mode book, to read the entries marked\n"
     "             for it and those beyond the free-reading count.\n"
+    "  --upgrade  the upgrade password of a book to be published: upgrade files written\n"
+    "             for it (mzs upgrade-file) carry it, and only those are added when the\n"
+    "             published book opens. No old password is asked for it.\n"
     "Lines read from standard input when it is not a terminal, in this order:\n"
     "  1. the open password, when the book has one (for --open it is also the old one)\n"
     "  2. the edit password, when the book is read-only or in browse mode and has one\n"
@@ -62,9 +66,36 @@ bool HasPassword(const Workbench& workbench, BookPassword which) {
          PasswordBlockState::kEmpty;
 }
 
+// The upgrade password lives in the book settings, not in the header, and has no old
+// password to check.
+int SetUpgradePassword(Session& session) {
+  Workbench& workbench = session.workbench();
+  std::optional<std::string> fresh = AskGbk(session.prompts(), "升级密码 - 新密码");
+  if (!fresh) {
+    return kExitFailed;
+  }
+  std::optional<std::string> confirm = AskGbk(session.prompts(), "升级密码 - 确认新密码");
+  if (!confirm) {
+    return kExitFailed;
+  }
+  if (*fresh != *confirm) {
+    std::cerr << "mzs: 两次输入的新密码不一致\n";
+    return kExitFailed;
+  }
+  BookSettingsRecord settings = workbench.blocks().settings;
+  if (Status set = workbench.access().SetUpgradePassword(settings, *fresh); !set.ok()) {
+    Fail(set);
+    return kExitFailed;
+  }
+  workbench.blocks().settings = settings;
+  workbench.MarkChanged();
+  return session.Save() ? kExitOk : kExitFailed;
+}
+
 int RunPasswd(const PasswdOptions& options) {
-  if (!options.open && !options.edit && !options.reading) {
-    std::cerr << "mzs: 请指明哪个密码: --open、--edit 或 --reading（用法见 mzs passwd --help）\n";
+  if (!options.open && !options.edit && !options.reading && !options.upgrade) {
+    std::cerr << "mzs: 请指明哪个密码: --open、--edit、--reading 或 --upgrade"
+                 "（用法见 mzs passwd --help）\n";
     return kExitUsage;
   }
   const BookPassword which = options.open   ? BookPassword::kOpen
@@ -88,6 +119,9 @@ int RunPasswd(const PasswdOptions& options) {
   }
   const std::optional<std::string> edit_answer =
       asks_edit ? session.prompts().last_password() : std::nullopt;
+  if (options.upgrade) {
+    return SetUpgradePassword(session);
+  }
   const std::string caption = which == BookPassword::kOpen   ? "修改打开文件密码"
                               : which == BookPassword::kEdit ? "更改编辑文档密码"
                                                              : "设置阅读密码";
@@ -141,8 +175,10 @@ void RegisterPasswdCommand(Subcommands& subcommands) {
   CLI::Option* open = passwd->add_flag("--open", options->open, "The open password");
   CLI::Option* edit = passwd->add_flag("--edit", options->edit, "The edit password");
   CLI::Option* reading = passwd->add_flag("--reading", options->reading, "The reading password");
-  open->excludes(edit)->excludes(reading);
-  edit->excludes(reading);
+  CLI::Option* upgrade = passwd->add_flag("--upgrade", options->upgrade, "The upgrade password");
+  open->excludes(edit)->excludes(reading)->excludes(upgrade);
+  edit->excludes(reading)->excludes(upgrade);
+  reading->excludes(upgrade);
   passwd->footer(kPasswdHelp);
 }
 

@@ -146,7 +146,8 @@ void RegisterTransferCommands(Subcommands& subcommands) {
   merge->footer(
       "The other books must be in normal mode, without open or edit password, written by\n"
       "version 7.3.1 or later and not in big-file mode. A merged entry whose id is taken\n"
-      "gets a new id; the links in its rich text that named the old id follow it.");
+      "gets a new id; the links in its rich text and web pages that named the old id\n"
+      "follow it.");
 
   CLI::App* upgrade = subcommands.Add(
       "upgrade-file", "Write BOOK's entries as an upgrade file for a published book",
@@ -168,7 +169,7 @@ void RegisterTransferCommands(Subcommands& subcommands) {
                    "last children N - 1 levels down the last entries")
       ->check(CLI::Range(1, 255));
   upgrade->footer(
-      "The published book must have an upgrade password (mzs set). When it opens in\n"
+      "The published book must have an upgrade password (mzs passwd --upgrade). When it opens in\n"
       "read-only or browse mode, the upgrade files beside it whose password matches are\n"
       "appended; one whose password does not match is left out with a message.");
 }

@@ -1,12 +1,19 @@
-// Big-file mode in the window: one command switches the open book into or out of it,
+// Big-file mode in the window: one command creates a new, empty big-file book, one
+// switches the open book into or out of it,
 // one compacts its data files. The workbench does the work and shows every message.
 #include <QMenu>
 
+#include "app/big_file_creation.h"
 #include "main_window.h"
 
 namespace mz::gui {
 
 void MainWindow::AddBigFileCommands(QMenu* file) {
+  QAction* create = file->addAction(QStringLiteral("新建大文件方式文书(&G)"), this, [this] {
+    (void)NewBigFileBookCommand(*workbench_, dialogs_);
+    AfterBookChanged();
+  });
+  create->setObjectName(QStringLiteral("command:NewBigFileBook"));
   QAction* bigfile = file->addAction(QStringLiteral("大文件方式管理数据(&B)"), this, [this] {
     (void)workbench_->SwitchBigFileMode(!workbench_->big_file_mode());
     AfterBookChanged();

@@ -5,8 +5,9 @@
 #include <set>
 #include <system_error>
 
+#include "app/renamed_entry_links.h"
+#include "base/ascii.h"
 #include "catalogue/catalogue_lines.h"
-#include "documents/link_list.h"
 #include "storage/block_codec.h"
 #include "storage/book_merger.h"
 #include "storage/branch_writer.h"
@@ -22,68 +23,13 @@ namespace fs = std::filesystem;
 // A random id that is taken again and again means the random source is broken.
 constexpr int kIdTries = 100;
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
-  return lower;
-}
-
 // The ids of every entry of the catalogue, visible and hidden, lower-cased.
 std::set<std::string> EntryIdsOf(const Catalogue& catalogue) {
   std::set<std::string> ids;
   for (size_t index = 0; index < catalogue.entry_count(); ++index) {
-    ids.insert(Lower(catalogue.RecordAtIndex(index)->entry_id()));
+    ids.insert(AsciiLower(catalogue.RecordAtIndex(index)->entry_id()));
   }
   return ids;
-}
-
-// `target` with every occurrence of an old id (any case) replaced by its new id.
-std::string RenamedTarget(const std::string& target,
-                          const std::map<std::string, std::string>& renamed) {
-  std::string result = target;
-  for (const auto& [old_id, new_id] : renamed) {
-    for (size_t at = Lower(result).find(old_id); at != std::string::npos;
-         at = Lower(result).find(old_id, at + new_id.size())) {
-      result.replace(at, old_id.size(), new_id);
-    }
-  }
-  return result;
-}
-
-// Points the entry links of a merged rich-text entry at the renamed ids: a new link
-// list is stored when one of its targets changes.
-Status RenameLinkTargets(EntryRecord& record, const std::map<std::string, std::string>& renamed,
-                         const EntryDataSources& sources, RandomSource& random) {
-  if (renamed.empty() || record.document_kind() != DocumentKind::kRichText ||
-      !record.has_piece(EntryPiece::kLink)) {
-    return Status::Ok();
-  }
-  Result<std::string> list = ReadEntryPiece(record, EntryPiece::kLink, sources);
-  if (!list.ok()) {
-    return Status::Ok();  // unreadable link data stays as it is, like any damage
-  }
-  std::vector<LinkRecord> links = ParseLinkList(*list);
-  bool changed = false;
-  for (LinkRecord& link : links) {
-    std::string target = RenamedTarget(link.target, renamed);
-    changed = changed || target != link.target;
-    link.target = std::move(target);
-  }
-  if (!changed) {
-    return Status::Ok();
-  }
-  Result<StoreItemRef> item =
-      DataStore(sources.stores[static_cast<size_t>(Store::kLink)])
-          .AppendItem(EncodeBlock(FormatLinkList(links), Compression::kDefault, random));
-  if (!item.ok()) {
-    return item.status();
-  }
-  record.set_link_pos(static_cast<int32_t>(item->pos));
-  record.set_link_length(item->length);
-  record.set_link_location(kInStore);
-  return Status::Ok();
 }
 
 }  // namespace
@@ -190,14 +136,14 @@ Result<NodeHandle> BookTransfer::Merge(const fs::path& other, NodeHandle parent,
   }
   // Ids stay unique; links inside the merged documents follow their entries' new ids.
   std::set<std::string> ids = EntryIdsOf(catalogue);
-  std::map<std::string, std::string> renamed;
+  RenamedIds renamed;
   for (CatalogueLine& line : book->lines) {
-    const std::string id = Lower(line.record.entry_id());
+    const std::string id = AsciiLower(line.record.entry_id());
     if (ids.insert(id).second) {
       continue;
     }
     std::string fresh = NewGuidText(workbench_.random());
-    for (int tries = 0; !ids.insert(Lower(fresh)).second; ++tries) {
+    for (int tries = 0; !ids.insert(AsciiLower(fresh)).second; ++tries) {
       if (tries == kIdTries) {
         return Refuse(Status::Error("不能生成新的目录编号"));
       }
@@ -207,7 +153,9 @@ Result<NodeHandle> BookTransfer::Merge(const fs::path& other, NodeHandle parent,
     line.record.set_entry_id(fresh);
   }
   for (CatalogueLine& line : book->lines) {
-    if (Status status = RenameLinkTargets(line.record, renamed, stores, workbench_.random());
+    const fs::path pages = scratch / "pages";
+    fs::remove_all(pages, error);
+    if (Status status = RenameEntryLinks(line.record, renamed, stores, pages, workbench_.random());
         !status.ok()) {
       workbench_.progress().Finish();
       return Refuse(status);

@@ -8,8 +8,9 @@
 //
 // Merged and pasted entries keep their entry ids unless an entry of the open book (or
 // one merged before them) holds the same id: then they get a new id, and the links in
-// the merged rich-text documents that named the old id are pointed at the new one, so
-// that in-book links inside the merged pages still lead where they led.
+// the merged rich-text documents and web pages that named the old id are pointed at
+// the new one (renamed_entry_links.h), so that in-book links inside the merged pages
+// still lead where they led.
 #pragma once
 
 #include <filesystem>

@@ -20,20 +20,27 @@ namespace fs = std::filesystem;
 constexpr uint64_t kMiB = 1024 * 1024;
 constexpr size_t kHeadLengthField = 8;
 
-// Where an attachment's head lies: the book's attachment data or the attachment store.
+// Where an attachment's head lies: the attachment data of the book file or of an added
+// source (an upgrade file), each at its own base, or the attachment store.
 Result<std::pair<fs::path, uint64_t>> HeadPlace(const AttachmentRecord& attachment,
                                                 const EntryDataSources& sources) {
-  if (attachment.location() == kInBookFile) {
+  const uint8_t location = attachment.location();
+  if (location == kInBookFile) {
     if (sources.book_file.empty()) {
       return Status::NotFound(std::string(kDataFileDeletedMessage));
     }
     return std::pair(sources.book_file, sources.layout.attachment_data + attachment.head_pos());
   }
-  if (attachment.location() == kInStore) {
+  if (location == kInStore) {
     return std::pair(sources.stores[static_cast<size_t>(Store::kAttachment)],
                      uint64_t{attachment.head_pos()});
   }
-  return Status::Error("暂不支持读取升级文件中的附件");
+  const size_t added = location - kInAddedSource;
+  if (added >= sources.added.size()) {
+    return Status::NotFound(std::string(kDataFileDeletedMessage));
+  }
+  return std::pair(sources.added[added].file,
+                   sources.added[added].layout.attachment_data + attachment.head_pos());
 }
 
 Status Refuse(std::string_view gbk_name, std::string_view reason) {
@@ -70,9 +77,6 @@ Result<AttachmentTable> LoadAttachmentTable(const EntryRecord& record,
   if (place.length == 0) {
     return table;
   }
-  if (place.location >= kInAddedSource) {
-    return Status::Error("暂不支持读取升级文件中的附件");
-  }
   Result<std::string> bytes = ReadStoredPiece(record, EntryPiece::kAttachments, sources);
   if (!bytes.ok()) {
     if (bytes.status().IsNotFound()) {
@@ -90,8 +94,8 @@ Result<AttachmentTable> LoadAttachmentTable(const EntryRecord& record,
       table.damaged = true;
       return table;
     }
-    if (place.location == kInBookFile) {
-      attachment.set_location(kInBookFile);
+    if (place.location != kInStore) {
+      attachment.set_location(place.location);
     }
     table.records.push_back(attachment);
   }

@@ -38,8 +38,10 @@ struct AttachmentTable {
 };
 
 // Reads the entry's table from wherever its location flag says. Records of a table
-// read from the book file are marked as lying in the book file (location 0), whatever
-// their own byte says, so that their files are read from the book's attachment data.
+// read from the book file are marked as lying in the book file (location 0), and those
+// of a table read from an added source (an upgrade file) as lying in that source,
+// whatever their own byte says, so that their files are read from the attachment data
+// of the file that holds the table, at that file's own base.
 // Fails only when the source cannot be opened at all (a book file deleted meanwhile);
 // a short or unreadable table is `damaged`.
 Result<AttachmentTable> LoadAttachmentTable(const EntryRecord& record,

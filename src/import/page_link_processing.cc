@@ -619,4 +619,17 @@ Result<ProcessedPage> ProcessPageLinks(const fs::path& source, const fs::path& t
   return std::move(processor.result());
 }
 
+std::vector<ValueSpan> HrefValuesOf(std::string_view page) {
+  GumboOutput* parsed = gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
+  const std::vector<FoundValue> values = ValueFinder(page).Find(parsed->root);
+  gumbo_destroy_output(&kGumboDefaultOptions, parsed);
+  std::vector<ValueSpan> hrefs;
+  for (const FoundValue& value : values) {
+    if (value.kind == ValueKind::kLink) {
+      hrefs.push_back(ValueSpan{value.offset, value.length});
+    }
+  }
+  return hrefs;
+}
+
 }  // namespace mz

@@ -35,6 +35,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/status.h"
@@ -66,5 +67,14 @@ Result<ProcessedPage> ProcessPageLinks(const std::filesystem::path& source,
                                        const std::filesystem::path& target,
                                        const std::filesystem::path& imported_root,
                                        PageTarget kind = PageTarget::kDurable);
+
+// Where the href= values of a page's tags lie in its bytes (the text between the
+// quotes, or the bare value), in page order, found by the same tokenizer as above.
+// Whoever rewrites links edits exactly these bytes and keeps the rest of the page.
+struct ValueSpan {
+  size_t offset = 0;
+  size_t length = 0;
+};
+std::vector<ValueSpan> HrefValuesOf(std::string_view page);
 
 }  // namespace mz

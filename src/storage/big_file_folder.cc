@@ -10,6 +10,9 @@
 
 #include "base/atomic_file.h"
 #include "base/posix_file.h"
+#include "storage/book_format.h"
+#include "storage/book_header.h"
+#include "storage/book_reader.h"
 
 namespace mz {
 namespace {
@@ -46,13 +49,19 @@ Status Rename(const fs::path& from, const fs::path& to) {
 }  // namespace
 
 bool IsBigFileBook(const fs::path& book) {
-  Result<PosixFile> file = PosixFile::Open(book, O_RDONLY);
+  Result<FileRegion> file = FileRegion::Open(book);
   if (!file.ok()) {
     return false;
   }
-  char flag = 0;
-  Result<size_t> got = file->ReadAt(233, &flag, 1);
-  return got.ok() && *got == 1 && flag == 1;
+  Result<uint64_t> start = LocateBook(*file);
+  std::string bytes;
+  if (!start.ok() || !file->ReadAt(*start, kBookHeaderSize, &bytes).ok() ||
+      bytes.size() != kBookHeaderSize) {
+    return false;
+  }
+  const BookHeader header = BookHeader::FromBytes(
+      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  return IsKnownBookMarker(header.book_marker()) && header.big_file_mode();
 }
 
 fs::path BigFileFolder(const fs::path& book) {

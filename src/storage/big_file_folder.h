@@ -40,7 +40,9 @@ inline constexpr std::string_view kBigFileDataMissingMessage =
 
 using DataFilePaths = std::array<std::filesystem::path, kAllStores.size()>;
 
-// Whether the book file at `book` says it is in big-file mode (header byte 233).
+// Whether the book in the file at `book` says it is in big-file mode: the mode byte of
+// its header, read where the book starts (a book carried in a program starts behind
+// the program, whose own bytes say nothing about the book).
 bool IsBigFileBook(const std::filesystem::path& book);
 
 // The data folder of the book at `book`.

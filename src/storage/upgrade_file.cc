@@ -147,4 +147,16 @@ Result<LoadedUpgrade> LoadUpgradeFile(const fs::path& file, const BookSettingsRe
   return upgrade;
 }
 
+void AppendUpgradeLines(std::vector<CatalogueLine>& lines, std::vector<CatalogueLine> added,
+                        uint8_t level) {
+  // The chain of last children is as deep as the last line: the parent at level n lies
+  // at depth n - 2 on it.
+  const uint32_t chain_depth = lines.empty() ? 0 : lines.back().depth + 1;
+  const uint32_t offset = level > 1 && !lines.empty() && level - 2u < chain_depth ? level - 1u : 0;
+  for (CatalogueLine& line : added) {
+    line.depth += offset;
+    lines.push_back(std::move(line));
+  }
+}
+
 }  // namespace mz

@@ -74,4 +74,11 @@ Result<LoadedUpgrade> LoadUpgradeFile(const std::filesystem::path& file,
                                       const BookSettingsRecord& main, uint8_t source_number,
                                       const std::filesystem::path& scratch_folder);
 
+// Appends an upgrade's lines to a visible catalogue held as pre-order `lines`: level 1
+// after the last top-level entry; level n > 1 as the last children of the entry n - 1
+// steps down the chain of last children from the last top-level entry (that chain ends
+// the pre-order list); level 1 when the chain is shorter.
+void AppendUpgradeLines(std::vector<CatalogueLine>& lines, std::vector<CatalogueLine> added,
+                        uint8_t level);
+
 }  // namespace mz

@@ -7,10 +7,16 @@
 
 #include <optional>
 
+#include "app/link_targets.h"
+#include "app/renamed_entry_links.h"
+#include "base/ascii.h"
+#include "base/atomic_file.h"
 #include "base/gbk.h"
 #include "documents/link_list.h"
+#include "documents/page_links.h"
 #include "documents/plain_text.h"
 #include "documents/rich_text_store.h"
+#include "import/store_document.h"
 #include "storage/password_block.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
@@ -59,6 +65,41 @@ class BookTransferTest : public ::testing::Test {
     EXPECT_TRUE(list.ok());
     const std::vector<LinkRecord> records = ParseLinkList(list.ok() ? *list : "");
     return records.empty() ? std::string() : records[0].target;
+  }
+
+  // Makes `node` a web page with its folder: `main` as the page and `inner` as a page
+  // of its files folder (GBK bytes both).
+  void StorePage(NodeHandle node, const std::string& main, const std::string& inner) {
+    const fs::path folder = temp_ / "page";
+    fs::create_directories(folder / "index.files");
+    ASSERT_TRUE(WriteFileAtomically(folder / "index.htm", main).ok());
+    ASSERT_TRUE(WriteFileAtomically(folder / "index.files" / "frame.htm", inner).ok());
+    EntryRecord record = workbench_.catalogue().record(node);
+    ASSERT_TRUE(StoreWebPage(folder / "index.htm", true,
+                             DocumentStores::Of(workbench_.working_folder()), kNow, random_,
+                             &record)
+                    .ok());
+    workbench_.catalogue().mutable_record(node) = record;
+  }
+
+  // Where the anchors of `node`'s page (or of `inner`, a page of its files folder) lead,
+  // as the window resolves them.
+  std::vector<NodeHandle> LinkDestinations(NodeHandle node, const fs::path& inner = {}) {
+    const fs::path folder = temp_ / "shown";
+    fs::remove_all(folder);
+    Result<fs::path> main =
+        UnpackEntryPiece(workbench_.catalogue().record(node), EntryPiece::kContent,
+                         workbench_.data_sources(), folder);
+    EXPECT_TRUE(main.ok());
+    Result<std::string> page = ReadFile(inner.empty() ? *main : folder / inner);
+    EXPECT_TRUE(page.ok());
+    EntryMarks marks;
+    const LinkScope scope{workbench_.catalogue(), marks, ""};
+    std::vector<NodeHandle> destinations;
+    for (const PageLink& link : PageLinksOf(page.ok() ? *page : "")) {
+      destinations.push_back(ResolveLinkAddress(link.href, scope).entry);
+    }
+    return destinations;
   }
 
   testing::TempDir temp_;
@@ -135,6 +176,71 @@ TEST_F(BookTransferTest, MergedBookWithAnOpenPasswordIsRefusedAndNothingChanges)
   ASSERT_TRUE(merged.ok()) << merged.status().message();
   EXPECT_EQ(workbench_.catalogue().Parent(*merged), only);
   EXPECT_NE(Id(*merged), Id(only));
+}
+
+// A book whose page (and a page of its files folder) links to its own entries by id,
+// merged into itself: every id is taken, so the merged entries get new ids, and the
+// merged page's links lead to the merged entries, not to the ones already there.
+TEST_F(BookTransferTest, MergedWebPagesFollowTheNewIdsOfTheirTargets) {
+  const NodeHandle chapter = Add(Place::AtRoot(CatalogueTree::kVisible), "第一章");
+  const NodeHandle page = Add(Place::AtRoot(CatalogueTree::kVisible), "目录页");
+  const std::string id = Id(chapter);
+  const std::string bare = id.substr(1, id.size() - 2);
+  // Ids written in every form a link may take: as stored, lower-cased with escaped
+  // braces and a keyword, without braces; and a link by name that stays as it is.
+  StorePage(page,
+            *gbk::FromUtf8("<html><body><a href=\"http://ml-" + id + "\">一</a>" +
+                           "<a href=\"HTTP:ML-%7b" + AsciiLower(bare) + "%7d##洪水\">二</a>" +
+                           "<a href='http://ml-" + bare + "'>三</a>" +
+                           "<a href=\"http://ml-第一章\">四</a></body></html>"),
+            "<a href=\"http://ml-" + id + "\">frame</a>");
+  ASSERT_EQ(LinkDestinations(page), std::vector<NodeHandle>(4, chapter));
+  const fs::path other = books_ / "other.mzs";
+  ASSERT_TRUE(workbench_.SaveTo(other, WriterMode::kSave).ok());
+
+  BookTransfer transfer(workbench_);
+  Result<NodeHandle> merged = transfer.Merge(other, NodeHandle{});
+  ASSERT_TRUE(merged.ok()) << merged.status().message();
+  const Catalogue& catalogue = workbench_.catalogue();
+  ASSERT_EQ(catalogue.visible_count(), 4u);
+  const NodeHandle merged_chapter = catalogue.NodeAtIndex(2);
+  const NodeHandle merged_page = catalogue.NodeAtIndex(3);
+  ASSERT_NE(Id(merged_chapter), id);
+
+  // By id: the merged chapter; by name: the first entry of that name, as before.
+  EXPECT_EQ(LinkDestinations(merged_page),
+            (std::vector<NodeHandle>{merged_chapter, merged_chapter, merged_chapter, chapter}));
+  EXPECT_EQ(LinkDestinations(merged_page, "index.files/frame.htm"),
+            std::vector<NodeHandle>{merged_chapter});
+  // The page that was there leads where it led.
+  EXPECT_EQ(LinkDestinations(page), std::vector<NodeHandle>(4, chapter));
+  EXPECT_EQ(catalogue.record(merged_page).modified(), catalogue.record(page).modified());
+}
+
+// Only the ids inside in-book entry links change, and nothing else of the page.
+TEST(RenamedPageLinksTest, RewritesOnlyTheIdsOfEntryLinks) {
+  const RenamedIds renamed = {
+      {"{0a0a0a0a-1111-2222-3333-444444444444}", "{BBBBBBBB-5555-6666-7777-888888888888}"}};
+  struct Case {
+    std::string page;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"<a href=\"http://ml-{0A0A0A0A-1111-2222-3333-444444444444}\">x</a>",
+       "<a href=\"http://ml-{BBBBBBBB-5555-6666-7777-888888888888}\">x</a>"},
+      {"<A HREF=http:ml-0a0a0a0a-1111-2222-3333-444444444444/gjz\xBA\xE9>x</A>",
+       "<A HREF=http:ml-BBBBBBBB-5555-6666-7777-888888888888/gjz\xBA\xE9>x</A>"},
+      // Not an entry link, or the id outside any href: kept.
+      {"<a href=\"http://zs-0a0a0a0a-1111-2222-3333-444444444444\">x</a>",
+       "<a href=\"http://zs-0a0a0a0a-1111-2222-3333-444444444444\">x</a>"},
+      {"<p title=\"http://ml-{0a0a0a0a-1111-2222-3333-444444444444}\">\xD6\xD0</p>",
+       "<p title=\"http://ml-{0a0a0a0a-1111-2222-3333-444444444444}\">\xD6\xD0</p>"},
+      {"<a href=\"http://ml-{0a0a0a0a-1111-2222-3333-999999999999}\">x</a>",
+       "<a href=\"http://ml-{0a0a0a0a-1111-2222-3333-999999999999}\">x</a>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RenamedPageLinks(c.page, renamed), c.expected) << c.page;
+  }
 }
 
 }  // namespace

@@ -77,4 +77,14 @@ test ! -e bookmz
 "$mzs" info book.mzs | grep -q 'big-file mode:   no'
 check
 if "$mzs" compact book.mzs 2> refused.txt; then exit 1; fi
+
+# A new big-file book: the index and its data folder; never over an ordinary book.
+"$mzs" new --big-file 新书.mzs
+"$mzs" info 新书.mzs | grep -q 'big-file mode:   yes'
+test -f 新书mz/mzdatafile.mda
+"$mzs" add 新书.mzs book.mzs > /dev/null
+"$mzs" verify 新书.mzs > /dev/null
+if "$mzs" new --big-file --force book.mzs 2> refused.txt; then exit 1; fi
+grep -q '不能进行覆盖' refused.txt
+"$mzs" info book.mzs | grep -q 'big-file mode:   no'
 echo "big-file mode OK"

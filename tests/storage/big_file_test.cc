@@ -314,6 +314,42 @@ TEST_F(BigFileTest, ACompactionStoppedBeforeItsMarkerIsUndoneAndOneAfterItIsFini
   }
 }
 
+// The mode byte is read from the book's own header, where the book starts: a program
+// carrying an ordinary book is no big-file book, whatever the program's byte 233 holds,
+// and a big-file book carried behind such a program is seen as one.
+TEST_F(BigFileTest, TheModeIsReadFromTheHeaderWhereTheBookStarts) {
+  const fs::path ordinary = temp_ / "普通.mzs";
+  WriteRequest request = Request(ordinary, StoresOnly());
+  ASSERT_TRUE(WriteBook(request).ok());
+  MakeBigFileBook();
+  EXPECT_TRUE(IsBigFileBook(book_));
+  EXPECT_FALSE(IsBigFileBook(ordinary));
+
+  // A reader program of the older form: "MZ", byte 233 set, the locator at 940 naming
+  // the book appended at 2000.
+  std::string program(2000, '\0');
+  program.replace(0, 2, "MZ");
+  program[233] = 1;
+  const uint32_t locator[4] = {400, 2000, 0, 1};
+  for (size_t i = 0; i < 4; ++i) {
+    for (size_t k = 0; k < 4; ++k) {
+      program[940 + 4 * i + k] = static_cast<char>((locator[i] >> (8 * k)) & 0xFF);
+    }
+  }
+  struct Case {
+    const fs::path& book;
+    bool big_file;
+  };
+  for (const Case& c : {Case{ordinary, false}, Case{book_, true}}) {
+    const fs::path carried = temp_ / "reader.exe";
+    std::ofstream(carried, std::ios::binary | std::ios::trunc)
+        << program << std::ifstream(c.book, std::ios::binary).rdbuf();
+    ASSERT_EQ(*LocateBook(carried), 2000u);
+    EXPECT_EQ(IsBigFileBook(carried), c.big_file) << c.book;
+  }
+  EXPECT_FALSE(IsBigFileBook(temp_ / "没有.mzs"));
+}
+
 TEST(BigFileFolderTest, FollowsTheNamingRule) {
   TempDir temp;
   EXPECT_EQ(BigFileFolder(temp / "书.mzs"), temp / "书mz");
