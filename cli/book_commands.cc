@@ -211,8 +211,7 @@ int RunVerify(const fs::path& book, size_t threads) {
           return;
         }
         session.progress().Finish();
-        const std::string where =
-            "目录 " + std::to_string(i) + "（" + TerminalText(lines[i].name) + "）";
+        const std::string where = EntryLabel(opened->loaded, i);
         for (const std::string& problem : problems) {
           std::cerr << "mzs: " << where << ": " << problem << '\n';
         }

@@ -72,7 +72,7 @@ int RunText(const fs::path& book, size_t index) {
   Session session;  // started only for a web page; its working folder goes with it
   Result<std::string> text = EntryText(loaded.lines[index].record, opened->Sources(book), session);
   if (!text.ok()) {
-    Fail("目录 " + std::to_string(index), text.status());
+    FailEntry(loaded, index, text.status());
     return kExitFailed;
   }
   std::cout << *text;
