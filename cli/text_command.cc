@@ -6,6 +6,7 @@
 
 #include "base/atomic_file.h"
 #include "book_reading.h"
+#include "documents/page_text.h"
 #include "documents/plain_text.h"
 #include "documents/rich_text_store.h"
 #include "session.h"
@@ -49,7 +50,7 @@ Result<std::string> EntryText(const EntryRecord& record, const EntryDataSources&
       if (!bytes.ok()) {
         return bytes.status();
       }
-      return PlainTextOfPage(*bytes);
+      return PageText(*bytes);
     }
     default:
       return Status::Error("文档类型 " + std::to_string(static_cast<int>(record.document_kind())) +
