@@ -116,6 +116,9 @@ int RunNew(const fs::path& book, bool force) {
   if (!session.Start()) {
     return kExitFailed;
   }
+  // The same new book as the window's: its settings start from the user's software
+  // settings there too.
+  session.UseSoftwareSettings();
   Workbench& workbench = session.workbench();
   if (Status status = workbench.NewBook(); !status.ok()) {
     Fail(status);
