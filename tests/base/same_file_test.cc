@@ -28,8 +28,8 @@ TEST(SameFileTest, TellsOneFileFromAnotherByWhatThePathsName) {
     bool same;
   } cases[] = {
       {book, book, true},
-      {book, dir / "link.mzs", true},              // a symbolic link to it
-      {book, dir / "hard.mzs", true},              // a hard link: the same inode
+      {book, dir / "link.mzs", true},  // a symbolic link to it
+      {book, dir / "hard.mzs", true},  // a hard link: the same inode
       {book, dir / "sub" / ".." / "book.mzs", true},
       {book, other, false},
       {dir / "new.mzs", dir / "sub" / ".." / "new.mzs", true},  // not there yet
