@@ -117,6 +117,9 @@ int RunNew(const fs::path& book, bool force, bool big_file) {
   if (!session.Start()) {
     return kExitFailed;
   }
+  // The same new book as the window's: its settings start from the user's software
+  // settings there too.
+  session.UseSoftwareSettings();
   Workbench& workbench = session.workbench();
   if (Status status = workbench.NewBook(); !status.ok()) {
     Fail(status);
@@ -218,8 +221,7 @@ int RunVerify(const fs::path& book, size_t threads) {
           return;
         }
         session.progress().Finish();
-        const std::string where =
-            "目录 " + std::to_string(i) + "（" + TerminalText(lines[i].name) + "）";
+        const std::string where = EntryLabel(opened->loaded, i);
         for (const std::string& problem : problems) {
           std::cerr << "mzs: " << where << ": " << problem << '\n';
         }

@@ -146,4 +146,24 @@ std::string TerminalText(std::string_view gbk) {
   return gbk::ToUtf8Lossy(gbk);
 }
 
+std::string EntryLabel(const LoadedBook& loaded, size_t index) {
+  std::string label = "目录 " + std::to_string(index);
+  if (index < loaded.lines.size()) {
+    label += "（" + TerminalText(loaded.lines[index].name) + "）";
+  }
+  return label;
+}
+
+std::string EntryProblemText(std::string_view what, const Status& status) {
+  return std::string(what) + (status.IsDamaged() ? "已损坏：" : ": ") + status.message();
+}
+
+void FailEntry(const LoadedBook& loaded, size_t index, const Status& status) {
+  if (!status.shown()) {
+    std::cerr << "mzs: " << EntryLabel(loaded, index) << ": "
+              << (status.IsDamaged() ? EntryProblemText("数据", status) : status.message())
+              << '\n';
+  }
+}
+
 }  // namespace mz::cli

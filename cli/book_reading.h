@@ -50,4 +50,15 @@ bool HasEntry(const LoadedBook& loaded, size_t index);
 // Book texts are GBK; the terminal gets UTF-8, with a replacement mark for damage.
 std::string TerminalText(std::string_view gbk);
 
+// "目录 N（name）", how the tool names entry `index` of a loaded book in its messages.
+std::string EntryLabel(const LoadedBook& loaded, size_t index);
+
+// What went wrong with a piece of an entry (`what`: "文档", "数据", ...): "已损坏：why" for
+// data that does not decode (Status::IsDamaged), ": why" otherwise.
+std::string EntryProblemText(std::string_view what, const Status& status);
+
+// Tells that reading entry `index` failed: "mzs: 目录 N（name）: 数据已损坏：why" for data
+// that does not decode, "mzs: 目录 N（name）: why" otherwise (nothing when already shown).
+void FailEntry(const LoadedBook& loaded, size_t index, const Status& status);
+
 }  // namespace mz::cli

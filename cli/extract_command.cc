@@ -80,7 +80,7 @@ int WritePagePicture(const ExtractOptions& options, const OpenedBook& opened,
   }
   Result<std::string> picture = ReadPagePicture(line.record, opened.Sources(options.book));
   if (!picture.ok()) {
-    Fail("目录 " + std::to_string(options.index), picture.status());
+    FailEntry(opened.loaded, options.index, picture.status());
     return kExitFailed;
   }
   if (Status written = WriteFileAtomically(file, *picture); !written.ok()) {
@@ -130,7 +130,7 @@ int RunExtract(const ExtractOptions& options) {
   Result<std::optional<fs::path>> written =
       ExtractEntryDocument(line.record, sources, staging->path() / target.name);
   if (!written.ok()) {
-    Fail(entry, written.status());
+    FailEntry(loaded, options.index, written.status());
     return kExitFailed;
   }
   if (!*written) {

@@ -74,6 +74,11 @@ bool Session::Start() {
   return true;
 }
 
+void Session::UseSoftwareSettings() {
+  software_settings_ = ReadSettingsFile(SettingsFolder(DefaultSettingsFolder()).RecordFile()).record;
+  workbench_->set_software_settings(&*software_settings_);
+}
+
 Session::~Session() {
   workbench_.reset();  // releases the folder's lock
   if (!working_path_.empty()) {

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/settings_record.h"
 #include "app/workbench.h"
 #include "terminal_platform.h"
 
@@ -60,6 +62,12 @@ class Session {
   // so. False after telling why.
   bool Save();
 
+  // Gives the workbench the user's software settings (the settings folder's record, or
+  // the defaults), as the desktop program does: a new book then takes its page
+  // transition from them, and a save copies them into the book settings.
+  // REQUIRES: Start() succeeded.
+  void UseSoftwareSettings();
+
   Workbench& workbench() { return *workbench_; }
   TerminalPrompts& prompts() { return prompts_; }
   TerminalProgress& progress() { return progress_; }
@@ -71,6 +79,7 @@ class Session {
   NoFileDialogs dialogs_;
   std::filesystem::path working_path_;
   std::unique_ptr<Workbench> workbench_;
+  std::optional<SettingsRecord> software_settings_;
   bool unlocked_ = false;  // opened read-only or in browse mode, then unlocked
 };
 

@@ -6,6 +6,7 @@
 
 #include "base/atomic_file.h"
 #include "book_reading.h"
+#include "documents/page_text.h"
 #include "documents/plain_text.h"
 #include "documents/rich_text_store.h"
 #include "session.h"
@@ -49,7 +50,7 @@ Result<std::string> EntryText(const EntryRecord& record, const EntryDataSources&
       if (!bytes.ok()) {
         return bytes.status();
       }
-      return PlainTextOfPage(*bytes);
+      return PageText(*bytes);
     }
     default:
       return Status::Error("文档类型 " + std::to_string(static_cast<int>(record.document_kind())) +
@@ -72,7 +73,7 @@ int RunText(const fs::path& book, size_t index) {
   Session session;  // started only for a web page; its working folder goes with it
   Result<std::string> text = EntryText(loaded.lines[index].record, opened->Sources(book), session);
   if (!text.ok()) {
-    Fail("目录 " + std::to_string(index), text.status());
+    FailEntry(loaded, index, text.status());
     return kExitFailed;
   }
   std::cout << *text;

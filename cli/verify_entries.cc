@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/ordered_work.h"
+#include "book_reading.h"
 #include "storage/folder_pack.h"
 
 namespace mz::cli {
@@ -11,8 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Why the piece does not decode; empty when it does.
-std::string CheckPiece(const EntryRecord& record, EntryPiece piece, const EntryDataSources& sources,
+// Whether the piece decodes.
+Status CheckPiece(const EntryRecord& record, EntryPiece piece, const EntryDataSources& sources,
                        const fs::path& scratch) {
   const bool pack =
       record.document_kind() == DocumentKind::kWebPageFolder &&
@@ -24,11 +25,10 @@ std::string CheckPiece(const EntryRecord& record, EntryPiece piece, const EntryD
     Result<fs::path> main_file = UnpackEntryPiece(record, piece, sources, scratch);
     std::error_code ignored;
     fs::remove_all(scratch, ignored);
-    return main_file.ok() ? std::string() : main_file.status().message();
+    return main_file.ok() ? Status::Ok() : main_file.status();
   }
   DiscardSink sink;
-  const Status status = DecodeEntryPiece(record, piece, sources, sink);
-  return status.ok() ? std::string() : status.message();
+  return DecodeEntryPiece(record, piece, sources, sink);
 }
 
 }  // namespace
@@ -51,9 +51,9 @@ std::vector<std::string> CheckEntryData(const EntryRecord& record,
     if (!check.present) {
       continue;
     }
-    const std::string problem = CheckPiece(record, check.piece, sources, scratch);
-    if (!problem.empty()) {
-      problems.push_back(std::string(check.name) + ": " + problem);
+    const Status status = CheckPiece(record, check.piece, sources, scratch);
+    if (!status.ok()) {
+      problems.push_back(EntryProblemText(check.name, status));
     }
   }
   if (record.plain_text_length() > 0 && !ReadPlainTextCopy(record, sources).ok()) {

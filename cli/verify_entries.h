@@ -14,8 +14,10 @@
 
 namespace mz::cli {
 
-// The damage in one entry's data, one message per damaged piece ("文档: why"), in the
-// order the pieces are checked: document, link data, music, summary, plain-text copy.
+// The damage in one entry's data, one message per damaged piece ("文档已损坏：why" for
+// data that does not decode, "文档: why" for a piece that cannot be read at all), in
+// the order the pieces are checked: document, link data, music, summary, plain-text
+// copy.
 // A web page's pack is unpacked into `scratch`, which is removed afterwards.
 std::vector<std::string> CheckEntryData(const EntryRecord& record,
                                         const EntryDataSources& sources,

@@ -326,7 +326,7 @@ void DocumentPane::ExportShownEntry() {
   Result<std::optional<fs::path>> written =
       ExtractEntryDocument(record, workbench_.data_sources(), *target);
   if (!written.ok()) {
-    prompts_.Tell(EntryDataErrorMessage(*index, written.status().message()));
+    prompts_.Tell(EntryDataFailureMessage(catalogue, *index, written.status()));
   }
 }
 

@@ -902,7 +902,7 @@ bool MainWindow::ShowEntry(size_t index) {
   }
   QApplication::restoreOverrideCursor();
   if (!display.ok()) {
-    prompts_.Tell(EntryDataErrorMessage(index, display.status().message()));
+    prompts_.Tell(EntryDataFailureMessage(workbench_->catalogue(), index, display.status()));
     SelectShownInTree();
     return false;
   }

@@ -384,6 +384,8 @@ class MainWindow : public QMainWindow {
   void ShowJumpPanel();
   std::string MessageCaption() const;
   void AutoSave();
+  bool BookFreeForAutoSave() const;
+  void SaveAutomatically();
   // The exit's clean-up; `keep_work` keeps the working folder for a later recovery.
   void FinishExit(bool keep_work);
 
@@ -461,6 +463,10 @@ class MainWindow : public QMainWindow {
   SettingsRecord shown_settings_;  // what ShownSettings() gives
   LanguageTable language_;
   QTimer* auto_save_ = nullptr;
+  // The automatic save waits while a modal dialog or a long task owns the book, and is
+  // looked at again every second until the book is free.
+  AutoSaveTurn auto_save_turn_;
+  QTimer* auto_save_retry_ = nullptr;
   bool finished_ = false;  // the exit's clean-up ran
   QPointer<QWidget> screen_window_;
   bool end_screen_shown_ = false;

@@ -264,11 +264,36 @@ bool MainWindow::SaveSettingsAtStart() {
   return saved.ok() && *saved;  // a record that could not be written is written next time
 }
 
+// The timer's turn: a save waits while the book is owned (a modal dialog, a search or
+// another long task) and runs once when the book is free again.
+void MainWindow::AutoSave() {
+  if (auto_save_turn_.TimerFired(BookFreeForAutoSave())) {
+    SaveAutomatically();
+    return;
+  }
+  if (auto_save_retry_ == nullptr) {
+    auto_save_retry_ = new QTimer(this);
+    auto_save_retry_->setInterval(1000);
+    connect(auto_save_retry_, &QTimer::timeout, this, [this] {
+      if (auto_save_turn_.Check(BookFreeForAutoSave())) {
+        auto_save_retry_->stop();
+        SaveAutomatically();
+      }
+    });
+  }
+  auto_save_retry_->start();
+}
+
+bool MainWindow::BookFreeForAutoSave() const {
+  return !workbench_->holds().held() && QApplication::activeModalWidget() == nullptr &&
+         isEnabled() && centralWidget()->isEnabled();
+}
+
 // The automatic save only saves a book that has a file and changes, and never stores an
 // edit the user is in the middle of: that waits for the user's own step.
-void MainWindow::AutoSave() {
+void MainWindow::SaveAutomatically() {
   if (workbench_->read_only() || !workbench_->changed() || workbench_->book_path().empty() ||
-      DocumentPending() || !isEnabled()) {
+      DocumentPending()) {
     return;
   }
   SaveCommand();

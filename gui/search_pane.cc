@@ -269,6 +269,8 @@ SearchOutcome SearchPane::RunSearch(BookSearchRequest request) {
   if (request.field == SearchField::kNames) {
     return SearchOpenBook(workbench_, request);
   }
+  // The search reads the book while window events run: nothing may save it meanwhile.
+  const BookHolds::Hold hold = workbench_.holds().Take();
   CancellableProgress progress(window(), QStringLiteral("搜索"), QStringLiteral("search:progress"));
   progress_ = progress.dialog();
   request.progress = [this, &progress](size_t done, size_t total) {

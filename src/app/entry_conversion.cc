@@ -7,6 +7,7 @@
 #include "base/gbk.h"
 #include "documents/extract_document.h"
 #include "documents/generated_pages.h"
+#include "documents/page_text.h"
 #include "documents/plain_text.h"
 #include "documents/rtf_reader.h"
 #include "documents/rtf_writer.h"
@@ -91,7 +92,7 @@ class Conversion {
     if (form == Form::kWebPage && target == ConversionTarget::kPlainText) {
       Result<std::string> page = ReadFile(source);
       if (!page.ok()) return page.status();
-      return Written("converted.txt", gbk::FromUtf8Lossy(PlainTextOfPage(*page)));
+      return Written("converted.txt", gbk::FromUtf8Lossy(PageText(*page)));
     }
     return ByOffice(source, form, target);
   }

@@ -109,6 +109,16 @@ std::string NewerVersionMessage(std::string_view book_version) {
   return NewerProgramNeededMessage(book_version, kProgramName);
 }
 
+std::string EntryDataFailureMessage(const Catalogue& catalogue, size_t index,
+                                    const Status& failure) {
+  if (!failure.IsDamaged()) {
+    return EntryDataErrorMessage(index, failure.message());
+  }
+  const NodeHandle node = catalogue.NodeAtIndex(index);
+  const std::string name = node.valid() ? gbk::ToUtf8Lossy(catalogue.name(node)) : std::string();
+  return EntryDataErrorMessage(index, DamagedEntryDataDetail(name, failure.message()));
+}
+
 EntryDisplayer::EntryDisplayer(Workbench& workbench) : workbench_(workbench) {
 }
 

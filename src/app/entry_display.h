@@ -56,6 +56,11 @@ std::string NoViewerNotice(DocumentKind kind);
 // newer version.
 std::string NewerVersionMessage(std::string_view book_version);
 
+// What the window says when reading entry `index` failed with `failure`: the entry's
+// data error, and for data that does not decode, that the entry (named) is damaged.
+std::string EntryDataFailureMessage(const Catalogue& catalogue, size_t index,
+                                    const Status& failure);
+
 class EntryDisplayer {
  public:
   explicit EntryDisplayer(Workbench& workbench);

@@ -98,6 +98,11 @@ inline std::string SaveBookQuestion(const std::string& book) {
 inline std::string EntryDataErrorMessage(size_t index, const std::string& detail) {
   return "取目录：" + std::to_string(index + 1) + "　数据出错\n" + detail;
 }
+// The detail of that message when the entry's stored data does not decode: it names
+// the entry (`entry_name` in UTF-8) and says that its data is damaged.
+inline std::string DamagedEntryDataDetail(std::string_view entry_name, const std::string& detail) {
+  return "目录“" + std::string(entry_name) + "”的数据已损坏：" + detail;
+}
 inline std::string SaveEntryQuestion(const std::string& entry_name) {
   return "目录:\"" + entry_name + "\"的内容已修改，是否保存?";
 }

@@ -10,7 +10,7 @@
 #include "base/gbk.h"
 #include "base/random.h"
 #include "search/keyword_search.h"
-#include "search/page_text.h"
+#include "documents/page_text.h"
 #include "search/plain_text_copy.h"
 
 namespace mz {

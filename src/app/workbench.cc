@@ -10,6 +10,7 @@
 #include "app/screen_files.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
+#include "base/same_file.h"
 #include "catalogue/catalogue_lines.h"
 #include "documents/rich_text_store.h"
 #include "storage/big_file_book.h"
@@ -44,11 +45,6 @@ fs::path WithBookExtension(fs::path path) {
     path.replace_extension(".mzs");
   }
   return path;
-}
-
-bool SameFile(const fs::path& a, const fs::path& b) {
-  std::error_code error;
-  return fs::equivalent(a, b, error) || a.lexically_normal() == b.lexically_normal();
 }
 
 }  // namespace

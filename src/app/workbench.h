@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "app/auto_save_turn.h"
 #include "app/book_access.h"
 #include "app/book_settings_snapshot.h"
 #include "app/entry_marks.h"
@@ -130,6 +131,9 @@ class Workbench {
   // entry, search results, multi-selection), held by handle so that catalogue commands
   // cannot make it name other entries.
   EntryMarks& marks() { return marks_; }
+  // Who owns the book for a while (a search, a long task): work that must not run in
+  // between, such as the automatic save, waits while it is held.
+  BookHolds& holds() { return holds_; }
   // The summaries of the summary index loaded with a browse-mode book, by entry index;
   // none otherwise (summary search then reads the summary store items).
   const std::optional<std::vector<std::string>>& summary_index() const { return summary_index_; }
@@ -339,6 +343,7 @@ class Workbench {
   std::filesystem::path backup_folder_;
   EntryLimit entry_limit_;
   EntryMarks marks_;
+  BookHolds holds_;
   BookAccess access_{prompts_};
   std::filesystem::path error_log_;
   std::optional<std::vector<std::string>> summary_index_;

@@ -10,6 +10,8 @@
 #include <set>
 #include <unordered_map>
 
+#include "documents/page_charset.h"
+
 namespace mz {
 namespace {
 
@@ -446,26 +448,6 @@ const xmlNode* FindElement(const xmlNode* node, std::string_view name) {
   return nullptr;
 }
 
-std::string DeclaredCharset(std::string_view page) {
-  if (page.starts_with("\xEF\xBB\xBF")) {
-    return "UTF-8";
-  }
-  const std::string head = Lower(page.substr(0, 4096));
-  const size_t at = head.find("charset");
-  if (at == std::string::npos) {
-    return {};
-  }
-  size_t begin = at + 7;
-  while (begin < head.size() && std::strchr(" =\"'", head[begin]) && head[begin] != '\0') {
-    ++begin;
-  }
-  size_t end = begin;
-  while (end < head.size() && (std::isalnum(static_cast<unsigned char>(head[end])) ||
-                               head[end] == '-' || head[end] == '_')) {
-    ++end;
-  }
-  return head.substr(begin, end - begin);
-}
 
 }  // namespace
 
@@ -558,11 +540,7 @@ XhtmlContent PageAsXhtml(std::string_view page, std::string_view charset,
     return true;
   }();
   (void)initialised;
-  std::string encoding(charset.empty() ? DeclaredCharset(page) : charset);
-  const std::string lower = Lower(encoding);
-  if (encoding.empty() || lower == "gb2312" || lower == "gbk" || lower == "x-gbk") {
-    encoding = "GB18030";  // a superset of GBK and GB2312, which pages often mislabel
-  }
+  const std::string encoding = ParsingCharset(charset.empty() ? DeclaredCharset(page) : charset);
   const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                       HTML_PARSE_NONET | HTML_PARSE_NOIMPLIED;
   std::unique_ptr<xmlDoc, DocumentFree> document(htmlReadMemory(

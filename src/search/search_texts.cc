@@ -6,7 +6,7 @@
 #include "base/gbk.h"
 #include "documents/plain_text.h"
 #include "documents/rich_text_store.h"
-#include "search/page_text.h"
+#include "documents/page_text.h"
 
 namespace mz {
 namespace {

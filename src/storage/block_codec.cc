@@ -70,12 +70,12 @@ Result<std::string> Inflate(std::string_view first, std::string_view second, uin
     return out;
   }
   if (overflow || result == Z_STREAM_END) {
-    return Status::Error("数据块长度不符，文件可能已损坏");
+    return Status::Damaged("数据块长度不符，文件可能已损坏");
   }
   if (result == Z_OK) {
-    return Status::Error("数据块不完整，文件可能已损坏");
+    return Status::Damaged("数据块不完整，文件可能已损坏");
   }
-  return Status::Error("数据块无法解压，文件可能已损坏");
+  return Status::Damaged("数据块无法解压，文件可能已损坏");
 }
 
 // Above this, a declared length is only believed for as much as the stream is likely to
@@ -207,7 +207,7 @@ Result<std::string> DecodeBlock(std::string_view block) {
     std::copy_n(block.data(), prefix_length, prefix);
   }
   if (block.size() < kLengthFieldSize) {
-    return Status::Error("数据块太短，文件可能已损坏");
+    return Status::Damaged("数据块太短，文件可能已损坏");
   }
   uint8_t length_field[kLengthFieldSize];
   for (size_t i = 0; i < kLengthFieldSize; ++i) {
@@ -215,7 +215,7 @@ Result<std::string> DecodeBlock(std::string_view block) {
   }
   const uint64_t expected = DecodeFixed32(length_field);
   if (expected > kMaxBlockDataSize) {
-    return Status::Error("数据块长度超出范围，文件可能已损坏");
+    return Status::Damaged("数据块长度超出范围，文件可能已损坏");
   }
   const size_t head = std::max(prefix_length, kLengthFieldSize);
   std::string_view head_stream(
@@ -286,7 +286,7 @@ Status DecodeChunked(const ByteSource& encoded, ByteSink& out) {
         DecodeFixed32(reinterpret_cast<const uint8_t*>(bytes.data()) + kChunkSignature.size());
     offset += kChunkHeaderSize;
     if (block_length > size - offset) {
-      return Status::Error("数据块超出文件末尾，文件可能已损坏");
+      return Status::Damaged("数据块超出文件末尾，文件可能已损坏");
     }
     if (Status read = encoded.ReadAt(offset, block_length, &bytes); !read.ok()) {
       return read;

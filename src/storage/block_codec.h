@@ -55,8 +55,8 @@ std::string EncodeBlock(std::string_view data, Compression compression, RandomSo
 bool HasScrambleTrailer(std::string_view block);
 
 // The data of one compressed block, scrambled or plain. A truncated or damaged stream,
-// a stream longer than its declared length, or a declared length beyond
-// kMaxBlockDataSize is an error.
+// a stream longer or shorter than its declared length, or a declared length beyond
+// kMaxBlockDataSize is Status::Damaged; the message says which.
 Result<std::string> DecodeBlock(std::string_view block);
 
 // Encodes `data` as one block (up to kChunkSize) or as chunks, streaming: only one
@@ -64,7 +64,9 @@ Result<std::string> DecodeBlock(std::string_view block);
 Status EncodeChunked(const ByteSource& data, Compression compression, RandomSource& random,
                      ByteSink& out);
 
-// Decodes what EncodeChunked wrote (or a single block), streaming chunk by chunk.
+// Decodes what EncodeChunked wrote (or a single block), streaming chunk by chunk. A
+// damaged block or a chunk that runs past the end is Status::Damaged; a failing
+// source or sink gives its own status.
 Status DecodeChunked(const ByteSource& encoded, ByteSink& out);
 
 // Memory conveniences.

@@ -16,6 +16,7 @@
 #include "base/coding.h"
 #include "base/gbk.h"
 #include "base/line_file.h"
+#include "base/same_file.h"
 #include "storage/attachment_copies.h"
 #include "storage/attachment_record.h"
 #include "storage/block_codec.h"
@@ -243,11 +244,6 @@ fs::path AbsolutePath(const fs::path& path) {
   return error ? path : absolute;
 }
 
-bool IsSameFile(const fs::path& a, const fs::path& b) {
-  std::error_code error;
-  return !a.empty() && !b.empty() && fs::equivalent(a, b, error) && !error;
-}
-
 bool Exists(const fs::path& path) {
   std::error_code error;
   return !path.empty() && fs::exists(path, error);
@@ -456,7 +452,7 @@ void BookWriter::PrepareHeader() {
 Status BookWriter::PlanEntries() {
   progress_.Report("正在初始化数据-整理数据");
   becomes_book_file_ =
-      request_.becomes_book_file || IsSameFile(request_.target, request_.sources.book_file);
+      request_.becomes_book_file || SameFile(request_.target, request_.sources.book_file);
   StoreOrganiser organiser(request_.sources, request_.reports);
   plans_.reserve(request_.entries.size());
   size_t number = 0;

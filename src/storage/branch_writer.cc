@@ -1,12 +1,11 @@
 #include "storage/branch_writer.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "base/same_file.h"
 #include "storage/node_text.h"
 #include "storage/password_block.h"
 
@@ -14,13 +13,6 @@ namespace mz {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool SameFile(const fs::path& a, const fs::path& b) {
-  struct stat first {};
-  struct stat second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
 
 // The entry whose password guards entry `index`: itself when it has one, else, when it
 // is under its ancestors' password, the nearest ancestor with one; npos when none.

@@ -374,7 +374,7 @@ Result<std::string> ReadPlainTextCopy(const EntryRecord& record, const EntryData
     return item.status();
   }
   if (copy_length + 4 > item->length) {
-    return Status::Error("全文索引数据长度不符，文件可能已损坏");
+    return Status::Damaged("全文索引数据长度不符，文件可能已损坏");
   }
   Result<std::shared_ptr<const FileRegion>> opened = OpenItemFile(*item, sources);
   if (!opened.ok()) {

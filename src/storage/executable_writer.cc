@@ -5,6 +5,7 @@
 
 #include <system_error>
 
+#include "base/same_file.h"
 #include "storage/branch_writer.h"
 #include "storage/byte_io.h"
 
@@ -14,11 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
-
-bool SameFile(const fs::path& a, const fs::path& b) {
-  std::error_code error;
-  return fs::equivalent(a, b, error);
-}
 
 // An existing target must be a file we may replace.
 Status CheckTarget(const fs::path& target, const fs::path& reader) {

@@ -153,7 +153,7 @@ struct PackRecord {
 };
 
 Status Damaged(std::string_view what) {
-  return Status::Error("数据包已损坏（" + std::string(what) + "），无法解开");
+  return Status::Damaged("数据包已损坏（" + std::string(what) + "），无法解开");
 }
 
 // Reads the record structure without decoding any data.

@@ -8,6 +8,7 @@ set_opening_mode=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+export XDG_CONFIG_HOME=$work/config  # the software settings are the defaults
 
 fails_with() {  # exit code, command...
   local code=$1
@@ -41,6 +42,12 @@ record_at() {
 has "title=" "notice=" "music-at-start=1" "scroll-speed=25" "web-double-click-scroll=1" \
     "upgrade-level=1" "opening-mode=normal" "home-entry=1" "hide-file-menu=0" \
     "picture-fit=normal" "free-reading-count=0" "allow-saved-password=1"
+
+# Like the window's new book, it takes the page transition from the software settings
+# (target 1, effect 50 by default) and their snapshot (pinyin search off by default).
+at=$(record_at)
+test "$(u8_at $((at + 472)))" = 1
+test "$(u32_at $((at + 476)))" = 50
 
 # Setting saves the book and prints nothing.
 "$mzs" settings book.mzs title=我的书 notice="欢迎 阅读" toolbar-hidden=1 hide-file-menu=1 \

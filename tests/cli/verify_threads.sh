@@ -2,7 +2,7 @@
 # `mzs verify` decodes on several threads and reports exactly what one thread reports:
 # the same messages in the same order and the same exit status, for a sound book and
 # for one with damaged entries scattered over the part of the file that the file
-# checksum of a large book does not cover.
+# checksum of a large book does not cover. Damaged data is called damaged, by entry.
 set -euo pipefail
 mzs=$1
 work=$(mktemp -d)
@@ -38,6 +38,15 @@ status_one=0
 "$mzs" verify --threads 1 damaged.mzs > one.out 2> one.err || status_one=$?
 [[ $status_one -eq 1 ]]
 [[ $(grep -c '^mzs: 目录 ' one.err) -ge 5 ]]
+# Data that does not decode is called damaged, piece by piece, and reading such an
+# entry says so too.
+grep -qE '^mzs: 目录 [0-9]+（[^）]*）: 文档已损坏：' one.err
+if grep -E '^mzs: 目录 ' one.err | grep -v '已损坏：'; then exit 1; fi
+damaged_entry=$(grep -m1 -oE '^mzs: 目录 [0-9]+' one.err | grep -oE '[0-9]+$')
+status=0
+"$mzs" text damaged.mzs "$damaged_entry" > text.out 2> text.err || status=$?
+[[ $status -eq 1 ]]
+grep -qE "^mzs: 目录 $damaged_entry（[^）]*）: 数据已损坏：" text.err
 for threads in 2 5 0; do
   echo "threads: $threads"
   status=0

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "documents/page_text.h"
 #include "documents/plain_text.h"
 #include "documents/rtf_reader.h"
 #include "documents/rtf_writer.h"
@@ -37,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const mz::rich::RichText again = mz::rich::ReadRtf(mz::rich::WriteRtf(text));
   MZ_FUZZ_CHECK(again == text);
   mz::PlainTextOfRichText(text);
-  mz::PlainTextOfPage(rtf);
+  mz::PageText(rtf);
   return 0;
 }

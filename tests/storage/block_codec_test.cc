@@ -194,6 +194,7 @@ TEST(BlockCodecTest, RefusesDamagedBlocksWithoutCrashingAndSaysHow) {
     ASSERT_FALSE(decoded.ok()) << "block of " << c.block.size() << " bytes, " << c.reason;
     EXPECT_NE(decoded.status().message().find(c.reason), std::string::npos)
         << decoded.status().message() << " instead of " << c.reason;
+    EXPECT_TRUE(decoded.status().IsDamaged()) << c.reason;
   }
 }
 
@@ -251,7 +252,7 @@ TEST(ChunkedBlockTest, StopsWhereTheSignatureEnds) {
             data);
   // A chunk whose length runs past the end is an error.
   std::string encoded = EncodeChunked(data, Compression::kDefault, random);
-  EXPECT_FALSE(DecodeChunked(encoded.substr(0, encoded.size() - 1)).ok());
+  EXPECT_TRUE(DecodeChunked(encoded.substr(0, encoded.size() - 1)).status().IsDamaged());
 }
 
 TEST(ChunkedBlockTest, StreamsFilesThroughFileSourcesAndSinks) {

@@ -149,9 +149,12 @@ TEST(FolderPackTest, HostileNamesAreRefusedAndNothingIsWritten) {
   }
 }
 
-TEST(FolderPackTest, DamagedPacksEndWithAnError) {
+TEST(FolderPackTest, DamagedPacksAreReportedAsDamaged) {
   const std::string zero = U32(0);
   const std::string good = zero + Record(2, "a.htm", "text") + kEnd;
+  // A file record whose block does not inflate (its stream bytes overwritten).
+  std::string bad_stream = Record(2, "a.htm", std::string(4000, 'z'));
+  bad_stream.replace(bad_stream.size() - 20, 6, "XXXXXX");
   const std::string cases[] = {
       "",
       zero,
@@ -159,10 +162,13 @@ TEST(FolderPackTest, DamagedPacksEndWithAnError) {
       good.substr(0, good.size() - 1),                  // end tag cut
       zero + Record(2, "a.htm", "text").substr(0, 25),  // data cut
       zero + std::string(1, '\x02') + std::string(9, '\0') + U32(0xFFFFFFFF) + "x",  // name length
+      zero + bad_stream + kEnd,
   };
   for (const std::string& pack : cases) {
     TempDir temp;
-    EXPECT_FALSE(DecodePack(StringSource(pack), temp.path()).ok());
+    Result<std::filesystem::path> unpacked = DecodePack(StringSource(pack), temp.path());
+    ASSERT_FALSE(unpacked.ok());
+    EXPECT_TRUE(unpacked.status().IsDamaged()) << unpacked.status().message();
   }
   TempDir temp;
   EXPECT_TRUE(DecodePack(StringSource(good), temp.path()).ok());

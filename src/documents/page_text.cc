@@ -1,44 +1,16 @@
-#include "search/page_text.h"
+#include "documents/page_text.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <memory>
+#include <string_view>
+
+#include "documents/page_charset.h"
 
 namespace mz {
 namespace {
-
-// The charset a page declares near its start: a byte-order mark, <meta charset=...> or
-// content="...; charset=...". Empty when it declares none.
-std::string DeclaredCharset(std::string_view page) {
-  if (page.substr(0, 3) == "\xEF\xBB\xBF") {
-    return "UTF-8";
-  }
-  if (page.substr(0, 2) == "\xFF\xFE" || page.substr(0, 2) == "\xFE\xFF") {
-    return page[0] == '\xFF' ? "UTF-16LE" : "UTF-16BE";
-  }
-  std::string head(page.substr(0, 4096));
-  std::transform(head.begin(), head.end(), head.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  const size_t at = head.find("charset");
-  if (at == std::string::npos) {
-    return std::string();
-  }
-  size_t begin = at + 7;
-  while (begin < head.size() &&
-         (head[begin] == ' ' || head[begin] == '=' || head[begin] == '"' || head[begin] == '\'')) {
-    ++begin;
-  }
-  size_t end = begin;
-  while (end < head.size() && (std::isalnum(static_cast<unsigned char>(head[end])) ||
-                               head[end] == '-' || head[end] == '_')) {
-    ++end;
-  }
-  return head.substr(begin, end - begin);
-}
 
 bool NameIs(const xmlNode* node, const char* name) {
   return node->name != nullptr &&
@@ -68,14 +40,23 @@ bool IsBlock(const xmlNode* node) {
   return false;
 }
 
+// U+00A0 in UTF-8, what the parser makes of &nbsp;.
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+
 // Collects text, keeping at most one blank between words and one line end between
 // blocks.
 class TextCollector {
  public:
   void Text(std::string_view text) {
-    for (char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
       if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f') {
         pending_blank_ = true;
+        continue;
+      }
+      if (text.substr(i, kNoBreakSpace.size()) == kNoBreakSpace) {
+        pending_blank_ = true;  // &nbsp; separates words like a blank
+        ++i;
         continue;
       }
       if (pending_blank_ && !out_.empty() && out_.back() != '\n') {
@@ -136,10 +117,7 @@ std::string PageText(std::string_view page) {
     return true;
   }();
   (void)initialised;
-  std::string charset = DeclaredCharset(page);
-  if (charset.empty() || charset == "gb2312" || charset == "gbk") {
-    charset = "GB18030";  // a superset of GBK and GB2312, which pages often mislabel
-  }
+  const std::string charset = ParsingCharset(DeclaredCharset(page));
   const int options =
       HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
   std::unique_ptr<xmlDoc, DocumentFree> document(htmlReadMemory(
