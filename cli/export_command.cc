@@ -177,6 +177,9 @@ int RunExport(const ExportOptions& options) {
     std::cerr << "mzs: 未导出 " << TerminalText(catalogue.name(skipped.entry)) << "："
               << skipped.reason << '\n';
   }
+  for (const std::string& note : report->notes) {
+    std::cerr << "mzs: " << note << '\n';
+  }
   std::cout << report->written.front().string() << '\n';
   return kExitOk;
 }

@@ -6,6 +6,7 @@
 #include "app/screen_files.h"
 #include "app/support_files.h"
 #include "base/gbk.h"
+#include "documents/generated_pages.h"
 
 namespace mz {
 
@@ -41,6 +42,7 @@ HelpFileLook HelpFileLookOf(const SettingsFolder& settings, const BookBlocks& bl
   const SiteLook site = SiteLookOf(settings, blocks, {}, {});
   look.snippets = site.snippets;
   look.background = site.background;
+  look.page_template = settings.path() / kTemplateFileName;
   return look;
 }
 

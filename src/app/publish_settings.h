@@ -27,7 +27,8 @@ SiteLook SiteLookOf(const SettingsFolder& settings, const BookBlocks& blocks,
                     const std::filesystem::path& program_folder);
 
 // The help file's look with the dialog's defaults: the book's title (empty: the help
-// file's name), the snippets and the web page background of the settings folder.
+// file's name), the snippets, the web page background and the web page template of the
+// settings folder.
 HelpFileLook HelpFileLookOf(const SettingsFolder& settings, const BookBlocks& blocks);
 
 // The EPUB book's look: the book's title, its author, an identifier from the book's
