@@ -4,6 +4,7 @@
 
 #include "app/appearance_files.h"
 #include "app/screen_files.h"
+#include "app/settings_record.h"
 #include "app/support_files.h"
 #include "base/gbk.h"
 #include "documents/generated_pages.h"
@@ -33,6 +34,8 @@ SiteLook SiteLookOf(const SettingsFolder& settings, const BookBlocks& blocks,
   if (std::optional<std::filesystem::path> picture = FindPicture(settings, kWebBackgroundPicture)) {
     look.background = *picture;
   }
+  look.names_from_captions =
+      ReadSettingsFile(settings.RecordFile()).record.Switch(settings::kSiteNamesFromEntries);
   return look;
 }
 

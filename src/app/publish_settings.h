@@ -21,7 +21,8 @@ std::filesystem::path SiteSupportFolder(const std::filesystem::path& program_fol
 std::string PublishedTitle(const BookBlocks& blocks, const std::filesystem::path& book_file);
 
 // The web site's look: support files of the running program, the book's title, the
-// snippets and the web page background of the settings folder.
+// snippets, the web page background and the caption-as-file-name setting of the
+// settings folder.
 SiteLook SiteLookOf(const SettingsFolder& settings, const BookBlocks& blocks,
                     const std::filesystem::path& book_file,
                     const std::filesystem::path& program_folder);
