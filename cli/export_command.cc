@@ -39,6 +39,7 @@ struct ExportOptions {
   std::optional<size_t> under;
   bool force = false;
   bool include_protected = false;
+  bool names_from_captions = false;
 };
 
 // The target the options name, with the path it writes and the branch it publishes.
@@ -73,9 +74,10 @@ std::optional<Chosen> Choose(const ExportOptions& options, const LoadedBook& loa
     }
     chosen.target = options.tree[1];
   } else if (options.site) {
-    chosen.publisher = std::make_unique<SiteExport>(
-        SiteLookOf(SettingsFolder(DefaultSettingsFolder()), loaded.blocks, options.book,
-                   RunningProgramFolder()));
+    SiteLook look = SiteLookOf(SettingsFolder(DefaultSettingsFolder()), loaded.blocks, options.book,
+                               RunningProgramFolder());
+    look.names_from_captions = look.names_from_captions || options.names_from_captions;
+    chosen.publisher = std::make_unique<SiteExport>(std::move(look));
     chosen.target = *options.site;
     chosen.needs_working_folder = true;
   } else if (options.chm) {
@@ -177,6 +179,9 @@ int RunExport(const ExportOptions& options) {
     std::cerr << "mzs: 未导出 " << TerminalText(catalogue.name(skipped.entry)) << "："
               << skipped.reason << '\n';
   }
+  for (const std::string& note : report->notes) {
+    std::cerr << "mzs: " << note << '\n';
+  }
   std::cout << report->written.front().string() << '\n';
   return kExitOk;
 }
@@ -185,9 +190,9 @@ int RunExport(const ExportOptions& options) {
 
 void RegisterExportCommand(Subcommands& subcommands) {
   auto options = std::make_shared<ExportOptions>();
-  CLI::App* command =
-      subcommands.Add("export", "Publish a book as text, files, a web site, a help file or an EPUB book",
-                      [options] { return RunExport(*options); });
+  CLI::App* command = subcommands.Add(
+      "export", "Publish a book as text, files, a web site, a help file or an EPUB book",
+      [options] { return RunExport(*options); });
   AddBookArgument(command, options->book);
   CLI::Option* text =
       command->add_option("--text", options->text, "Every rich-text entry's text in one file");
@@ -213,6 +218,11 @@ void RegisterExportCommand(Subcommands& subcommands) {
   command->add_flag("--force", options->force, "Replace an existing target");
   command->add_flag("--include-protected", options->include_protected,
                     "Publish password-guarded entries too (their passwords are asked)");
+  command
+      ->add_flag("--names-from-captions", options->names_from_captions,
+                 "--site: file and folder names from the entries' captions (as the software "
+                 "setting does)")
+      ->needs(site);
 }
 
 }  // namespace mz::cli

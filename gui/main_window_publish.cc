@@ -83,6 +83,12 @@ Status MainWindow::Publish(Publisher& publisher, const fs::path& target,
                              workbench_->data_sources(), workbench_->external_links(), scratch};
   Result<PublishReport> report = publisher.Publish(source, target, options, progress);
   fs::remove_all(scratch, error);
+  if (report.ok()) {
+    // What the target had to leave out (a help file without search) is said once.
+    for (const std::string& note : report->notes) {
+      prompts_.Tell(note);
+    }
+  }
   return report.status();
 }
 

@@ -4,8 +4,10 @@
 
 #include "app/appearance_files.h"
 #include "app/screen_files.h"
+#include "app/settings_record.h"
 #include "app/support_files.h"
 #include "base/gbk.h"
+#include "documents/generated_pages.h"
 
 namespace mz {
 
@@ -32,6 +34,8 @@ SiteLook SiteLookOf(const SettingsFolder& settings, const BookBlocks& blocks,
   if (std::optional<std::filesystem::path> picture = FindPicture(settings, kWebBackgroundPicture)) {
     look.background = *picture;
   }
+  look.names_from_captions =
+      ReadSettingsFile(settings.RecordFile()).record.Switch(settings::kSiteNamesFromEntries);
   return look;
 }
 
@@ -41,6 +45,7 @@ HelpFileLook HelpFileLookOf(const SettingsFolder& settings, const BookBlocks& bl
   const SiteLook site = SiteLookOf(settings, blocks, {}, {});
   look.snippets = site.snippets;
   look.background = site.background;
+  look.page_template = settings.path() / kTemplateFileName;
   return look;
 }
 

@@ -21,13 +21,15 @@ std::filesystem::path SiteSupportFolder(const std::filesystem::path& program_fol
 std::string PublishedTitle(const BookBlocks& blocks, const std::filesystem::path& book_file);
 
 // The web site's look: support files of the running program, the book's title, the
-// snippets and the web page background of the settings folder.
+// snippets, the web page background and the caption-as-file-name setting of the
+// settings folder.
 SiteLook SiteLookOf(const SettingsFolder& settings, const BookBlocks& blocks,
                     const std::filesystem::path& book_file,
                     const std::filesystem::path& program_folder);
 
 // The help file's look with the dialog's defaults: the book's title (empty: the help
-// file's name), the snippets and the web page background of the settings folder.
+// file's name), the snippets, the web page background and the web page template of the
+// settings folder.
 HelpFileLook HelpFileLookOf(const SettingsFolder& settings, const BookBlocks& blocks);
 
 // The EPUB book's look: the book's title, its author, an identifier from the book's

@@ -358,6 +358,13 @@ Status WriteDjvuPage(std::string_view file_name, const fs::path& target) {
   return WriteFileAtomically(target, DjvuPage(file_name));
 }
 
+std::optional<std::string> MergedWithTemplate(std::string template_text, std::string_view page,
+                                              std::string_view entry_name) {
+  TemplateRequest request;
+  request.entry_name = std::string(entry_name);
+  return MergeBody(std::move(template_text), page, request);
+}
+
 Result<fs::path> ApplyPageTemplate(const TemplateRequest& request) {
   const fs::path template_file = request.working_folder / kTemplateFileName;
   Result<std::optional<std::string>> template_text = ReadFileIfExists(template_file);

@@ -110,4 +110,10 @@ struct TemplateRequest {
 // converted to the encoding the template declares.
 Result<std::filesystem::path> ApplyPageTemplate(const TemplateRequest& request);
 
+// The body-template merge on texts: `template_text` with the title placeholder replaced
+// by `entry_name` (GBK, escaped) and the marker by the body of `page`; none when the
+// template is blank or holds no marker.
+std::optional<std::string> MergedWithTemplate(std::string template_text, std::string_view page,
+                                              std::string_view entry_name);
+
 }  // namespace mz

@@ -1,8 +1,10 @@
 #include "publish/book_links.h"
 
+#include <algorithm>
 #include <array>
 
 #include "base/gbk.h"
+#include "documents/generated_pages.h"
 
 namespace mz {
 namespace {
@@ -80,13 +82,15 @@ std::string RelativeUrl(std::string_view url, std::string_view folder) {
   return relative + std::string(url);
 }
 
-std::string UrlOfPath(std::string_view path) {
+namespace {
+
+std::string EncodedPath(std::string_view path, bool keep_beyond_ascii) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string url;
   for (char c : path) {
     const auto byte = static_cast<unsigned char>(c);
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-        c == '.' || c == '-' || c == '_') {
+        c == '.' || c == '-' || c == '_' || (keep_beyond_ascii && byte >= 0x80)) {
       url += c;
     } else {
       url += '%';
@@ -95,6 +99,21 @@ std::string UrlOfPath(std::string_view path) {
     }
   }
   return url;
+}
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+std::string UrlOfPath(std::string_view path) {
+  return EncodedPath(path, false);
+}
+
+std::string PageUrlOfPath(std::string_view path) {
+  return EncodedPath(path, true);
 }
 
 BookLinks::BookLinks(const std::vector<PublishedEntry>& entries, std::vector<std::string> urls,
@@ -177,7 +196,12 @@ std::string BookLinks::Rewrite(std::string_view page, size_t position,
     }
     const std::string target = Decoded(page.substr(begin, end - begin));
     if (std::optional<std::string> url = Resolve(target, position)) {
-      out += (url->empty() || url->front() == '#') ? *url : RelativeUrl(*url, page_folder);
+      std::string written =
+          (url->empty() || url->front() == '#') ? *url : RelativeUrl(*url, page_folder);
+      if (!IsAscii(written) && DeclaredPageEncoding(page) == PageEncoding::kGbk) {
+        written = gbk::FromUtf8Lossy(written);
+      }
+      out += written;
     } else {
       out += target;
     }

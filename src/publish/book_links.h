@@ -33,7 +33,8 @@ class BookLinks {
             std::string blank_url, std::string contents_url);
 
   // `page` with its in-book references rewritten for entries[position]'s page, which
-  // lies in `page_folder` ('/'-separated, relative to the root; empty: the root).
+  // lies in `page_folder` ('/'-separated, relative to the root; empty: the root). A
+  // URL with characters beyond ASCII is written in the encoding the page declares.
   std::string Rewrite(std::string_view page, size_t position, std::string_view page_folder) const;
 
   // `href` (UTF-8, as a parsed page gives it) resolved for entries[position] when it is
@@ -62,5 +63,12 @@ std::string RelativeUrl(std::string_view url, std::string_view folder);
 // `path` (UTF-8, '/'-separated) percent-encoded for an href: everything but ASCII
 // letters, digits, '/', '.', '-' and '_' as %XX of its UTF-8 bytes.
 std::string UrlOfPath(std::string_view path);
+
+// `path` (UTF-8, '/'-separated) for an href in a page that declares its encoding: the
+// ASCII bytes UrlOfPath encodes are encoded, characters beyond ASCII are kept, for the
+// page to write in its own encoding. A browser encodes them as UTF-8 when it follows
+// the link, which names the file on disk; percent-encoded UTF-8 would instead be read
+// in the page's encoding by some link checkers.
+std::string PageUrlOfPath(std::string_view path);
 
 }  // namespace mz

@@ -1,13 +1,12 @@
 #include "publish/branch_files_export.h"
 
-#include <map>
-#include <set>
 #include <system_error>
 
 #include "base/safe_path.h"
 #include "documents/document_kind.h"
 #include "documents/extract_document.h"
 #include "publish/export_names.h"
+#include "publish/folder_names.h"
 #include "publish/publish_target.h"
 #include "publish/published_entries.h"
 
@@ -15,27 +14,6 @@ namespace mz {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The names given so far in each folder, so that no entry takes another's.
-class FolderNames {
- public:
-  // `name` + `extension` in `folder`, or, when taken, with " (index)" before the
-  // extension.
-  std::string Claim(const fs::path& folder, const std::string& stem, std::string_view extension,
-                    size_t index) {
-    std::set<std::string>& names = taken_[folder];
-    std::string name = SafeFileName(stem, extension, std::to_string(index));
-    if (!names.insert(name).second) {
-      name =
-          SafeFileName(stem + " (" + std::to_string(index) + ")", extension, std::to_string(index));
-      names.insert(name);
-    }
-    return name;
-  }
-
- private:
-  std::map<fs::path, std::set<std::string>> taken_;
-};
 
 std::string StemOf(const PublishedEntry& entry) {
   return ExportName(CutToCharacters(CleanCaption(entry.caption), kExportNameCharacters));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "base/ascii.h"
 #include "base/atomic_file.h"
 #include "base/gbk.h"
 #include "base/output_target.h"
@@ -14,6 +15,7 @@
 #include "publish/export_names.h"
 #include "publish/help_compiler.h"
 #include "publish/page_finishing.h"
+#include "publish/page_rebase.h"
 #include "publish/publish_target.h"
 #include "publish/published_entries.h"
 #include "publish/published_pages.h"
@@ -27,6 +29,9 @@ constexpr std::string_view kProjectFolder = "project";
 constexpr std::string_view kCompiledName = "compiled.chm";
 constexpr std::string_view kBlankTopic = "mzblank.htm";
 constexpr std::string_view kContentsPage = "index.htm";
+constexpr std::string_view kProjectFile = "hhp.hhp";
+constexpr std::string_view kSearchLeftOut = "chmcmd 无法生成全文搜索索引，生成的chm不支持搜索";
+constexpr std::string_view kFramesetTemplate = "chm文件不支持框架网页模板，请设置非框架网页模板!";
 
 std::string Gbk(std::string_view utf8) {
   return gbk::FromUtf8Lossy(utf8);
@@ -61,6 +66,7 @@ class HelpProject {
               const std::vector<PublishedEntry>& entries)
       : source_(source), look_(look), folder_(std::move(folder)), entries_(entries) {}
 
+  Status TakeTemplate(Progress& progress);
   Status WriteTopics(Progress& progress, PublishReport& report);
   Status FinishTopics();
   Status WriteProject(const std::string& title);
@@ -78,7 +84,84 @@ class HelpProject {
   std::vector<std::string> urls_;  // by position; empty: no topic
   std::vector<Topic> pages_;       // topics to finish
   std::string background_;         // relative to the project; empty: none
+  // The page template as a topic one folder down sees it; none: no template.
+  std::optional<std::string> template_;
 };
+
+// `page` in GBK: a page that declares UTF-8 is converted and declares gb2312 instead.
+std::string AsGbkPage(std::string page) {
+  if (DeclaredPageEncoding(page) != PageEncoding::kUtf8) {
+    return page;
+  }
+  if (page.starts_with("\xEF\xBB\xBF")) {
+    page.erase(0, 3);
+  }
+  page = Gbk(page);
+  const std::string lower = AsciiLower(page);
+  for (std::string_view name : {"utf-8", "utf8"}) {
+    const size_t at = lower.find(name, lower.find("charset"));
+    if (lower.find("charset") != std::string::npos && at != std::string::npos) {
+      page.replace(at, name.size(), "gb2312");
+      break;
+    }
+  }
+  return page;
+}
+
+// Copies the regular files below `from` into `to` (links are left out: only what the
+// author's template folder really holds goes into the help file).
+Status CopyTemplateFiles(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(from, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->is_symlink() || !it->is_regular_file()) {
+      continue;
+    }
+    const fs::path target = to / it->path().lexically_relative(from);
+    fs::create_directories(target.parent_path(), error);
+    if (!error) {
+      fs::copy_file(it->path(), target, error);
+    }
+    if (error) {
+      break;
+    }
+  }
+  if (error) {
+    return Status::IoError("无法复制网页模板的文件：" + error.message());
+  }
+  return Status::Ok();
+}
+
+Status HelpProject::TakeTemplate(Progress& progress) {
+  const fs::path& page = look_.page_template;
+  std::error_code error;
+  if (page.empty() || !fs::is_regular_file(page, error)) {
+    return Status::Ok();
+  }
+  Result<std::string> text = ReadFile(page);
+  if (!text.ok()) {
+    return text.status();
+  }
+  if (AsciiLower(*text).find("<frameset") != std::string::npos) {
+    progress.Report(kFramesetTemplate);
+    return Status::Ok();
+  }
+  const std::string gbk_text = AsGbkPage(std::move(*text));
+  if (Status written = WritePublishedFile(folder_ / kTemplateFileName, gbk_text); !written.ok()) {
+    return written;
+  }
+  for (std::string_view suffix : {".files", "_files"}) {
+    const std::string name = page.stem().string() + std::string(suffix);
+    if (fs::is_directory(page.parent_path() / name, error)) {
+      if (Status copied = CopyTemplateFiles(page.parent_path() / name, folder_ / name);
+          !copied.ok()) {
+        return copied;
+      }
+    }
+  }
+  template_ = RebasedReferences(gbk_text, "../");
+  return Status::Ok();
+}
 
 Status HelpProject::WriteTopics(Progress& progress, PublishReport& report) {
   urls_.assign(entries_.size(), std::string());
@@ -197,6 +280,15 @@ Status HelpProject::FinishTopics() {
       return bytes.status();
     }
     const std::string page_folder = topic.url.substr(0, topic.url.rfind('/'));
+    const PublishedEntry& entry = entries_[topic.position];
+    bool templated = false;
+    if (template_ && entry.record->use_web_template()) {
+      if (std::optional<std::string> merged =
+              MergedWithTemplate(*template_, *bytes, Gbk(entry.caption))) {
+        *bytes = std::move(*merged);
+        templated = true;
+      }
+    }
     PageLook look;
     look.snippets = look_.snippets;
     look.fixed_background = look_.fixed_background;
@@ -204,9 +296,9 @@ Status HelpProject::FinishTopics() {
     if (!background_.empty()) {
       look.background = RelativeUrl(background_, page_folder);
     }
-    const std::string finished =
-        FinishPage(links.Rewrite(*bytes, topic.position, page_folder),
-                   Gbk(entries_[topic.position].caption), look, !topic.own_page);
+    // The template's own background attribute, rebased, is the author's choice.
+    const std::string finished = FinishPage(links.Rewrite(*bytes, topic.position, page_folder),
+                                            Gbk(entry.caption), look, !topic.own_page || templated);
     if (Status written = WritePublishedFile(file, finished); !written.ok()) {
       return written;
     }
@@ -344,7 +436,7 @@ Status HelpProject::WriteProject(const std::string& title) {
   for (const auto& [name, text] :
        {std::pair<std::string_view, std::string>{"hhc.hhc", Joined(contents)},
         {"hhk.hhk", Joined(index)},
-        {"hhp.hhp", Joined(project)}}) {
+        {kProjectFile, Joined(project)}}) {
     if (Status written = WritePublishedFile(folder_ / name, text); !written.ok()) {
       return written;
     }
@@ -357,6 +449,32 @@ Status HelpProject::WriteProject(const std::string& title) {
     return WritePublishedFile(folder_ / kContentsPage, page);
   }
   return Status::Ok();
+}
+
+// The project file switched to no full-text search: its option line and the help
+// window's style.
+Status WithoutSearch(const fs::path& project, const HelpFileLook& look) {
+  Result<std::string> text = ReadFile(project);
+  if (!text.ok()) {
+    return text.status();
+  }
+  HelpFileLook plain = look;
+  plain.search = false;
+  char with[24];
+  char without[24];
+  std::snprintf(with, sizeof with, ",0x%X,", HelpWindowStyle(look));
+  std::snprintf(without, sizeof without, ",0x%X,", HelpWindowStyle(plain));
+  std::string& bytes = *text;
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"Full-text search=Yes", "Full-text search=No"},
+        {with, without}}) {
+    if (const size_t at = bytes.find(from); at != std::string::npos) {
+      bytes.replace(at, from.size(), to);
+    }
+  }
+  std::error_code ignored;
+  fs::remove(project.parent_path() / kCompiledName, ignored);
+  return WritePublishedFile(project, bytes);
 }
 
 }  // namespace
@@ -373,6 +491,12 @@ unsigned HelpWindowStyle(const HelpFileLook& look) {
     style += 0x8000;
   }
   return style;
+}
+
+Status HelpFileExport::Compile(const std::filesystem::path& folder, Progress& progress) const {
+  return CompileHelpProject(
+      folder, std::string(kProjectFile),
+      [&progress](std::string_view line) { progress.Report(line); }, look_.compiler);
 }
 
 Result<PublishReport> HelpFileExport::Publish(const PublishSource& source,
@@ -393,7 +517,10 @@ Result<PublishReport> HelpFileExport::Publish(const PublishSource& source,
   }
   PublishReport report;
   HelpProject project(source, look_, folder, entries);
-  Status status = project.WriteTopics(progress, report);
+  Status status = project.TakeTemplate(progress);
+  if (status.ok()) {
+    status = project.WriteTopics(progress, report);
+  }
   if (status.ok()) {
     status = project.FinishTopics();
   }
@@ -403,9 +530,19 @@ Result<PublishReport> HelpFileExport::Publish(const PublishSource& source,
   }
   if (status.ok()) {
     progress.Report("正在打包生成chm文件...");
-    status = CompileHelpProject(
-        folder, "hhp.hhp", [&progress](std::string_view line) { progress.Report(line); },
-        look_.compiler);
+    status = Compile(folder, progress);
+    if (!status.ok() && look_.search && !status.IsNotFound()) {
+      // chmcmd's full-text indexer fails on some sets of words (captions made only of
+      // Chinese characters among them): the help file is then made without search.
+      progress.Report(kSearchLeftOut);
+      status = WithoutSearch(folder / kProjectFile, look_);
+      if (status.ok()) {
+        status = Compile(folder, progress);
+      }
+      if (status.ok()) {
+        report.notes.push_back(std::string(kSearchLeftOut));
+      }
+    }
   }
   std::error_code error;
   if (status.ok()) {

@@ -12,6 +12,17 @@
 // contents, pointing to "mzblank.htm" when it has no topic. Topics get the page
 // finishing (snippets, caption as title, background) and in-book links between
 // topics. Names on disk are entry numbers, never texts of the book.
+//
+// The web page template: when one is given, it is copied into the project as
+// "htmlmodel.htm" with its files folder under the folder's own name, and the topic of
+// every entry marked to use the template becomes the template with the topic's body in
+// place of its marker and the caption in place of the title placeholder; the template's
+// own references are rebased so that they lead from the topic's folder to its files. A
+// template in another encoding is turned into GBK first. A frameset template cannot
+// wrap a topic: it is left out and the progress says so.
+//
+// When chmcmd fails while building the full-text search index, the project is compiled
+// again without search and the report's notes say so.
 #pragma once
 
 #include <array>
@@ -34,6 +45,9 @@ struct HelpFileLook {
   int pane_width = 250;                 // of the navigation pane, in pixels
   std::array<std::string, 3> snippets;  // GBK HTML, see PageLook
   std::filesystem::path background;     // the book's background picture; empty: none
+  // The web page template (a page holding the body marker), its files folder
+  // ("«stem».files" or "«stem»_files") beside it; empty or missing: none.
+  std::filesystem::path page_template;
   bool fixed_background = false;
   std::string compiler = "chmcmd";
 };
@@ -52,6 +66,8 @@ class HelpFileExport final : public Publisher {
                                 const PublishOptions& options, Progress& progress) override;
 
  private:
+  Status Compile(const std::filesystem::path& folder, Progress& progress) const;
+
   HelpFileLook look_;
 };
 

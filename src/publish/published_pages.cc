@@ -10,6 +10,7 @@
 #include "documents/extract_document.h"
 #include "documents/generated_pages.h"
 #include "documents/rich_text_store.h"
+#include "publish/book_links.h"
 #include "publish/rich_text_page.h"
 
 namespace mz {
@@ -47,14 +48,18 @@ Status WritePublishedFile(const fs::path& file, std::string_view bytes) {
 }
 
 Result<fs::path> WriteRichTextPage(const PublishedEntry& entry, const EntryDataSources& sources,
-                                   const fs::path& folder, const std::string& stem) {
+                                   const fs::path& folder, const std::string& stem,
+                                   const std::string& pictures) {
   Result<rich::RichText> text = LoadRichText(*entry.record, sources);
   if (!text.ok()) {
     return text.status();
   }
-  const RichTextBody body = RichTextPageBody(*text, stem + "_files/");
+  const std::string picture_folder = pictures.empty() ? stem + "_files" : pictures;
+  const RichTextBody body = RichTextPageBody(*text, UrlOfPath(picture_folder) + "/");
   for (const auto& [name, bytes] : body.pictures) {
-    if (Status written = WritePublishedFile(folder / name, bytes); !written.ok()) {
+    // The body names each picture by the encoded folder; on disk it lies in the plain one.
+    const std::string file = picture_folder + name.substr(UrlOfPath(picture_folder).size());
+    if (Status written = WritePublishedFile(folder / file, bytes); !written.ok()) {
       return written;
     }
   }

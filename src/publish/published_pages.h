@@ -22,11 +22,13 @@ bool HasStoredDocument(const EntryRecord& record);
 bool IsPagePath(const std::filesystem::path& file);
 
 // `folder`/`stem`.htm from the entry's rich text (GBK page titled with its caption),
-// its pictures in `folder`/`stem`_files/.
+// its pictures in `folder`/`pictures`/ (empty: `stem`_files), which the page names
+// percent-encoded.
 Result<std::filesystem::path> WriteRichTextPage(const PublishedEntry& entry,
                                                 const EntryDataSources& sources,
                                                 const std::filesystem::path& folder,
-                                                const std::string& stem);
+                                                const std::string& stem,
+                                                const std::string& pictures = {});
 
 // `file`: a page titled with the caption that says the entry is protected.
 Status WriteGuardedPage(const PublishedEntry& entry, const std::filesystem::path& file);

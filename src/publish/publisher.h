@@ -65,6 +65,9 @@ struct PublishReport {
     std::string reason;
   };
   std::vector<Skipped> skipped;
+  // What the user should know about the result (UTF-8): a feature the target had to
+  // leave out of it, such as the help file's full-text search.
+  std::vector<std::string> notes;
 };
 
 class Publisher {

@@ -12,6 +12,7 @@
 #include "publish/book_links.h"
 #include "publish/branch_files_export.h"
 #include "publish/export_names.h"
+#include "publish/folder_names.h"
 #include "publish/publish_target.h"
 #include "publish/published_entries.h"
 #include "publish/published_pages.h"
@@ -64,6 +65,11 @@ class SiteWriter {
   Status WriteWebPage(size_t position, const std::string& folder);
   Status WriteDocument(size_t position, const std::string& folder);
   std::string FirstPageUrl() const;
+  // The caption part or the number of an entry's names.
+  std::string StemOf(const PublishedEntry& entry) const;
+  std::string Claim(const std::string& folder, const PublishedEntry& entry,
+                    std::string_view extension);
+  std::string BlankUrl() const { return PageUrlOfPath(base_ + "/" + std::string(kBlankPage)); }
 
   const PublishSource& source_;
   const SiteLook& look_;
@@ -71,15 +77,39 @@ class SiteWriter {
   const std::vector<PublishedEntry>& entries_;
   std::vector<std::string> urls_;  // relative to the root, percent-encoded
   std::vector<PageToFinish> pages_;
-  std::string background_name_;  // in the base folder; empty: none
+  std::string background_name_;        // in the base folder; empty: none
+  std::string base_{kSiteBaseFolder};  // the base folder's name
+  FolderNames names_;                  // by folder relative to the root
 };
+
+std::string SiteWriter::StemOf(const PublishedEntry& entry) const {
+  if (!look_.names_from_captions) {
+    return std::to_string(entry.index);
+  }
+  return std::string(CutToCharacters(CleanCaption(entry.caption), kSiteNameCharacters));
+}
+
+std::string SiteWriter::Claim(const std::string& folder, const PublishedEntry& entry,
+                              std::string_view extension) {
+  return names_.Claim(folder, StemOf(entry), extension, entry.index);
+}
 
 Status WriteSiteFile(const fs::path& file, std::string_view bytes) {
   return WritePublishedFile(file, bytes);
 }
 
 Status SiteWriter::WriteEntries(Progress& progress, PublishReport& report) {
-  const fs::path base = root_ / kSiteBaseFolder;
+  if (look_.names_from_captions) {
+    for (std::string_view name : {"index.htm", "index.html", "menu.htm"}) {
+      names_.Reserve("", name);
+    }
+    for (const char* name : kSiteSupportFiles) {
+      names_.Reserve("", name);
+    }
+    const std::string title(CutToCharacters(CleanCaption(SiteTitle(look_)), kSiteNameCharacters));
+    base_ = names_.Claim("", title.empty() ? std::string(kSiteBaseFolder) : title, "", 0);
+  }
+  const fs::path base = root_ / base_;
   std::error_code error;
   fs::create_directories(base, error);
   if (error) {
@@ -92,14 +122,20 @@ Status SiteWriter::WriteEntries(Progress& progress, PublishReport& report) {
       return Status::IoError("无法复制背景图片：" + error.message());
     }
   }
-  std::vector<std::string> folders{std::string(kSiteBaseFolder)};
+  names_.Reserve(base_, kBlankPage);
+  names_.Reserve(base_, kStartPage);
+  names_.Reserve(base_, background_name_);
+  std::vector<std::string> folders{base_};
   for (size_t i = 0; i < entries_.size(); ++i) {
     const PublishedEntry& entry = entries_[i];
     progress.Report(ProgressText(entry));
     progress.Advance(i, entries_.size());
     folders.resize(std::min(folders.size(), entry.depth + 1));
     if (folders.size() == entry.depth) {
-      folders.push_back(folders.back() + "/" + std::to_string(entry.index));
+      // A child group's folder: named after the parent (the entry before) or numbered
+      // after its first child.
+      const PublishedEntry& named = look_.names_from_captions ? entries_[i - 1] : entry;
+      folders.push_back(folders.back() + "/" + Claim(folders.back(), named, ""));
       fs::create_directory(root_ / folders.back(), error);
       if (error) {
         return Status::IoError("无法建立文件夹 " + folders.back() + "：" + error.message());
@@ -137,20 +173,27 @@ Status SiteWriter::WriteEntry(size_t position, const std::string& folder) {
 
 Status SiteWriter::WriteRichTextPage(size_t position, const std::string& folder) {
   const PublishedEntry& entry = entries_[position];
-  const std::string stem = std::to_string(entry.index);
-  Result<fs::path> page = mz::WriteRichTextPage(entry, source_.sources, root_ / folder, stem);
+  const std::string name = Claim(folder, entry, ".htm");
+  const std::string stem = name.substr(0, name.size() - 4);
+  std::string pictures;
+  if (look_.names_from_captions) {
+    // Numbered, so that no caption character has to survive inside a picture address.
+    pictures = names_.Claim(folder, std::to_string(entry.index) + "_files", "", entry.index);
+  }
+  Result<fs::path> page =
+      mz::WriteRichTextPage(entry, source_.sources, root_ / folder, stem, pictures);
   if (!page.ok()) {
     return page.status();
   }
-  urls_[position] = UrlOfPath(folder + "/" + stem + ".htm");
+  urls_[position] = PageUrlOfPath(folder + "/" + name);
   pages_.push_back({*page, position, folder, true});
   return Status::Ok();
 }
 
 Status SiteWriter::WriteGuardedPage(size_t position, const std::string& folder) {
   const PublishedEntry& entry = entries_[position];
-  const std::string name = std::to_string(entry.index) + ".htm";
-  urls_[position] = UrlOfPath(folder + "/" + name);
+  const std::string name = Claim(folder, entry, ".htm");
+  urls_[position] = PageUrlOfPath(folder + "/" + name);
   pages_.push_back({root_ / folder / name, position, folder, true});
   return mz::WriteGuardedPage(entry, root_ / folder / name);
 }
@@ -160,7 +203,7 @@ Status SiteWriter::WriteGuardedPage(size_t position, const std::string& folder) 
 // its links use), so that every address the site writes is plain ASCII.
 Status SiteWriter::WriteWebPage(size_t position, const std::string& folder) {
   const PublishedEntry& entry = entries_[position];
-  const std::string stem = std::to_string(entry.index);
+  const std::string stem = Claim(folder, entry, "");
   const std::string own = folder + "/" + stem;
   std::error_code error;
   fs::create_directories(root_ / own, error);
@@ -171,7 +214,7 @@ Status SiteWriter::WriteWebPage(size_t position, const std::string& folder) {
   if (!page.ok() || !*page) {
     return page.status();
   }
-  urls_[position] = UrlOfPath(own + "/" + (*page)->filename().string());
+  urls_[position] = PageUrlOfPath(own + "/" + (*page)->filename().string());
   if (IsPagePath(**page)) {
     pages_.push_back({**page, position, own, false});
   }
@@ -180,14 +223,14 @@ Status SiteWriter::WriteWebPage(size_t position, const std::string& folder) {
 
 Status SiteWriter::WriteDocument(size_t position, const std::string& folder) {
   const PublishedEntry& entry = entries_[position];
-  const std::string name = std::to_string(entry.index) + EntryFileExtension(*entry.record);
+  const std::string name = Claim(folder, entry, EntryFileExtension(*entry.record));
   Result<std::optional<fs::path>> written =
       ExtractEntryDocument(*entry.record, source_.sources, root_ / folder / name);
   if (!written.ok()) {
     return written.status();
   }
   if (*written) {
-    urls_[position] = UrlOfPath(folder + "/" + name);
+    urls_[position] = PageUrlOfPath(folder + "/" + name);
     if (IsPagePath(**written)) {
       pages_.push_back({**written, position, folder, false});
     }
@@ -196,8 +239,7 @@ Status SiteWriter::WriteDocument(size_t position, const std::string& folder) {
 }
 
 Status SiteWriter::FinishPages() {
-  const BookLinks links(entries_, urls_,
-                        std::string(kSiteBaseFolder) + "/" + std::string(kBlankPage), "");
+  const BookLinks links(entries_, urls_, BlankUrl(), "");
   for (const PageToFinish& page : pages_) {
     Result<std::string> bytes = ReadFile(page.file);
     if (!bytes.ok()) {
@@ -208,12 +250,13 @@ Status SiteWriter::FinishPages() {
     look.fixed_background = look_.fixed_background;
     look.transition = PublishedTransition(source_.blocks.settings);
     if (!background_name_.empty()) {
-      look.background =
-          RelativeUrl(std::string(kSiteBaseFolder) + "/" + background_name_, page.folder);
+      look.background = Gbk(
+          RelativeUrl(PageUrlOfPath(base_ + "/" + background_name_), PageUrlOfPath(page.folder)));
     }
     const PublishedEntry& entry = entries_[page.position];
-    std::string finished = FinishPage(links.Rewrite(*bytes, page.position, page.folder),
-                                      Gbk(entry.caption), look, !page.own_page);
+    std::string finished =
+        FinishPage(links.Rewrite(*bytes, page.position, PageUrlOfPath(page.folder)),
+                   Gbk(entry.caption), look, !page.own_page);
     if (Status written = WriteSiteFile(page.file, finished); !written.ok()) {
       return written;
     }
@@ -225,7 +268,7 @@ std::string SiteWriter::FirstPageUrl() const {
   if (!entries_.empty() && !urls_[0].empty()) {
     return urls_[0];
   }
-  return std::string(kSiteBaseFolder) + "/" + std::string(kStartPage);
+  return PageUrlOfPath(base_ + "/" + std::string(kStartPage));
 }
 
 // The catalogue as nested lists of links: the page for browsers without frames.
@@ -244,7 +287,7 @@ std::string PlainIndex(const std::string& title, const std::vector<PublishedEntr
     for (; open > entries[i].depth + 1; --open) {
       page += "</ul>\r\n";
     }
-    page += "<li><a href=\"" + links.UrlOf(i) + "\">" +
+    page += "<li><a href=\"" + Gbk(links.UrlOf(i)) + "\">" +
             EscapeHtml(Gbk(OneLine(entries[i].caption))) + "</a></li>\r\n";
   }
   for (; open > 0; --open) {
@@ -255,20 +298,18 @@ std::string PlainIndex(const std::string& title, const std::vector<PublishedEntr
 
 Status SiteWriter::WriteFrames() {
   const std::string title = Gbk(SiteTitle(look_));
-  const BookLinks links(entries_, urls_,
-                        std::string(kSiteBaseFolder) + "/" + std::string(kBlankPage), "");
+  const BookLinks links(entries_, urls_, BlankUrl(), "");
   BlankPageParts blank;
   blank.title = title;
-  if (Status written = WriteSiteFile(root_ / kSiteBaseFolder / kBlankPage, BlankPage(blank));
-      !written.ok()) {
+  if (Status written = WriteSiteFile(root_ / base_ / kBlankPage, BlankPage(blank)); !written.ok()) {
     return written;
   }
-  const std::string first = FirstPageUrl();
+  const std::string first = Gbk(FirstPageUrl());
   if (entries_.empty() || urls_[0].empty()) {
     BlankPageParts start;
     start.title = title;
     start.body = Gbk("<p>首页</p>");
-    if (Status written = WriteSiteFile(root_ / kSiteBaseFolder / kStartPage, BlankPage(start));
+    if (Status written = WriteSiteFile(root_ / base_ / kStartPage, BlankPage(start));
         !written.ok()) {
       return written;
     }
@@ -285,7 +326,8 @@ Status SiteWriter::WriteFrames() {
   }
   std::vector<TreeItem> items;
   for (size_t i = 0; i < entries_.size(); ++i) {
-    items.push_back({entries_[i].depth, Gbk(CleanCaption(entries_[i].caption)), links.UrlOf(i)});
+    items.push_back(
+        {entries_[i].depth, Gbk(CleanCaption(entries_[i].caption)), Gbk(links.UrlOf(i))});
   }
   const std::string menu =
       "<HTML>\r\n<HEAD>\r\n<BASE TARGET=content>\r\n<LINK REL=stylesheet HREF=theme.css "

@@ -11,10 +11,18 @@
 // a folder "N/" of its own (so that two pages never share a files folder); an entry
 // without a stored document points to "bookpath/mzblank.htm"; a guarded entry gets a
 // page saying it is protected. Pages get the finishing steps (snippets, caption as
-// title, background) and their in-book links lead to the published files. Every name
-// on disk is made by the exporter, none comes from the book, so nothing can leave the
-// target folder. The site needs no network and works from file:// and any static
-// server.
+// title, background) and their in-book links lead to the published files. The site
+// needs no network and works from file:// and any static server.
+//
+// Names from captions (SiteLook::names_from_captions): the base folder is named after
+// the site title, each entry's file (or a web page's own folder) after its cleaned
+// caption cut to kSiteNameCharacters characters, and a child group's folder after its
+// parent's; rich-text pictures go to "N_files". Each name passes the safe file-name
+// rules (one path component, no leading dots, at most 255 bytes) and is unique in its
+// folder regardless of ASCII letter case (a later entry gets " (N)", N its entry
+// index), never one of the files the export writes itself; nothing can leave the
+// target folder. Addresses are percent-encoded UTF-8. Otherwise every name is made
+// from entry numbers.
 #pragma once
 
 #include <filesystem>
@@ -32,6 +40,9 @@ inline constexpr const char* kSiteSupportFiles[] = {"MZWSTree.js",    "MZTheme.j
 
 inline constexpr std::string_view kSiteBaseFolder = "bookpath";
 inline constexpr std::string_view kDefaultSiteTitle = "电子书";
+// The longest caption part of a file or folder name, in characters, so that deep
+// catalogues stay within the path lengths file systems and archives take.
+inline constexpr size_t kSiteNameCharacters = 60;
 
 struct SiteLook {
   std::filesystem::path support_folder;  // holds kSiteSupportFiles
@@ -39,6 +50,8 @@ struct SiteLook {
   std::array<std::string, 3> snippets;   // GBK HTML, see PageLook
   std::filesystem::path background;      // the book's background picture; empty: none
   bool fixed_background = false;
+  // File and folder names from the entries' captions instead of their numbers.
+  bool names_from_captions = false;
 };
 
 class SiteExport final : public Publisher {

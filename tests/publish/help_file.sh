@@ -5,12 +5,17 @@
 # ours) list and extract: the contents tree holds every entry in catalogue order with
 # its caption, the topics hold the text, the entry link leads to the linked topic, the
 # pictures and the PDF come along, and an unknown kind without children stays out.
+# With a web page template in the settings folder, the topics of the entries marked to
+# use it are wrapped in it (its files come along, its references still lead to them);
+# a frameset template wraps nothing. When chmcmd fails on the search index, the help
+# file is made without search and the user is told.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 mzs=$1
 command -v chmcmd > /dev/null || { echo "chmcmd is not installed"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$work"
 source "$here/sample_book.sh"
@@ -50,4 +55,57 @@ cmp 手册.pdf out/2/2.pdf
 cmp 照片.jpg out/3/3.jpg
 # Nothing left beside the help file.
 test "$(find . -maxdepth 1 -name '.mzs-output*' | wc -l)" = 0
+
+# The page template: entries 0 (rich text) and 3 (a picture) marked to use it.
+settings=$XDG_CONFIG_HOME/MZebookset
+mkdir -p "$settings/htmlmodel.files"
+printf '<html><head><meta http-equiv="Content-Type" content="text/html; charset=gb2312">
+<title>[文档标题]</title><link rel="stylesheet" href="htmlmodel.files/look.css"></head>
+<body><h2>模板页眉 [文档标题]</h2><p class="t">网页模板正文内容</p>
+<img src="htmlmodel.files/logo.gif"><a href="http://www.example.org/">外</a></body></html>' |
+  iconv -f UTF-8 -t GBK > "$settings/htmlmodel.htm"
+printf 'h2 { color: #336; }' > "$settings/htmlmodel.files/look.css"
+cp 图集.files/a.gif "$settings/htmlmodel.files/logo.gif"
+"$mzs" set book.mzs 0 web-template=1 > /dev/null
+"$mzs" set book.mzs 3 web-template=1 > /dev/null
+"$mzs" export book.mzs --chm 模板.chm > /dev/null 2>&1
+rm -rf out && extract_chmLib 模板.chm out > /dev/null
+cmp "$settings/htmlmodel.files/logo.gif" out/htmlmodel.files/logo.gif
+test -f out/htmlmodel.files/look.css
+for topic in 0/0 3/3; do
+  iconv -f GBK -t UTF-8 out/$topic.htm > topic.txt
+  caption=$(sed -n 's/.*<title>\([^<]*\)<\/title>.*/\1/p' topic.txt)
+  grep -q "模板页眉 $caption" topic.txt || { echo "$topic: no template"; cat topic.txt; exit 1; }
+  grep -q 'href="../htmlmodel.files/look.css"' topic.txt
+  grep -q 'src="../htmlmodel.files/logo.gif"' topic.txt
+  grep -q 'href="http://www.example.org/"' topic.txt
+  ! grep -q '网页模板正文内容' topic.txt
+done
+grep -q '中文正文' <(iconv -f GBK -t UTF-8 out/0/0.htm)
+grep -q 'src="3.jpg"' out/3/3.htm
+! grep -q '模板页眉' <(iconv -f GBK -t UTF-8 out/1/1.htm)  # not marked
+
+# A frameset template wraps nothing; the help file is still made.
+printf '<html><frameset cols="50%%,*"><frame name="main" src="a.htm">mzebookhtm</frameset></html>' \
+  > "$settings/htmlmodel.htm"
+"$mzs" export book.mzs --chm 框架.chm > /dev/null 2>&1
+rm -rf out && extract_chmLib 框架.chm out > /dev/null
+! grep -q 'frameset' out/0/0.htm
+grep -q '中文正文' <(iconv -f GBK -t UTF-8 out/0/0.htm)
+rm "$settings/htmlmodel.htm"
+
+# A compiler that fails while search is on: the help file comes without search, and
+# the user is told.
+mkdir stand-in
+cat > stand-in/chmcmd << STAND_IN
+#!/bin/sh
+grep -q 'Full-text search=Yes' hhp.hhp && { echo 'search index failed'; exit 1; }
+exec $(command -v chmcmd) "\$@"
+STAND_IN
+chmod +x stand-in/chmcmd
+PATH=$work/stand-in:$PATH "$mzs" export book.mzs --chm 无搜索.chm > /dev/null 2> told.txt
+grep -q '不支持搜索' told.txt
+rm -rf out && extract_chmLib 无搜索.chm out > /dev/null
+! test -e 'out/$FIftiMain'
+test -f out/0/0.htm
 echo "help file OK"

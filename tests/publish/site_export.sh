@@ -5,6 +5,10 @@
 # errors), whose tree array lists every entry in catalogue order, whose plain
 # index.html links every entry, whose rich-text page links the linked entry's file,
 # and which writes nothing outside its folder.
+# With names from captions, hostile captions ("/", "\\", ":", "*", "?", quotes, "<",
+# ">", "|", "-->", "..", 300 bytes, the same caption twice, the name of a file the site
+# writes itself) give safe names, unique in their folder, every link still works and
+# nothing is written outside the site.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 mzs=$1
@@ -54,4 +58,50 @@ iconv -f GBK -t UTF-8 site/bookpath/1/1/1.htm | grep -q '<title>图集</title>'
 # The plain index links every entry.
 test "$(grep -c '<li><a href=' site/index.html)" = 5
 test "$(find . -maxdepth 1 -name '.mzs-output*' | wc -l)" = 0
+
+# Names from captions: a book of rich-text entries with hostile captions, and a child
+# group under 父.
+long=$(printf '长%.0s' $(seq 100))  # 300 bytes
+printf '{\\rtf1\\ansi\\ansicpg936\\f0 %s\\par {\\pict\\pngblip\\picw1\\pich1 %s}\\par}' \
+  "$(rtf 文本)" "$png" > 简.rtf  # a picture, no entry link
+captions=('a/b\\c:d*e?f"g<h>i|j-->k' '../..' '.' "$long" 同名 同名 mzblank 'x y#z%20')
+"$mzs" new named.mzs
+for i in "${!captions[@]}"; do
+  "$mzs" add named.mzs 简.rtf > /dev/null
+  "$mzs" rename named.mzs "$i" "${captions[$i]}"
+done
+"$mzs" mkdir named.mzs 父
+"$mzs" add named.mzs --under 8 简.rtf > /dev/null
+"$mzs" settings named.mzs title='站点/../标题' > /dev/null
+mkdir outer && cd outer
+"$mzs" export ../named.mzs --site site --names-from-captions > /dev/null
+cd ..
+test "$(ls -A outer)" = site  # nothing beside the site
+for start in index.html index.htm; do
+  linkchecker --no-status --no-warnings -r 10 outer/site/$start > named-check.txt ||
+    { cat named-check.txt; exit 1; }
+done
+base=outer/site/站点..标题
+for file in abcdefghijk.htm 1.htm 2.htm "${long:0:60}.htm" 同名.htm '同名 (5).htm' \
+  'mzblank (6).htm' 'x y#z%20.htm' 父/简.htm 父/9_files/1.png mzblank.htm; do
+  test -f "$base/$file" || { echo "missing $file"; ls -R outer; exit 1; }
+done
+# Every name is safe: one component, no leading dot, none of the removed characters.
+find outer/site -mindepth 1 -printf '%f\n' | while IFS= read -r name; do
+  test "$(printf '%s' "$name" | wc -c)" -le 255 || { echo "too long: $name"; exit 1; }
+  case $name in .* | *'\'* | *'<'* | *'>'* | *'|'* | *'"'* | *'*'* | *'?'* | *':'* | *'-->'*)
+    echo "unsafe name: $name"; exit 1 ;;
+  esac
+done
+# Each entry's link leads to its own page, the same caption twice to two pages.
+iconv -f GBK -t UTF-8 outer/site/index.html > named-index.txt
+grep -o '<a href="[^"]*">[^<]*</a>' named-index.txt | sed 's/<a href="//; s/">/\t/; s/<\/a>//' |
+  while IFS=$'\t' read -r url caption; do
+    file=outer/site/$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(sys.argv[1]))' "$url")
+    [[ $caption == 父 ]] && continue  # no document: the blank page
+    # Both the link text and the title are the caption as HTML.
+    iconv -f GBK -t UTF-8 "$file" | grep -qF "<title>$caption</title>" ||
+      { echo "$url does not show $caption"; exit 1; }
+  done
+test "$(grep -c '同名 (5).htm\|%20(5).htm\|%20%285%29.htm' named-index.txt)" = 1
 echo "site export OK"
