@@ -478,7 +478,8 @@ class MainWindow : public QMainWindow {
   QMenu* web_edit_menu_ = nullptr;
   WebAddressBar* address_bar_ = nullptr;
   void BuildWebAddressBar();
-  // Another book is in the window: the address row follows its mode.
+  // Another book is in the window: the address row follows its mode and the watch of
+  // an outside edit (a file of the old book) ends.
   void WebEditingBookChanged();
   // Before another book replaces this one: an outside edit saved meanwhile is offered
   // for storing. False: stay.

@@ -119,13 +119,17 @@ bool OfficeEditing::Start(const fs::path& file, OutsideEditKind kind) {
   return false;
 }
 
-void OfficeEditing::Watch(const fs::path& file) {
+void OfficeEditing::Unwatch() {
   if (!watcher_.files().isEmpty()) {
     watcher_.removePaths(watcher_.files());
   }
   if (!watcher_.directories().isEmpty()) {
     watcher_.removePaths(watcher_.directories());
   }
+}
+
+void OfficeEditing::Watch(const fs::path& file) {
+  Unwatch();
   watched_ = file;
   stamp_ = Stamp();
   watcher_.addPath(PathText(file));
@@ -194,12 +198,7 @@ bool OfficeEditing::LeaveBook() {
 }
 
 void OfficeEditing::Forget() {
-  if (!watcher_.files().isEmpty()) {
-    watcher_.removePaths(watcher_.files());
-  }
-  if (!watcher_.directories().isEmpty()) {
-    watcher_.removePaths(watcher_.directories());
-  }
+  Unwatch();
   watched_.clear();
   node_ = NodeHandle{};
   stamp_.clear();

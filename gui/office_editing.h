@@ -69,6 +69,7 @@ class OfficeEditing : public QObject {
  private:
   bool Start(const std::filesystem::path& file, OutsideEditKind kind);
   void Watch(const std::filesystem::path& file);
+  void Unwatch();
   // Stores the watched file into the entry and tells the window; told on failure.
   bool Store();
   QString Stamp() const;
