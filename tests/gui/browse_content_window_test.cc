@@ -6,11 +6,11 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
-#include <QTextEdit>
-#include <QPointer>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <filesystem>
@@ -147,6 +147,10 @@ TEST_F(BrowseContentWindowTest, RichTextFindsDownwardsAndPrints) {
       EXPECT_EQ(editor->textCursor().selectionStart(), step.start) << step.find;
       EXPECT_EQ(editor->textCursor().selectedText().toLower(),
                 QString::fromUtf8(step.find).toLower());
+      if (step.start == 24) {
+        browse->find_field()->setText(QString::fromUtf8(step.find));
+        testing::Screenshot(*browse, "browse-02-find");
+      }
     } else {
       ASSERT_EQ(prompts_.texts().size(), told + 1);
       EXPECT_EQ(prompts_.texts().back(), kFindFinishedMessage);
@@ -154,7 +158,6 @@ TEST_F(BrowseContentWindowTest, RichTextFindsDownwardsAndPrints) {
     }
   }
   ASSERT_TRUE(browse);
-  testing::Screenshot(*browse, "browse-02-find");
 
   // The find box starts from the selection's first 20 characters.
   QTextCursor cursor(editor->document());

@@ -4,12 +4,16 @@
 // stopped. No test reaches beyond 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -92,9 +96,21 @@ class WebAddressTest : public ::testing::Test {
  protected:
   void SetUp() override {
     server_.Serve("/news/today.htm", "text/html; charset=GBK", *gbk::FromUtf8(kNewsPage));
-    server_.Serve("/news/pics/one.png", "image/png", "PNG-ONE");
-    server_.Serve("/shared/two%20b.png", "image/png", "PNG-TWO");
+    one_ = Png(QColor(200, 40, 40));
+    two_ = Png(QColor(40, 40, 200));
+    server_.Serve("/news/pics/one.png", "image/png", one_);
+    server_.Serve("/shared/two%20b.png", "image/png", two_);
     server_.Serve("/never", "silent", "");
+  }
+
+  static std::string Png(const QColor& colour) {
+    QImage picture(160, 90, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes.toStdString();
   }
 
   // Runs a fetch of `path` to its end.
@@ -107,6 +123,8 @@ class WebAddressTest : public ::testing::Test {
 
   LocalServer server_;
   testing::TempDir folder_;
+  std::string one_;
+  std::string two_;
 };
 
 TEST_F(WebAddressTest, PageComesWithBothPicturesUnderSafeNames) {
@@ -115,8 +133,8 @@ TEST_F(WebAddressTest, PageComesWithBothPicturesUnderSafeNames) {
   ASSERT_TRUE(page.ok()) << page.status().message();
   EXPECT_EQ(page->filename(), "127.0.0.1.htm");
   const fs::path files = page->parent_path() / "127.0.0.1.files";
-  EXPECT_EQ(testing::ReadFileBytes(files / "1_one.png"), "PNG-ONE");
-  EXPECT_EQ(testing::ReadFileBytes(files / "2_two_b.png"), "PNG-TWO");
+  EXPECT_EQ(testing::ReadFileBytes(files / "1_one.png"), one_);
+  EXPECT_EQ(testing::ReadFileBytes(files / "2_two_b.png"), two_);
   EXPECT_EQ(std::distance(fs::directory_iterator(files), fs::directory_iterator()), 2);
 
   const std::string bytes = testing::ReadFileBytes(*page);
@@ -198,10 +216,25 @@ TEST_F(WebAddressWindowTest, FetchedPageBecomesAWebPageEntryWithItsPictures) {
   bool one = false;
   bool two = false;
   for (const auto& file : fs::recursive_directory_iterator(out.path())) {
-    one = one || testing::ReadFileBytes(file.path()) == "PNG-ONE";
-    two = two || testing::ReadFileBytes(file.path()) == "PNG-TWO";
+    one = one || testing::ReadFileBytes(file.path()) == one_;
+    two = two || testing::ReadFileBytes(file.path()) == two_;
   }
   EXPECT_TRUE(one && two) << "both pictures are stored with the page";
+
+  // The new entry is shown, its two pictures from the book.
+  ASSERT_TRUE(WaitFor([&] { return window_->web_view()->title() == QStringLiteral("新闻"); }));
+  ASSERT_TRUE(WaitFor([&] {
+    QVariant answer;
+    bool answered = false;
+    window_->web_view()->page()->runJavaScript(
+        QStringLiteral("Array.from(document.images).filter(function (i) {"
+                       " return i.complete && i.naturalWidth === 160; }).length"),
+        QWebEngineScript::UserWorld, [&](const QVariant& value) {
+          answer = value;
+          answered = true;
+        });
+    return WaitFor([&] { return answered; }) && answer.toInt() == 2;
+  }));
   testing::Screenshot(*window_, "webaddress-01-fetched");
 }
 
