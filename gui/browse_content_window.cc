@@ -1,7 +1,17 @@
 #include "browse_content_window.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -63,10 +73,13 @@ BrowseContentWindow::BrowseContentWindow(QWidget* parent, Workbench& workbench, 
   text_ = new RichTextPage(views_);
   text_->SetEditable(false);
   views_->addWidget(text_);
+  BuildTextMenu();
   web_ = new QWebEngineView(views_);
   web_->setPage(new BookWebPage(this));
   views_->addWidget(web_);
   layout->addWidget(views_, 1);
+  BuildFindBox(this);
+  layout->addWidget(find_box_);
   connect(web_, &QWebEngineView::loadFinished, this, [this](bool) { AfterPageLoaded(); });
 
   main_window_strip_ = new QWidget(this);
@@ -112,6 +125,93 @@ bool BrowseContentWindow::Show(NodeHandle node, const EntryDisplay& display,
   raise();
   activateWindow();
   return true;
+}
+
+void BrowseContentWindow::BuildTextMenu() {
+  QTextEdit* editor = text_->editor();
+  text_menu_ = new QMenu(this);
+  connect(text_menu_->addAction(QStringLiteral("打印(&P)")), &QAction::triggered, this,
+          [this] { PrintCommand(); });
+  QAction* find = text_menu_->addAction(QStringLiteral("查找(&F)"));
+  find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  find->setShortcutContext(Qt::WindowShortcut);
+  addAction(find);  // Ctrl+F works without the menu
+  connect(find, &QAction::triggered, this, [this] { OpenFind(); });
+  connect(text_menu_->addAction(QStringLiteral("复制(&C)")), &QAction::triggered, editor,
+          &QTextEdit::copy);
+  connect(text_menu_->addAction(QStringLiteral("全选(&A)")), &QAction::triggered, editor,
+          &QTextEdit::selectAll);
+  QAction* wrap = text_menu_->addAction(QStringLiteral("自动换行"));
+  wrap->setCheckable(true);
+  wrap->setChecked(true);
+  connect(wrap, &QAction::toggled, this, [this](bool on) { text_->SetWordWrap(on); });
+  editor->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint& at) {
+    text_menu_->popup(editor->viewport()->mapToGlobal(at));
+  });
+}
+
+void BrowseContentWindow::BuildFindBox(QWidget* parent) {
+  find_box_ = new QWidget(parent);
+  find_box_->setObjectName(QStringLiteral("browse-find-box"));
+  auto* row = new QHBoxLayout(find_box_);
+  row->setContentsMargins(4, 2, 4, 2);
+  row->addWidget(new QLabel(QStringLiteral("查找内容："), find_box_));
+  find_field_ = new QLineEdit(find_box_);
+  row->addWidget(find_field_, 1);
+  auto* next = new QPushButton(QStringLiteral("查找下一个"), find_box_);
+  row->addWidget(next);
+  auto* close = new QPushButton(QStringLiteral("关闭"), find_box_);
+  row->addWidget(close);
+  connect(find_field_, &QLineEdit::returnPressed, this, [this] { FindNext(find_field_->text()); });
+  connect(next, &QPushButton::clicked, this, [this] { FindNext(find_field_->text()); });
+  connect(close, &QPushButton::clicked, find_box_, &QWidget::hide);
+  find_box_->hide();
+}
+
+void BrowseContentWindow::OpenFind() {
+  if (web_in_front()) {
+    return;  // the find works on the rich text
+  }
+  find_position_ = 0;
+  const QString selected = text_->editor()->textCursor().selectedText();
+  if (!selected.isEmpty()) {
+    find_field_->setText(selected.left(20));
+  }
+  find_box_->show();
+  find_field_->setFocus();
+  find_field_->selectAll();
+}
+
+bool BrowseContentWindow::FindNext(const QString& text) {
+  QTextEdit* editor = text_->editor();
+  const QTextCursor found =
+      text.isEmpty() ? QTextCursor() : editor->document()->find(text, find_position_);
+  if (found.isNull()) {
+    prompts_.Tell(kFindFinishedMessage);
+    QTextCursor none = editor->textCursor();
+    none.clearSelection();
+    editor->setTextCursor(none);
+    find_position_ = 0;
+    return false;
+  }
+  editor->setTextCursor(found);
+  editor->setFocus();
+  find_position_ = found.selectionEnd();
+  return true;
+}
+
+void BrowseContentWindow::PrintCommand() {
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() == QDialog::Accepted) {
+    Print(printer);
+  }
+}
+
+void BrowseContentWindow::Print(QPrinter& printer) {
+  printer.setDocName(QCoreApplication::applicationName());
+  text_->editor()->document()->print(&printer);
 }
 
 void BrowseContentWindow::AfterPageLoaded() {

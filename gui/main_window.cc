@@ -631,6 +631,7 @@ void MainWindow::FilterCatalogue() {
 
 void MainWindow::AfterBookChanged() {
   current_ = NodeHandle{};
+  WebEditingBookChanged();
   ReadingAidsForBook();
   RebuildCatalogue(Expansion::kAsMarked);
   RebuildRecentMenu();
@@ -688,7 +689,7 @@ bool MainWindow::OpenBookFile(const fs::path& path) {
 }
 
 bool MainWindow::MaybeSave() {
-  return LeaveDocument() && workbench_->MaybeSave() != SaveAnswer::kCancel;
+  return LeaveDocument() && LeaveOutsideEdit() && workbench_->MaybeSave() != SaveAnswer::kCancel;
 }
 
 void MainWindow::NewBookCommand() {
@@ -703,7 +704,7 @@ void MainWindow::NewBookCommand() {
 }
 
 void MainWindow::OpenCommand() {
-  if (!LeaveDocument()) {
+  if (!LeaveDocument() || !LeaveOutsideEdit()) {
     return;
   }
   if (workbench_->OpenCommand().ok()) {  // asks the same question before the file dialog

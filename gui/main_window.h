@@ -39,6 +39,7 @@
 #include "browse_content_window.h"
 #include "office_editing.h"
 #include "web_page_editor.h"
+#include "web_address_bar.h"
 #include "publish_exe_dialog.h"
 #include "qt_platform.h"
 #include "reading_aids.h"
@@ -300,6 +301,8 @@ class MainWindow : public QMainWindow {
   void NewOfficeDocumentCommand(OutsideEditKind kind);
   // The browse content window while it is open; none otherwise.
   BrowseContentWindow* browse_window() const { return browse_window_; }
+  // The web address row: an internet page fetched into a new entry.
+  WebAddressBar* web_address_bar() { return address_bar_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -482,6 +485,14 @@ class MainWindow : public QMainWindow {
   PageSourceView* page_source_ = nullptr;
   OfficeEditing* office_editing_ = nullptr;
   QMenu* web_edit_menu_ = nullptr;
+  WebAddressBar* address_bar_ = nullptr;
+  void BuildWebAddressBar();
+  // Another book is in the window: the address row follows its mode and the watch of
+  // an outside edit (a file of the old book) ends.
+  void WebEditingBookChanged();
+  // Before another book replaces this one: an outside edit saved meanwhile is offered
+  // for storing. False: stay.
+  bool LeaveOutsideEdit();
   // Shows the entry at `index` in the browse content window when it opens there; true
   // when it did (the main window then keeps its entry).
   bool OpenInBrowseWindow(size_t index, const EntryDisplay& display);

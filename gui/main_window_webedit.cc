@@ -31,6 +31,23 @@ void MainWindow::BuildWebEditing() {
   // The editing bar joins the web view when the pane makes it (the first page shown),
   // so a window that shows no web page never starts the web engine for it.
   pane_->set_on_web_view_built([this] { BuildWebPageEditor(); });
+  BuildWebAddressBar();
+}
+
+void MainWindow::BuildWebAddressBar() {
+  address_bar_ = new WebAddressBar(pane_->parentWidget(), *workbench_, prompts_, [this] {
+    return workbench_->catalogue().Contains(current_) ? current_ : NodeHandle{};
+  });
+  // Right above the document pane.
+  auto* layout = qobject_cast<QVBoxLayout*>(pane_->parentWidget()->layout());
+  layout->insertWidget(layout->indexOf(pane_), address_bar_);
+  connect(address_bar_, &WebAddressBar::Done, this, [this](NodeHandle added) {
+    if (added.valid()) {
+      AfterCatalogueCommand();
+    }
+  });
+  connect(web_edit_menu_->addAction(QStringLiteral("显示搜索框")), &QAction::triggered, this,
+          [this] { address_bar_->ShowAgain(); });
 }
 
 void MainWindow::BuildWebPageEditor() {
@@ -43,6 +60,8 @@ void MainWindow::BuildWebPageEditor() {
   layout->insertWidget(0, web_editor_);
   connect(web_editor_, &WebPageEditor::PageStored, this,
           [this](NodeHandle node) { ShowStoredDocumentAgain(node); });
+  connect(web_editor_, &WebPageEditor::ConvertRequested, this,
+          [this](ConversionTarget target) { ConvertCommand(target); });
 
   QAction* first = web_edit_menu_->actions().value(0);
   web_edit_menu_->insertActions(first, {web_editor_->command(WebEditCommand::kToggleEditing),
@@ -60,6 +79,19 @@ void MainWindow::ShowStoredDocumentAgain(NodeHandle node) {
   }
 }
 
+void MainWindow::WebEditingBookChanged() {
+  if (address_bar_ != nullptr) {
+    address_bar_->SetAllowed(!workbench_->read_only());
+  }
+  if (office_editing_ != nullptr) {
+    office_editing_->Forget();
+  }
+}
+
+bool MainWindow::LeaveOutsideEdit() {
+  return office_editing_ == nullptr || office_editing_->LeaveBook();
+}
+
 void MainWindow::WebEditingEntryShown(const EntryDisplay& display, bool editable) {
   const bool page =
       display.viewer == Viewer::kWebPage && display.address.empty() && !display.is_link;
@@ -69,6 +101,7 @@ void MainWindow::WebEditingEntryShown(const EntryDisplay& display, bool editable
                             editable && page);
   }
   web_edit_menu_->menuAction()->setVisible(!workbench_->read_only());
+  address_bar_->SetAllowed(!workbench_->read_only());
 }
 
 bool MainWindow::LeaveWebEdit() {
@@ -82,6 +115,8 @@ void MainWindow::EditOutsideCommand() {
   if (workbench_->read_only()) {
     return;
   }
+  office_editing_->set_html_editor(
+      ToQString(setup_.settings.Remembered(RememberedPath::kExternalPageEditor)));
   office_editing_->Edit(current_, web_edit_file_);
 }
 

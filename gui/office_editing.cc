@@ -26,6 +26,16 @@ bool StartProgram(const QString& program, const QStringList& arguments) {
   return QProcess::startDetached(program, arguments);
 }
 
+// The program `configured` names: a path to an executable file, or a name found on
+// PATH; empty when there is none.
+QString ExecutableProgram(const QString& configured) {
+  if (configured.contains(QLatin1Char('/'))) {
+    const QFileInfo info(configured);
+    return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
+  }
+  return QStandardPaths::findExecutable(configured);
+}
+
 }  // namespace
 
 OfficeEditing::OfficeEditing(QObject* parent, Workbench& workbench, Prompts& prompts)
@@ -80,10 +90,23 @@ bool OfficeEditing::Edit(NodeHandle node, const fs::path& shown) {
 bool OfficeEditing::Start(const fs::path& file, OutsideEditKind kind) {
   const QString path = PathText(file);
   if (kind == OutsideEditKind::kWebPage) {
-    if (starter_(html_editor_, {path})) {
+    const QString editor = html_editor_.trimmed();
+    if (editor.isEmpty()) {
+      if (starter_({}, {path})) {
+        return true;
+      }
+      prompts_.Tell(kPageEditorFailedMessage);
+      return false;
+    }
+    const QString program = ExecutableProgram(editor);
+    if (program.isEmpty()) {
+      prompts_.Tell(std::string(kPageEditorMissingMessage) + "\n" + ToUtf8(editor));
+      return false;
+    }
+    if (starter_(program, {path})) {
       return true;
     }
-    prompts_.Tell("调用外部程序失败，请设置外部网页编辑程序!");
+    prompts_.Tell(std::string(kPageEditorFailedMessage) + "\n" + ToUtf8(program));
     return false;
   }
   const QString office = QStandardPaths::findExecutable(office_program_);
@@ -96,13 +119,17 @@ bool OfficeEditing::Start(const fs::path& file, OutsideEditKind kind) {
   return false;
 }
 
-void OfficeEditing::Watch(const fs::path& file) {
+void OfficeEditing::Unwatch() {
   if (!watcher_.files().isEmpty()) {
     watcher_.removePaths(watcher_.files());
   }
   if (!watcher_.directories().isEmpty()) {
     watcher_.removePaths(watcher_.directories());
   }
+}
+
+void OfficeEditing::Watch(const fs::path& file) {
+  Unwatch();
   watched_ = file;
   stamp_ = Stamp();
   watcher_.addPath(PathText(file));
@@ -131,15 +158,50 @@ void OfficeEditing::TakeOverIfChanged() {
                            MessageButtons::kYesNo,
                            MessageIcon::kQuestion});
   asking_ = false;
-  if (answer != MessageAnswer::kYes) {
-    return;
+  if (answer == MessageAnswer::kYes) {
+    Store();
   }
+}
+
+bool OfficeEditing::Store() {
   const Status stored = StoreShownFile(workbench_, node_, watched_);
   if (!stored.ok()) {
     prompts_.Tell(stored.message());
-    return;
+    return false;
   }
   emit DocumentStored(node_);
+  return true;
+}
+
+bool OfficeEditing::LeaveBook() {
+  if (watched_.empty() || asking_ || workbench_.read_only() ||
+      !workbench_.catalogue().Contains(node_)) {
+    return true;
+  }
+  const QString now = Stamp();
+  if (now.isEmpty() || now == stamp_) {
+    return true;
+  }
+  const std::string name = gbk::ToUtf8Lossy(workbench_.catalogue().name(node_));
+  asking_ = true;
+  const MessageAnswer answer =
+      prompts_.Ask(Message{std::string(kStoreOutsideEditQuestion) + "\n" + name,
+                           {},
+                           MessageButtons::kYesNoCancel,
+                           MessageIcon::kQuestion});
+  asking_ = false;
+  if (answer == MessageAnswer::kCancel) {
+    return false;
+  }
+  stamp_ = now;
+  return answer == MessageAnswer::kNo || Store();
+}
+
+void OfficeEditing::Forget() {
+  Unwatch();
+  watched_.clear();
+  node_ = NodeHandle{};
+  stamp_.clear();
 }
 
 Result<NodeHandle> OfficeEditing::NewDocument(OutsideEditKind kind, NodeHandle selected,

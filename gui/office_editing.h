@@ -34,8 +34,10 @@ class OfficeEditing : public QObject {
   OfficeEditing(QObject* parent, Workbench& workbench, Prompts& prompts);
 
   void set_starter(Starter starter) { starter_ = std::move(starter); }
-  // The office program (found on PATH) and the HTML editor; an empty editor: the
-  // desktop's program for pages.
+  // The office program (found on PATH) and the HTML editor (the software settings'
+  // outside page editor: a path, or a name found on PATH); an empty editor: the
+  // desktop's program for pages. A configured editor that is not an executable file
+  // is told (kPageEditorMissingMessage) and nothing starts.
   void set_office_program(QString program) { office_program_ = std::move(program); }
   void set_html_editor(QString program) { html_editor_ = std::move(program); }
 
@@ -53,6 +55,13 @@ class OfficeEditing : public QObject {
   void TakeOverIfChanged();
   const std::filesystem::path& watched() const { return watched_; }
 
+  // Another book is about to replace this one: an outside edit saved since it was last
+  // taken over is offered for storing (Yes stores it, No drops it). False: Cancel, or
+  // the store failed (told); the book stays.
+  bool LeaveBook();
+  // The book was replaced: the watch ends (the edited file belongs to the old book).
+  void Forget();
+
  signals:
   // The edited document was stored into the entry `node`.
   void DocumentStored(mz::NodeHandle node);
@@ -60,6 +69,9 @@ class OfficeEditing : public QObject {
  private:
   bool Start(const std::filesystem::path& file, OutsideEditKind kind);
   void Watch(const std::filesystem::path& file);
+  void Unwatch();
+  // Stores the watched file into the entry and tells the window; told on failure.
+  bool Store();
   QString Stamp() const;
 
   Workbench& workbench_;

@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -145,6 +146,10 @@ void WebPageEditor::BuildBar() {
           });
   connect(Add(WebEditCommand::kEntryLink, bar, QStringLiteral("目录链接")), &QAction::triggered,
           this, [this] { LinkToEntry(); });
+  BuildConvertMenu(bar);
+  connect(Add(WebEditCommand::kTextFormat, bar, QStringLiteral("TXT"),
+              QStringLiteral("切换到文本格式")),
+          &QAction::triggered, this, [this] { SwitchToText(); });
 
   style_strip_ = new QToolBar(this);
   style_strip_->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -174,6 +179,24 @@ void WebPageEditor::BuildBar() {
   connect(Add(WebEditCommand::kNoLinkUnderline, style_strip_, QStringLiteral("去超链接下划线")),
           &QAction::triggered, this, [this] { RemoveLinkUnderlines(); });
   SetEditing(false);
+}
+
+void WebPageEditor::BuildConvertMenu(QToolBar* bar) {
+  QAction* convert = Add(WebEditCommand::kConvert, bar, QStringLiteral("转换"));
+  auto* menu = new QMenu(this);
+  const std::pair<const char*, ConversionTarget> kTargets[] = {
+      {"当前网页->文本格式", ConversionTarget::kPlainText},
+      {"当前网页->RTF格式", ConversionTarget::kRichText},
+      {"当前网页->Word格式", ConversionTarget::kWord},
+  };
+  for (const auto& [caption, target] : kTargets) {
+    connect(menu->addAction(QString::fromUtf8(caption)), &QAction::triggered, this,
+            [this, target = target] { Convert(target); });
+  }
+  convert->setMenu(menu);
+  if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(convert))) {
+    button->setPopupMode(QToolButton::InstantPopup);
+  }
 }
 
 void WebPageEditor::BuildLinkPanel() {
@@ -485,6 +508,30 @@ void WebPageEditor::RemoveLinkUnderlines() {
     return;
   }
   Stored(After::kShowAgain);
+}
+
+void WebPageEditor::Convert(ConversionTarget target) {
+  if (!available_ || !workbench_.catalogue().Contains(node_)) {
+    MayEdit(false);
+    return;
+  }
+  const std::string name = gbk::ToUtf8Lossy(workbench_.catalogue().name(node_));
+  if (!LeaveEdited(name)) {
+    return;
+  }
+  emit ConvertRequested(target);
+}
+
+void WebPageEditor::SwitchToText() {
+  if (!available_ || !workbench_.catalogue().Contains(node_)) {
+    MayEdit(false);
+    return;
+  }
+  const MessageAnswer answer = prompts_.Ask(Message{
+      std::string(kSwitchToTextQuestion), {}, MessageButtons::kYesNo, MessageIcon::kQuestion});
+  if (answer == MessageAnswer::kYes) {
+    Convert(ConversionTarget::kPlainText);
+  }
 }
 
 bool WebPageEditor::LeaveEdited(const std::string& entry_name_utf8) {

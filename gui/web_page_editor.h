@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "app/entry_conversion.h"
 #include "app/workbench.h"
 #include "page_source_view.h"
 
@@ -43,6 +44,8 @@ enum class WebEditCommand {
   kAlignRight,
   kHyperlink,
   kNoLinkUnderline,
+  kConvert,
+  kTextFormat,
 };
 
 class WebPageEditor : public QWidget {
@@ -87,6 +90,12 @@ class WebPageEditor : public QWidget {
   void RemoveLinkUnderlines();
   // Links the selection to a catalogue entry (an in-book link), chosen in a list.
   void LinkToEntry();
+  // "转换": the shown page converted to `target` (the window's conversion), after the
+  // question about an unstored edit.
+  void Convert(ConversionTarget target);
+  // "TXT" ("切换到文本格式"): back to the text view: asks, then converts the page to
+  // text, which the window shows in its rich text view.
+  void SwitchToText();
 
   // Leaving the entry: when the page or its source was edited and not stored, asks
   // whether to store it. False: stay (Cancel, or the store failed).
@@ -104,10 +113,13 @@ class WebPageEditor : public QWidget {
  signals:
   // The page of `node` was stored: the window shows the entry again.
   void PageStored(mz::NodeHandle node);
+  // The shown entry's document is to be converted (the window runs the conversion).
+  void ConvertRequested(mz::ConversionTarget target);
 
  private:
   void BuildBar();
   void BuildLinkPanel();
+  void BuildConvertMenu(QToolBar* bar);
   QAction* Add(WebEditCommand which, QToolBar* bar, const QString& caption,
                const QString& hint = {});
   void SetEditing(bool on);

@@ -8,6 +8,9 @@
 
 namespace mz {
 
+// The find of the window's rich text found nothing more.
+inline constexpr std::string_view kFindFinishedMessage = "查找结束!";
+
 // Whether the entry opens in the browse content window: a picture marked to open in a
 // new window (the picture kinds that offer the option, link pos -1), or, in a
 // browse-mode book whose settings ask for it, an entry hidden from the catalogue.

@@ -26,6 +26,12 @@ inline constexpr std::string_view kOutsideCopyBusyMessage =
 inline constexpr std::string_view kStoreOutsideEditQuestion =
     "文档已在外部程序中保存，要把它存入目录吗？（目录中原来的文档将被替换）";
 inline constexpr std::string_view kNewDocumentFailedMessage = "无法用 LibreOffice 建立新文档";
+// The HTML editor of the software settings is not there, or did not start; the desktop
+// has no program for pages.
+inline constexpr std::string_view kPageEditorMissingMessage =
+    "找不到设置的网页外部编辑器，请到软件设置中设置第57项外部编辑程序!";
+inline constexpr std::string_view kPageEditorFailedMessage =
+    "调用外部程序失败，请到软件设置中设置第57项外部编辑程序!";
 
 enum class OutsideEditKind { kWord, kExcel, kPowerPoint, kWebPage };
 

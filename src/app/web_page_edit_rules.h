@@ -21,6 +21,8 @@ inline constexpr std::string_view kOnlyPagesEditableMessage = "打开的是网�
 inline constexpr std::string_view kOnlyPagesSourceMessage = "打开的是网页文档才可编辑源码!";
 inline constexpr std::string_view kEmptyLinkTextMessage = "显示文字不能为空";
 inline constexpr std::string_view kEmptyLinkAddressMessage = "链接地址不能为空";
+inline constexpr std::string_view kSwitchToTextQuestion =
+    "切换到文本格式会把当前网页转换为文本（网页中的图片和排版不会保留），是否继续？";
 
 // Why the page shown for `record` cannot be switched to editing (for `source`: have its
 // source shown), or none when it can. `shows_page_file` tells whether the web view shows

@@ -4,14 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "app/browse_window_rules.h"
 #include "main_window.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
@@ -98,6 +104,88 @@ TEST_F(BrowseContentWindowTest, MarkedPictureOpensInTheBrowseWindowAndCanGoBack)
   EXPECT_TRUE(window_->workbench().changed());
   ASSERT_TRUE(WaitFor([&] { return window_->current_index() == std::optional<size_t>(1); }));
   EXPECT_TRUE(watching == nullptr || !watching->isVisible()) << "closed";
+}
+
+// The rich text view's context menu: find down without case from where the last
+// match ended, "查找结束!" at the end and a fresh start after it; print onto a PDF
+// printer (read back with pdftotext); word wrap toggled.
+TEST_F(BrowseContentWindowTest, RichTextFindsDownwardsAndPrints) {
+  // Closes (and frees) itself should it stop being the active window.
+  QPointer<BrowseContentWindow> browse =
+      new BrowseContentWindow(window_.get(), window_->workbench(), prompts_);
+  EntryDisplay display;
+  display.viewer = Viewer::kRichText;
+  rich::RichText text;
+  for (const char* line : {"Moon over the river", "the moon rises", "风吹草低见牛羊"}) {
+    text.paragraphs.push_back(rich::Paragraph{{}, {rich::Run{line, {}, {}, {}}}});
+  }
+  display.text = text;
+  display.word_wrap = true;
+  ASSERT_TRUE(browse->Show(window_->workbench().catalogue().NodeAtIndex(0), display, false));
+  ASSERT_FALSE(browse->web_in_front());
+
+  QStringList captions;
+  for (QAction* action : browse->text_menu()->actions()) {
+    captions << action->text();
+  }
+  EXPECT_EQ(captions, (QStringList{QStringLiteral("打印(&P)"), QStringLiteral("查找(&F)"),
+                                   QStringLiteral("复制(&C)"), QStringLiteral("全选(&A)"),
+                                   QStringLiteral("自动换行")}));
+
+  QTextEdit* editor = browse->text_view()->editor();
+  browse->OpenFind();
+  EXPECT_TRUE(browse->find_box()->isVisible());
+  const struct {
+    const char* find;
+    int start;  // -1: nothing more found
+  } kSteps[] = {{"moon", 0}, {"moon", 24}, {"moon", -1}, {"moon", 0}, {"草", 37}, {"absent", -1}};
+  for (const auto& step : kSteps) {
+    const size_t told = prompts_.texts().size();
+    const bool found = browse->FindNext(QString::fromUtf8(step.find));
+    EXPECT_EQ(found, step.start >= 0) << step.find << " " << step.start;
+    if (found) {
+      EXPECT_EQ(editor->textCursor().selectionStart(), step.start) << step.find;
+      EXPECT_EQ(editor->textCursor().selectedText().toLower(),
+                QString::fromUtf8(step.find).toLower());
+      if (step.start == 24) {
+        browse->find_field()->setText(QString::fromUtf8(step.find));
+        testing::Screenshot(*browse, "browse-02-find");
+      }
+    } else {
+      ASSERT_EQ(prompts_.texts().size(), told + 1);
+      EXPECT_EQ(prompts_.texts().back(), kFindFinishedMessage);
+      EXPECT_FALSE(editor->textCursor().hasSelection());
+    }
+  }
+  ASSERT_TRUE(browse);
+
+  // The find box starts from the selection's first 20 characters.
+  QTextCursor cursor(editor->document());
+  cursor.setPosition(0);
+  cursor.setPosition(19, QTextCursor::KeepAnchor);
+  editor->setTextCursor(cursor);
+  browse->OpenFind();
+  EXPECT_EQ(browse->find_field()->text(), QStringLiteral("Moon over the river"));
+
+  testing::TempDir out;
+  const QString pdf = QString::fromStdString((out.path() / "printed.pdf").string());
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  browse->Print(printer);
+  QProcess text_of_pdf;
+  text_of_pdf.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+  ASSERT_TRUE(text_of_pdf.waitForFinished(60000));
+  const QString printed = QString::fromUtf8(text_of_pdf.readAllStandardOutput());
+  EXPECT_TRUE(printed.contains(QStringLiteral("the moon rises"))) << printed.toStdString();
+
+  ASSERT_TRUE(browse);
+  QAction* wrap = browse->text_menu()->actions().back();
+  wrap->trigger();
+  EXPECT_EQ(editor->lineWrapMode(), QTextEdit::NoWrap);
+  wrap->trigger();
+  EXPECT_NE(editor->lineWrapMode(), QTextEdit::NoWrap);
+  browse->close();
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -15,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "app/outside_editing.h"
+#include "app/settings_folder.h"
 #include "app/web_page_edit_rules.h"
 #include "base/atomic_file.h"
 #include "base/gbk.h"
@@ -262,6 +266,121 @@ TEST_F(WebEditingWindowTest, NoEditingInReadOnlyOrBrowseModeBooks) {
     EXPECT_FALSE(editor->editing());
     EXPECT_NE(Script("document.designMode").toString(), QStringLiteral("on"));
     Screenshot(mode == OpeningMode::kBrowse ? "webedit-05-browse-mode" : "webedit-04-read-only");
+  }
+}
+
+// The outside page editor of the software settings: a path or a name on PATH starts
+// with the page as its one argument; a configured program that is not there is told
+// and nothing starts; no setting hands the page to the desktop.
+TEST_F(WebEditingWindowTest, OutsidePageEditorFollowsTheSetting) {
+  const fs::path editor = books_ / "my editor";
+  testing::WriteFileBytes(editor, "#!/bin/sh\n");
+  fs::permissions(editor, fs::perms::owner_all);
+  const struct {
+    std::string setting;
+    QString started;  // empty: nothing started, the missing-program message told
+  } kCases[] = {
+      {editor.string(), QString::fromStdString(editor.string())},
+      {"sh", QStandardPaths::findExecutable(QStringLiteral("sh"))},
+      {"", QString()},  // the desktop's program (the starter's empty program)
+      {(books_ / "no-such-editor").string(), QString()},
+      {"no-such-editor-on-path", QString()},
+  };
+  OpenAndShowPoem();
+  for (const auto& each : kCases) {
+    ASSERT_TRUE(SettingsFolder(settings_.path())
+                    .Remember(RememberedPath::kExternalPageEditor, each.setting)
+                    .ok());
+    QStringList started;
+    bool asked = false;
+    window_->office_editing()->set_starter([&](const QString& program, const QStringList& args) {
+      asked = true;
+      started << program << args;
+      return true;
+    });
+    const size_t told = prompts_.texts().size();
+    window_->EditOutsideCommand();
+    const bool missing = each.started.isEmpty() && !each.setting.empty();
+    if (missing) {
+      EXPECT_FALSE(asked) << each.setting;
+      ASSERT_EQ(prompts_.texts().size(), told + 1) << each.setting;
+      EXPECT_EQ(prompts_.texts().back().rfind(std::string(kPageEditorMissingMessage), 0), 0u);
+      continue;
+    }
+    ASSERT_EQ(started.size(), 2) << each.setting;
+    EXPECT_EQ(started[0], each.started);
+    EXPECT_TRUE(started[1].endsWith(QStringLiteral(".htm"))) << started[1].toStdString();
+    EXPECT_EQ(window_->office_editing()->watched(), fs::path(started[1].toStdString()));
+    EXPECT_EQ(prompts_.texts().size(), told);
+  }
+}
+
+// An outside edit saved but not yet taken over when another book is to open: Cancel
+// keeps the book; Yes stores the edit before the book's own save question, so saving
+// keeps it; the watch ends with the book.
+TEST_F(WebEditingWindowTest, OutsideEditIsOfferedBeforeAnotherBookOpens) {
+  OpenAndShowPoem();
+  window_->office_editing()->set_starter([](const QString&, const QStringList&) { return true; });
+  window_->EditOutsideCommand();
+  const fs::path page = window_->office_editing()->watched();
+  ASSERT_FALSE(page.empty()) << ::testing::PrintToString(prompts_.texts());
+  std::string bytes = testing::ReadFileBytes(page);
+  const std::string poem = *gbk::FromUtf8("床前明月光");
+  bytes.replace(bytes.find(poem), poem.size(), *gbk::FromUtf8("床前明月光，外部编辑"));
+  // The page is written without the window running its events: the question comes
+  // from the open, not from the watch.
+  testing::WriteFileBytes(page, bytes);
+
+  prompts_.Script(MessageAnswer::kCancel);
+  window_->OpenCommand();
+  EXPECT_EQ(prompts_.unused_answers(), 0u);
+  EXPECT_EQ(prompts_.texts().back().rfind(std::string(kStoreOutsideEditQuestion), 0), 0u);
+  EXPECT_TRUE(dialogs_.requests().empty()) << "the book stays";
+  EXPECT_EQ(window_->office_editing()->watched(), page);
+
+  prompts_.Script(MessageAnswer::kYes);  // store the outside edit
+  prompts_.Script(MessageAnswer::kYes);  // save the book
+  dialogs_.Script(book_);
+  window_->OpenCommand();
+  EXPECT_EQ(prompts_.unused_answers(), 0u);
+  EXPECT_TRUE(window_->office_editing()->watched().empty()) << "the watch ended with the book";
+  ASSERT_EQ(window_->workbench().book_path(), book_);
+  EXPECT_NE(testing::ReadFileBytes(StoredPage(0, "reopened")).find(*gbk::FromUtf8("外部编辑")),
+            std::string::npos);
+}
+
+// "TXT" asks first; Yes turns the page into text, which the rich text view shows. "转换"
+// offers the page's conversions, the text one without a question.
+TEST_F(WebEditingWindowTest, TextSwitchAndConvertMenuTurnThePageIntoText) {
+  const struct {
+    bool through_menu;
+  } kRoads[] = {{false}, {true}};
+  for (const auto& road : kRoads) {
+    OpenAndShowPoem();
+    WebPageEditor* editor = window_->web_editor();
+    const Catalogue& catalogue = window_->workbench().catalogue();
+    if (road.through_menu) {
+      QMenu* menu = editor->command(WebEditCommand::kConvert)->menu();
+      ASSERT_NE(menu, nullptr);
+      ASSERT_EQ(menu->actions().size(), 3);
+      EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("当前网页->文本格式"));
+      menu->actions()[0]->trigger();
+    } else {
+      prompts_.Script(MessageAnswer::kNo);
+      editor->command(WebEditCommand::kTextFormat)->trigger();
+      EXPECT_EQ(prompts_.unused_answers(), 0u) << "asked";
+      EXPECT_EQ(catalogue.RecordAtIndex(0)->document_kind(), DocumentKind::kWebPageFolder);
+      prompts_.Script(MessageAnswer::kYes);
+      editor->command(WebEditCommand::kTextFormat)->trigger();
+      EXPECT_EQ(prompts_.unused_answers(), 0u);
+    }
+    EXPECT_EQ(catalogue.RecordAtIndex(0)->document_kind(), DocumentKind::kRichText);
+    EXPECT_EQ(window_->pane(), Pane::kRichText);
+    EXPECT_TRUE(window_->rich_text_page()->editor()->toPlainText().contains(
+        QStringLiteral("床前明月光")));
+    if (!road.through_menu) {
+      Screenshot("webedit-06-text-switch");
+    }
   }
 }
 
