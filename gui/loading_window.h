@@ -14,8 +14,6 @@ inline constexpr char kLoadingText[] = "正在加载数据，需要等待一些�
 inline constexpr char kUpgradingText[] = "正在处理升级文件...";
 // The language file's message slot that replaces kLoadingText (it has no built-in text).
 inline constexpr int kLoadingMessageSlot = 142;
-// A read-only book with more entries than this shows the window while it opens.
-inline constexpr uint32_t kLoadingWindowEntries = 200;
 
 class LoadingWindow : public QWidget {
   Q_OBJECT
