@@ -8,8 +8,7 @@ namespace {
 
 QtMessageHandler previous_handler = nullptr;
 
-void DropStartupReports(QtMsgType type, const QMessageLogContext& context,
-                        const QString& message) {
+void DropStartupReports(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (IsEngineStartupReport(message)) {
     return;
   }

@@ -9,8 +9,7 @@
 namespace mz::gui {
 
 LoadingWindow::LoadingWindow(const QString& text, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                          Qt::Tool) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool) {
   setObjectName(QStringLiteral("loading-window"));
   setFixedSize(434, 88);
   QPalette colours = palette();

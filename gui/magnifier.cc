@@ -137,10 +137,9 @@ void Magnifier::Capture(QPoint cursor) {
   QScreen* screen = ScreenAt(cursor);
   const QRect whole = screen->geometry();
   const QRect area = CaptureArea(view_->size(), settings_.zoom, cursor, whole);
-  const QImage source = screen
-                            ->grabWindow(0, area.x() - whole.x(), area.y() - whole.y(),
-                                         area.width(), area.height())
-                            .toImage();
+  const QImage source =
+      screen->grabWindow(0, area.x() - whole.x(), area.y() - whole.y(), area.width(), area.height())
+          .toImage();
   // Each screen pixel becomes a block of zoom x zoom pixels: no smoothing.
   picture_ = source.scaled(view_->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
   view_->setPixmap(QPixmap::fromImage(picture_));

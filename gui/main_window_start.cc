@@ -35,8 +35,7 @@ void MainWindow::WatchLongOpenings() {
     switch (stage) {
       case Workbench::LongOpening::kBegins: {
         const std::string& own = language_.Message(kLoadingMessageSlot);
-        loading_ = new LoadingWindow(own.empty() ? QString::fromUtf8(kLoadingText)
-                                                 : FromGbk(own));
+        loading_ = new LoadingWindow(own.empty() ? QString::fromUtf8(kLoadingText) : FromGbk(own));
         loading_->setAttribute(Qt::WA_DeleteOnClose);
         loading_->setAttribute(Qt::WA_QuitOnClose, false);
         loading_->ShowNow();
@@ -96,8 +95,9 @@ PageFlipView* MainWindow::OpenPageFlipReader() {
   const int width = settings.page_flip_picture_width();
   const int height = settings.page_flip_picture_height();
   const QRect free = screen() != nullptr ? screen()->availableGeometry() : QRect(0, 0, 1280, 900);
-  const QSize size = width > 10 && height > 10 ? QSize(width, height)
-                                               : QSize(free.width() * 9 / 10, free.height() * 9 / 10);
+  const QSize size = width > 10 && height > 10
+                         ? QSize(width, height)
+                         : QSize(free.width() * 9 / 10, free.height() * 9 / 10);
   page_flip_ = new PageFlipView(*workbench_, size);
   page_flip_->setWindowTitle(windowTitle().remove(QStringLiteral("[*]")));
   page_flip_->SetAutoTurnSeconds(settings.page_flip_interval());
@@ -107,10 +107,9 @@ PageFlipView* MainWindow::OpenPageFlipReader() {
   if (start >= 0) {
     page_flip_->ShowLeaf(static_cast<size_t>(start));
   }
-  const QRect bounds(IniReadInteger(places, section, "left", 0),
-                     IniReadInteger(places, section, "top", 0),
-                     IniReadInteger(places, section, "width", 0),
-                     IniReadInteger(places, section, "height", 0));
+  const QRect bounds(
+      IniReadInteger(places, section, "left", 0), IniReadInteger(places, section, "top", 0),
+      IniReadInteger(places, section, "width", 0), IniReadInteger(places, section, "height", 0));
   // The view comes back where the reader left it, when that is still on a screen.
   if (bounds.width() > 100 && bounds.height() > 100 && free.intersects(bounds)) {
     page_flip_->setGeometry(bounds);

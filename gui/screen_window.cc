@@ -63,8 +63,8 @@ QSize ScreenWindowSize(const ScreenTiming& timing, QSize picture, QSize availabl
   } else if (picture.isValid() && !picture.isEmpty()) {
     size = picture;
   }
-  if (available.isValid() && (size.width() > available.width() ||
-                              size.height() > available.height())) {
+  if (available.isValid() &&
+      (size.width() > available.width() || size.height() > available.height())) {
     size = size.scaled(available, Qt::KeepAspectRatio);
   }
   return size.expandedTo(QSize(1, 1));
@@ -106,8 +106,8 @@ ScreenWindow::ScreenWindow(const ScreenContent& content, const ScreenTiming& tim
   } else if (picture) {
     auto* label = new QLabel(this);
     // Stretched to the configured size; shrunk with its shape kept to fit the screen.
-    label->setPixmap(QPixmap::fromImage(ReadScreenPicture(file).scaled(
-        size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    label->setPixmap(QPixmap::fromImage(
+        ReadScreenPicture(file).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     layout->addWidget(label);
   } else {
     layout->addWidget(TextView(content.text, this));

@@ -27,10 +27,10 @@ std::vector<Workbench::LongOpening> StagesOfOpening(size_t entries, OpeningMode 
   Workbench workbench(std::move(*working), prompts, progress, dialogs);
   for (size_t i = 0; i < entries; ++i) {
     const EntryRecord record = EntryRecord::CreateNew(false, LocalTime::Now(), SystemRandom());
-    EXPECT_TRUE(workbench.catalogue()
-                    .Insert(Place::AtRoot(CatalogueTree::kVisible), "entry" + std::to_string(i),
-                            record)
-                    .ok());
+    EXPECT_TRUE(
+        workbench.catalogue()
+            .Insert(Place::AtRoot(CatalogueTree::kVisible), "entry" + std::to_string(i), record)
+            .ok());
   }
   workbench.MarkChanged();
   workbench.set_chosen_opening_mode(mode);

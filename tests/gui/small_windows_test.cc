@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::WaitFor;
 
-const QColor kPageColours[] = {QColor(200, 40, 40), QColor(40, 160, 40), QColor(40, 40, 200),
+const QColor kPageColours[] = {QColor(200, 40, 40),  QColor(40, 160, 40),  QColor(40, 40, 200),
                                QColor(200, 160, 40), QColor(160, 40, 200), QColor(40, 200, 200)};
 
 class SmallWindowsTest : public ::testing::Test {
@@ -64,8 +64,8 @@ class SmallWindowsTest : public ::testing::Test {
     Result<WorkingFolder> working = WorkingFolder::Create(root_.path(), LocalTime::Now());
     EXPECT_TRUE(working.ok());
     auto window = std::make_unique<MainWindow>(
-        std::move(*working), testing::ScriptedWindowSetup(settings_.path(), "reader", prompts_,
-                                                          dialogs_));
+        std::move(*working),
+        testing::ScriptedWindowSetup(settings_.path(), "reader", prompts_, dialogs_));
     const Result<std::optional<uint64_t>> start = CarriedBookStart(program);
     EXPECT_TRUE(start.ok() && start->has_value());
     EXPECT_TRUE(window->OpenCarriedBook(program, start.ok() ? start->value_or(0) : 0));
@@ -129,7 +129,8 @@ TEST_F(SmallWindowsTest, ThePublishedProgramStartsStraightIntoThePageFlipView) {
   fs::create_directories(home / "config");
   fs::create_directories(home / "tmp");
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((home / "config").string()));
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                     QString::fromStdString((home / "config").string()));
   environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString((home / "tmp").string()));
   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
   QProcess reader;
@@ -154,7 +155,8 @@ TEST_F(SmallWindowsTest, ThePublishedProgramStartsStraightIntoThePageFlipView) {
 class LoadingWindowSpy : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && watched->objectName() == QStringLiteral("loading-window")) {
+    if (event->type() == QEvent::Show &&
+        watched->objectName() == QStringLiteral("loading-window")) {
       if (auto* window = qobject_cast<LoadingWindow*>(watched)) {
         shown.push_back(window->text());
         size = window->size();
@@ -173,10 +175,10 @@ TEST_F(SmallWindowsTest, ALargeBrowseBookShowsTheLoadingWindowWhileItOpens) {
   Workbench& author = window->workbench();
   for (int i = 0; i < 201; ++i) {
     const EntryRecord record = EntryRecord::CreateNew(false, LocalTime::Now(), SystemRandom());
-    ASSERT_TRUE(author.catalogue()
-                    .Insert(Place::AtRoot(CatalogueTree::kVisible), "entry" + std::to_string(i),
-                            record)
-                    .ok());
+    ASSERT_TRUE(
+        author.catalogue()
+            .Insert(Place::AtRoot(CatalogueTree::kVisible), "entry" + std::to_string(i), record)
+            .ok());
   }
   author.MarkChanged();
   author.set_chosen_opening_mode(OpeningMode::kBrowse);
@@ -241,8 +243,7 @@ TEST_F(SmallWindowsTest, TheMagnifierShowsTheScreenUnderThePointerEnlarged) {
 
   lens->SetBarShown(false);
   EXPECT_FALSE(lens->bar_shown());
-  QTest::mouseDClick(lens->findChild<QLabel*>(QStringLiteral("magnifier:picture")),
-                     Qt::LeftButton);
+  QTest::mouseDClick(lens->findChild<QLabel*>(QStringLiteral("magnifier:picture")), Qt::LeftButton);
   EXPECT_TRUE(lens->bar_shown()) << "a double-click brings the bar back";
   lens->close();
   EXPECT_FALSE(lens->running());
