@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <iostream>
 #include <memory>
 
 #include "app/page_pictures.h"
 #include "book_reading.h"
+#include "engine_messages.h"
 #include "page_picture_renderer.h"
 #include "session.h"
 #include "subcommands.h"
@@ -21,6 +21,7 @@ namespace {
 // (the engine refuses to start one for the superuser).
 std::unique_ptr<QApplication> StartBrowserApplication() {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  QuietEngineStartup();
   if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   }
@@ -28,9 +29,7 @@ std::unique_ptr<QApplication> StartBrowserApplication() {
   static int argc = 1;
   static char name[] = "mzs";
   static char* argv[] = {name, nullptr};
-  auto application = std::make_unique<QApplication>(argc, argv);
-  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-  return application;
+  return std::make_unique<QApplication>(argc, argv);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ struct PublishExeOptions {
   fs::path reader;
   std::string mode = "browse";
   std::optional<size_t> branch;
+  bool page_flip = false;
 };
 
 int RunPublishExe(const PublishExeOptions& options) {
@@ -37,6 +38,7 @@ int RunPublishExe(const PublishExeOptions& options) {
                                                  {"readonly", OpeningMode::kReadOnly},
                                                  {"normal", OpeningMode::kNormal}};
   choice.mode = modes.at(options.mode);
+  choice.page_flip = options.page_flip;
   choice.reader = options.reader.empty() ? DefaultReader() : options.reader;
   if (!options.icon.empty()) {
     Result<std::string> icon = ReadFile(options.icon);
@@ -76,6 +78,8 @@ void RegisterPublishExeCommand(Subcommands& subcommands) {
       ->required();
   command->add_option("--mode", options->mode, "The mode the book opens in (default: browse)")
       ->check(CLI::IsMember({"browse", "readonly", "normal"}));
+  command->add_flag("--page-flip", options->page_flip,
+                    "A page-flip book: read page by page in the page-flip view (browse mode)");
   AddEntryOption(command, "--branch", options->branch,
                  "Publish only entry N and its sub-entries (N as `mzs tree` shows it)");
   command->add_option("--icon", options->icon, "A PNG picture carried as the program's icon")

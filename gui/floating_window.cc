@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenu>
@@ -21,9 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr QSize kTileSize(67, 56);
 const QColor kTileColour(46, 197, 65);
-// Opacity while shown, while the mouse is over the tile.
-constexpr qreal kRestingOpacity = 160 / 255.0;
-constexpr qreal kHoverOpacity = 220 / 255.0;
 
 bool IsWebPage(const fs::path& file) {
   return file.string().find(".htm") != std::string::npos;
@@ -52,6 +50,27 @@ FloatingWindow::FloatingWindow(Hooks hooks, QWidget* parent)
     const int r2 = QRandomGenerator::global()->bounded(10);
     move(free.right() - 3 * r1 - 180, free.top() + 30 + r2);
   }
+  fade_.setSingleShot(true);
+  connect(&fade_, &QTimer::timeout, this, [this] {
+    if (!frameGeometry().contains(QCursor::pos())) {
+      setWindowOpacity(kFadedOpacity);
+    }
+  });
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+    if (!watching_clipboard_ || clearing_clipboard_) {
+      return;
+    }
+    PasteClipboard();
+  });
+}
+
+void FloatingWindow::SetClipboardWatch(bool on) {
+  if (on && !ReadOnly()) {
+    clearing_clipboard_ = true;
+    QApplication::clipboard()->clear();
+    clearing_clipboard_ = false;
+  }
+  watching_clipboard_ = on && !ReadOnly();
 }
 
 bool FloatingWindow::Drop(const QMimeData& dropped) {
@@ -135,6 +154,9 @@ void FloatingWindow::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   if (!ReadOnly()) {
     menu.addAction(QStringLiteral("新建目录粘贴(&N)"), this, [this] { PasteClipboard(); });
+    menu.addAction(watching_clipboard_ ? QStringLiteral("关闭剪贴板监视(&p)")
+                                       : QStringLiteral("启用剪贴板监视(&p)"),
+                   this, [this] { SetClipboardWatch(!watching_clipboard_); });
     menu.addAction(QStringLiteral("启用文件拖放"), this, [this] {
       set_drop_mode(DropMode::kFiles);
       update();
@@ -159,12 +181,18 @@ void FloatingWindow::contextMenuEvent(QContextMenuEvent* event) {
   menu.exec(event->globalPos());
 }
 
+void FloatingWindow::showEvent(QShowEvent* event) {
+  setWindowOpacity(kRestingOpacity);
+  QWidget::showEvent(event);
+}
+
 void FloatingWindow::enterEvent(QEnterEvent*) {
+  fade_.stop();
   setWindowOpacity(kHoverOpacity);
 }
 
 void FloatingWindow::leaveEvent(QEvent*) {
-  setWindowOpacity(kRestingOpacity);
+  fade_.start(kFadeDelayMs);
 }
 
 }  // namespace mz::gui

@@ -1,12 +1,17 @@
 // The floating window: a small always-on-top tile beside the main window. Files dropped
 // on it are imported into the open book (file drop), dropped text becomes a new text
 // entry (text drop, the default); its popup menu pastes the clipboard's text as a new
-// entry, switches the drop mode, shows the main window and hides the tile. Nothing is
-// dropped or pasted while the book is read-only. The tile does no book work itself: it
-// calls the hooks its owner gives it.
+// entry, watches the clipboard (each new text becomes an entry), switches the drop mode,
+// shows the main window and hides the tile. Nothing is dropped, pasted or watched while
+// the book is read-only. The tile does no book work itself: it calls the hooks its owner
+// gives it.
+//
+// The tile is half transparent: opacity 160/255 when shown, 220/255 while the pointer
+// is over it, and 200 ms after the pointer has left it fades to 100/255.
 #pragma once
 
 #include <QPoint>
+#include <QTimer>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -47,6 +52,16 @@ class FloatingWindow : public QWidget {
   bool Drop(const QMimeData& dropped);
   // "新建目录粘贴": the clipboard's text as a new entry.
   void PasteClipboard();
+  // "启用剪贴板监视" / "关闭剪贴板监视": switching it on clears the clipboard; from then
+  // on every new text on the clipboard becomes a new entry.
+  void SetClipboardWatch(bool on);
+  bool watching_clipboard() const { return watching_clipboard_; }
+
+  static constexpr qreal kRestingOpacity = 160 / 255.0;
+  static constexpr qreal kHoverOpacity = 220 / 255.0;
+  static constexpr qreal kFadedOpacity = 100 / 255.0;
+  static constexpr int kFadeDelayMs = 200;
+  QTimer& fade() { return fade_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -58,6 +73,7 @@ class FloatingWindow : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   bool ReadOnly() const { return hooks_.book_read_only && hooks_.book_read_only(); }
@@ -65,6 +81,9 @@ class FloatingWindow : public QWidget {
   Hooks hooks_;
   DropMode drop_mode_ = DropMode::kText;
   QPoint drag_from_;  // the press's offset inside the tile
+  QTimer fade_;
+  bool watching_clipboard_ = false;
+  bool clearing_clipboard_ = false;  // our own clear is no new text
 };
 
 }  // namespace mz::gui

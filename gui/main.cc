@@ -219,10 +219,7 @@ int main(int argc, char** argv) {
   }
   // The first start (no size and place kept from an earlier one) with an empty book fills
   // the screen; later starts come back where the user left the window.
-  if (window.workbench().catalogue().visible_count() == 0 && !window.placement_restored()) {
-    window.showMaximized();
-  } else {
-    window.show();
-  }
+  window.ShowAtStart(window.workbench().catalogue().visible_count() == 0 &&
+                     !window.placement_restored());
   return QApplication::exec();
 }

@@ -91,6 +91,7 @@ MainWindow::MainWindow(WorkingFolder working, WindowSetup setup)
   workbench_->set_program_resource_folder(setup_.settings.PictureFolder());
   workbench_->access().set_remembered_file(setup_.settings.RememberedReadingPasswords());
   workbench_->set_change_listener([this] { UpdateTitle(); });
+  WatchLongOpenings();
   displayer_ = std::make_unique<EntryDisplayer>(*workbench_);
   editor_ = std::make_unique<CatalogueEditor>(*workbench_);
 

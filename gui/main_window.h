@@ -50,6 +50,8 @@ namespace mz::gui {
 
 class SummaryBox;
 class PageFlipView;
+class LoadingWindow;
+class Magnifier;
 class FloatingWindow;
 class ImportPanel;
 
@@ -235,6 +237,18 @@ class MainWindow : public QMainWindow {
   void ReplacePageByPictureCommand();
   PageFlipView* PageFlipPreviewCommand();
   PageFlipView* page_flip_view() const;
+  // --- Start and reading windows (main_window_start.cc) ---
+  // Shows the program's window after the start-up opening: a start screen that shows
+  // holds it back until it closes; a published page-flip book shows the page-flip view
+  // in its place, at the page read last. `maximised`: the window fills the screen.
+  void ShowAtStart(bool maximised);
+  // The loading window while a large read-only book opens; none otherwise.
+  LoadingWindow* loading_window() const;
+  // The magnifier ("放大镜"), made at first use.
+  Magnifier* ShowMagnifierCommand();
+  Magnifier* magnifier() const;
+  // Whether the open book is a published page-flip book read here.
+  bool ReadsPageFlipBook() const;
   // "显示悬浮窗": the floating tile (made at first use); files dropped on it are
   // imported, dropped or pasted text becomes a new text entry.
   FloatingWindow* ShowFloatingWindowCommand();
@@ -453,6 +467,12 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<MusicDirector> music_;
 
   void BuildPageFlipMenu(QMenu* menu);
+  void WatchLongOpenings();
+  void EnterBook(bool maximised);
+  PageFlipView* OpenPageFlipReader();
+  void RememberReadingPlace();
+  QPointer<LoadingWindow> loading_;
+  QPointer<Magnifier> magnifier_;
   QPointer<PageFlipView> page_flip_;
   QPointer<FloatingWindow> floating_;
 

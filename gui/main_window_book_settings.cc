@@ -1,5 +1,6 @@
 // The main window's side of the book settings: what a book's settings show and hide
 // when it opens (and after the dialog's OK), and the book settings dialog itself.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLayout>
 #include <QToolBar>
@@ -126,7 +127,17 @@ bool MainWindow::ShowEndScreen() {
   }
   screen_window_ = window;
   hide();
-  connect(window, &QObject::destroyed, this, &QWidget::close, Qt::QueuedConnection);
+  // The end screen's own close must not end the program before the exit's clean-up:
+  // the main window's close does, and then ends the program, hidden as it is.
+  window->setAttribute(Qt::WA_QuitOnClose, false);
+  connect(
+      window, &QObject::destroyed, this,
+      [this] {
+        if (close()) {
+          QApplication::quit();
+        }
+      },
+      Qt::QueuedConnection);
   return true;
 }
 

@@ -47,6 +47,7 @@ void MainWindow::BuildPageFlipMenu(QMenu* menu) {
   };
   add("翻页预览", [this] { PageFlipPreviewCommand(); });
   add("显示悬浮窗(&C)", [this] { ShowFloatingWindowCommand(); });
+  add("放大镜(&J)", [this] { ShowMagnifierCommand(); });
   Govern(ModeCommand::kAssistantMenu,
          add("生成当前目录网页翻页图片", [this] { PagePictureCommand(false); }));
   Govern(ModeCommand::kAssistantMenu,
@@ -124,6 +125,7 @@ PageFlipView* MainWindow::PageFlipPreviewCommand() {
   const SettingsRecord& settings = setup_.program_settings.record;
   page_flip_ = new PageFlipView(*workbench_, PageFlipWindowSize(settings, this));
   page_flip_->setWindowTitle(windowTitle());
+  page_flip_->SetAutoTurnSeconds(settings.Integer(settings::kPageTurnInterval));
   connect(page_flip_, &PageFlipView::Closed, this, [this] {
     if (std::optional<size_t> index = current_index()) {
       ShowEntry(*index);

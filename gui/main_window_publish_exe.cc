@@ -37,6 +37,7 @@ bool MainWindow::OpenCarriedBook(const fs::path& program, uint64_t start) {
   const Status opened = workbench_->OpenBook(program, start);
   if (opened.ok() && !workbench_->resource_folder().empty()) {
     LoadLanguage(workbench_->resource_folder() / "slanguage.ini");  // the book's own language
+    WelcomePublishedBook();
   }
   ApplyPictures();
   AfterBookChanged();
@@ -81,6 +82,7 @@ bool MainWindow::PublishExecutable(const PublishExeChoice& choice) {
   ExecutableChoice executable;
   executable.mode = choice.mode;
   executable.icon_png = choice.icon_png;
+  executable.page_flip = choice.page_flip;
   executable.reader = reader_program_;
   if (choice.branch_only) {
     executable.branch = current_;

@@ -39,7 +39,11 @@ PageFlipView::PageFlipView(const Workbench& workbench, QSize size, QWidget* pare
   colours.setColor(QPalette::Window, QColor(96, 96, 96));
   area_->setPalette(colours);
   area_->setAutoFillBackground(false);
-  connect(area_, &PageFlipSpread::TurnFinished, this, [this] { ShowPageNumbers(); });
+  connect(area_, &PageFlipSpread::TurnFinished, this, [this] {
+    ShowPageNumbers();
+    SetAutoTurnSeconds(auto_turn_seconds_);  // the interval starts again
+  });
+  connect(&auto_turn_, &QTimer::timeout, this, [this] { TurnForward(); });
   connect(area_, &PageFlipSpread::PageClicked, this, &PageFlipView::Clicked);
   connect(area_, &PageFlipSpread::PageDoubleClicked, this, [this] { click_delay_.stop(); });
   click_delay_.setSingleShot(true);
@@ -102,6 +106,31 @@ void PageFlipView::ShowSpread(size_t spread) {
   spread_ = std::min(spread, spread_count() == 0 ? 0 : spread_count() - 1);
   area_->Show(book_->Pictures(spread_));
   ShowPageNumbers();
+}
+
+size_t PageFlipView::left_leaf() const {
+  if (!book_ || spread_ >= book_->spreads().size()) {
+    return 0;
+  }
+  const PageFlipBook::Spread& shown = book_->spreads()[spread_];
+  return shown.left.value_or(shown.right.value_or(0));
+}
+
+void PageFlipView::ShowLeaf(size_t leaf) {
+  if (!book_ || leaf >= book_->leaves().size()) {
+    ShowSpread(0);
+    return;
+  }
+  ShowSpread(book_->SpreadOfLeaf(leaf));
+}
+
+void PageFlipView::SetAutoTurnSeconds(int seconds) {
+  auto_turn_seconds_ = std::clamp(seconds, 0, 120);
+  if (auto_turn_seconds_ == 0) {
+    auto_turn_.stop();
+  } else {
+    auto_turn_.start(auto_turn_seconds_ * 1000);
+  }
 }
 
 void PageFlipView::ShowPageNumbers() {
@@ -206,6 +235,7 @@ void PageFlipView::resizeEvent(QResizeEvent* event) {
 
 void PageFlipView::closeEvent(QCloseEvent* event) {
   click_delay_.stop();
+  auto_turn_.stop();
   emit Closed();
   event->accept();
 }

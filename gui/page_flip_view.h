@@ -48,6 +48,16 @@ class PageFlipView : public QWidget {
   bool TurnBack();
   // Goes to 1-based page `page` (clamped), turning when it lies on another spread.
   void GoToPage(long page);
+  // The leaf (0-based page) on the left of the shown spread; ShowLeaf starts at the
+  // spread that holds `leaf` (a leaf beyond the book: the first spread).
+  size_t left_leaf() const;
+  void ShowLeaf(size_t leaf);
+
+  // Automatic turning: every `seconds` (0 to 120) a turn forward; 0 turns it off. The
+  // interval starts again after every turn.
+  void SetAutoTurnSeconds(int seconds);
+  int auto_turn_seconds() const { return auto_turn_seconds_; }
+  QTimer& auto_turn() { return auto_turn_; }
 
  signals:
   void Closed();
@@ -73,6 +83,8 @@ class PageFlipView : public QWidget {
   PageFlipSpread* area_ = nullptr;
   size_t spread_ = 0;
   QTimer click_delay_;
+  QTimer auto_turn_;
+  int auto_turn_seconds_ = 0;
   bool pending_click_forward_ = true;
 };
 

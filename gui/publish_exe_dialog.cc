@@ -30,6 +30,27 @@ PublishExeDialog::PublishExeDialog(QWidget* parent, Prompts& prompts, FileDialog
   modes_layout->addWidget(browse_);
   modes_layout->addWidget(normal_);
   layout->addWidget(modes);
+  // "正常模式" or "翻页模式(浏览模式)"; the page-flip mode opens in browse mode.
+  auto* reading = new QWidget(this);
+  auto* reading_layout = new QHBoxLayout(reading);
+  reading_layout->setContentsMargins(0, 0, 0, 0);
+  auto* ordinary = new QRadioButton(QStringLiteral("正常模式"), reading);
+  page_flip_ = new QRadioButton(QStringLiteral("翻页模式(浏览模式)"), reading);
+  ordinary->setChecked(true);
+  reading_layout->addWidget(ordinary);
+  reading_layout->addWidget(page_flip_);
+  reading_layout->addStretch();
+  connect(page_flip_, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) {
+      browse_->setChecked(true);
+    }
+  });
+  connect(normal_, &QRadioButton::toggled, this, [ordinary](bool on) {
+    if (on) {
+      ordinary->setChecked(true);
+    }
+  });
+  layout->addWidget(reading);
 
   auto* icon = new QGroupBox(QStringLiteral("设置生成的EXE图标"), this);
   auto* icon_layout = new QHBoxLayout(icon);
@@ -69,6 +90,7 @@ PublishExeChoice PublishExeDialog::choice() const {
   choice.icon_png = icon_png_;
   choice.branch_only = branch_->isEnabled() && branch_->isChecked();
   choice.make_launcher = launcher_->isChecked();
+  choice.page_flip = page_flip_->isChecked();
   return choice;
 }
 

@@ -21,6 +21,7 @@ struct PublishExeChoice {
   std::string icon_png;  // the chosen icon's bytes; empty: the program's own icon
   bool branch_only = false;
   bool make_launcher = false;
+  bool page_flip = false;  // "翻页模式(浏览模式)": read in the page-flip view
 };
 
 class PublishExeDialog : public QDialog {
@@ -42,6 +43,7 @@ class PublishExeDialog : public QDialog {
   QRadioButton* normal_mode() { return normal_; }
   QCheckBox* branch_only() { return branch_; }
   QCheckBox* make_launcher() { return launcher_; }
+  QRadioButton* page_flip_mode() { return page_flip_; }
   QLabel* icon_preview() { return preview_; }
 
  private:
@@ -51,6 +53,7 @@ class PublishExeDialog : public QDialog {
   FileDialogs& dialogs_;
   QRadioButton* browse_;
   QRadioButton* normal_;
+  QRadioButton* page_flip_ = nullptr;
   QCheckBox* branch_;
   QCheckBox* launcher_;
   QLabel* preview_;

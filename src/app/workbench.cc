@@ -187,8 +187,20 @@ Status Workbench::OpenBook(const fs::path& path, uint64_t start) {
       !allowed.ok()) {
     return allowed;
   }
-  const bool browse = DecodeOpeningMode(*header) == OpeningMode::kBrowse;
-  if (Status loaded = LoadBook(path, start, browse); !loaded.ok()) {
+  const std::optional<OpeningMode> stored_mode = DecodeOpeningMode(*header);
+  const bool browse = stored_mode == OpeningMode::kBrowse;
+  const bool long_opening = stored_mode.has_value() && *stored_mode != OpeningMode::kNormal &&
+                            header->entry_count() > kLongOpeningEntries && long_opening_listener_;
+  if (long_opening) {
+    long_opening_ = true;
+    long_opening_listener_(LongOpening::kBegins);
+  }
+  const Status loaded = LoadBook(path, start, browse);
+  if (long_opening) {
+    long_opening_ = false;
+    long_opening_listener_(LongOpening::kEnds);
+  }
+  if (!loaded.ok()) {
     return loaded;
   }
   if (RewrittenAtOpen(header->writer_version()) && !read_only()) {

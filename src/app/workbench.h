@@ -90,6 +90,9 @@ struct ExecutableChoice {
   std::filesystem::path reader{kRunningProgram};
   // Only this entry and its sub-entries; an invalid handle: the whole book.
   NodeHandle branch;
+  // A page-flip book: read in the page-flip view, in browse mode; it carries only
+  // the entries that view shows.
+  bool page_flip = false;
 };
 
 // The file name filter of the book dialogs.
@@ -160,6 +163,15 @@ class Workbench {
   // a new book clears it), so that a window can show whether there is unsaved work.
   void set_change_listener(std::function<void()> listener) {
     change_listener_ = std::move(listener);
+  }
+
+  // The stages of opening a read-only book of more than kLongOpeningEntries entries,
+  // for a window that asks the reader to wait: kBegins once the password is given,
+  // kUpgrades when its upgrade files are read, kEnds when the opening ends either way.
+  enum class LongOpening { kBegins, kUpgrades, kEnds };
+  static constexpr uint32_t kLongOpeningEntries = 200;
+  void set_long_opening_listener(std::function<void(LongOpening)> listener) {
+    long_opening_listener_ = std::move(listener);
   }
 
   // Where failures are logged by the error report; none: reports are shown only.
@@ -349,6 +361,8 @@ class Workbench {
   std::optional<std::vector<std::string>> summary_index_;
   const SettingsRecord* software_settings_ = nullptr;
   std::function<WindowLayoutSnapshot()> window_layout_;
+  std::function<void(LongOpening)> long_opening_listener_;
+  bool long_opening_ = false;  // kBegins was told and kEnds not yet
 };
 
 }  // namespace mz

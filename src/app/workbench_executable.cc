@@ -64,7 +64,8 @@ Status Workbench::PublishExecutable(const fs::path& target, const ExecutableChoi
     return Status::Refused(std::string(kNothingToSave)).Shown();
   }
   WriteRequest request = WriteRequestFor(target, WriterMode::kExecutable);
-  request.opening_mode = choice.mode;
+  request.opening_mode = choice.page_flip ? OpeningMode::kBrowse : choice.mode;
+  request.blocks.header.set_page_flip_book(choice.page_flip);
   ExecutableOptions options;
   if (choice.branch.valid()) {
     options.branch_first = catalogue_.IndexOf(choice.branch);

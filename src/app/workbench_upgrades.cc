@@ -43,6 +43,9 @@ void Workbench::LoadUpgradeFiles() {
     return;
   }
   progress_.Report("正在处理升级文件...");
+  if (long_opening_) {
+    long_opening_listener_(LongOpening::kUpgrades);
+  }
   const fs::path scratch = working_.FilePath("upgrades");
   std::error_code error;
   for (const fs::path& file : files) {

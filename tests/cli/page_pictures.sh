@@ -2,7 +2,7 @@
 # `mzs pictures` renders a web page three screens long to a page picture as tall as the
 # page, kept by the saved book (`mzs extract --page-picture` reads it back; `file`, a
 # tool we did not write, reads its size); --replace makes the page a picture entry.
-# The tool runs with no display at all.
+# The tool runs with no display at all, and a clean run says nothing on stderr.
 set -euo pipefail
 mzs=$1
 work=$(mktemp -d)
@@ -26,7 +26,9 @@ printf 'plain text' > note.txt
 "$mzs" add book.mzs long.htm note.txt short.htm
 # 0 长页, 1 note, 2 短页
 
-test "$("$mzs" pictures book.mzs 0)" = 1
+# The engine's start-up reports stay off the error stream: only our own messages.
+test "$("$mzs" pictures book.mzs 0 2> err.txt)" = 1
+test ! -s err.txt || { echo "stderr of a clean run:" >&2; cat err.txt >&2; exit 1; }
 "$mzs" extract book.mzs 0 --page-picture -o long.jpg > /dev/null
 size=$(size_of long.jpg)
 test "${size%x*}" = 1000

@@ -1,13 +1,19 @@
 // The floating window in the real program: two files dropped on it (a simulated drop
 // event) are imported into the open book, web pages after the other files; dropped text
-// becomes a text entry; a read-only book takes nothing.
+// becomes a text entry; a read-only book takes nothing; the tile fades after the
+// pointer leaves it, and the clipboard watch turns new clipboard texts into entries.
 #include "floating_window.h"
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QCursor>
 #include <QDropEvent>
+#include <QEnterEvent>
 #include <QMimeData>
+#include <QScreen>
 #include <QUrl>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -112,6 +118,36 @@ TEST_F(FloatingWindowTest, DroppedTextBecomesATextEntryAndFilesInTextModeOfferTh
   EXPECT_EQ(prompts_.texts().back(), kDropFilesQuestion);
   EXPECT_EQ(tile_->drop_mode(), FloatingWindow::DropMode::kFiles);
   EXPECT_EQ(Names().size(), 1u) << "the switch imports nothing by itself";
+}
+
+TEST_F(FloatingWindowTest, TheTileFadesAfterThePointerLeaves) {
+  EXPECT_NEAR(tile_->windowOpacity(), FloatingWindow::kRestingOpacity, 0.01);
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), tile_->mapToGlobal(QPointF(5, 5)));
+  QApplication::sendEvent(tile_, &enter);
+  EXPECT_NEAR(tile_->windowOpacity(), FloatingWindow::kHoverOpacity, 0.01);
+  // The pointer is elsewhere on the screen: the tile fades once the delay is over.
+  QCursor::setPos(tile_->screen()->geometry().center());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(tile_, &leave);
+  EXPECT_TRUE(tile_->fade().isActive());
+  EXPECT_EQ(tile_->fade().interval(), FloatingWindow::kFadeDelayMs);
+  ASSERT_TRUE(testing::WaitFor(
+      [&] { return std::abs(tile_->windowOpacity() - FloatingWindow::kFadedOpacity) < 0.01; }));
+}
+
+TEST_F(FloatingWindowTest, TheClipboardWatchTurnsEachNewTextIntoAnEntry) {
+  QApplication::clipboard()->setText(QStringLiteral("早先的文字"));
+  tile_->SetClipboardWatch(true);
+  EXPECT_TRUE(tile_->watching_clipboard());
+  EXPECT_TRUE(QApplication::clipboard()->text().isEmpty()) << "switching it on clears it";
+  EXPECT_TRUE(Names().empty());
+  QApplication::clipboard()->setText(QStringLiteral("监视到的文字"));
+  ASSERT_TRUE(testing::WaitFor([&] { return Names().size() == 1; }));
+  EXPECT_EQ(Names().front(), "监视到的文字");
+
+  tile_->SetClipboardWatch(false);
+  QApplication::clipboard()->setText(QStringLiteral("不再监视"));
+  EXPECT_FALSE(testing::WaitFor([&] { return Names().size() > 1; }, 1000));
 }
 
 }  // namespace
