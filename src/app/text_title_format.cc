@@ -78,8 +78,7 @@ Status WriteTextTitleFormat(const SettingsFolder& folder, const TextTitleFormat&
   PutI32(bytes, kColour, format.colour);
   PutU8(bytes, kStyle,
         static_cast<uint8_t>((format.bold ? kBold : 0) | (format.italic ? kItalic : 0) |
-                             (format.underline ? kUnderline : 0) |
-                             (format.strike ? kStrike : 0)));
+                             (format.underline ? kUnderline : 0) | (format.strike ? kStrike : 0)));
   PutU8(bytes, kCentred, format.centred ? 1 : 0);
   if (format.title_limit != kDefaultTitleLimit) {
     PutI32(bytes, kTitleLimit, static_cast<int32_t>(format.title_limit));
