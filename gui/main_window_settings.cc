@@ -214,7 +214,7 @@ void MainWindow::BuildSettingsMenu() {
   QMenu* menu = findChild<QMenu*>(QStringLiteral("menu:Settings"));
   menu->addAction(QStringLiteral("软件设置(&S)"), this, [this] { ShowSoftwareSettings(); });
   // The reader's skins: shown for a browse-mode book only (ApplyAppearanceFiles).
-  QMenu* skins = menuBar()->addMenu(QStringLiteral("皮肤设置(&P)"));
+  QMenu* skins = menuBar()->addMenu(QStringLiteral("皮肤设置(&K)"));
   skins->setObjectName(QStringLiteral("menu:Skins"));
   const std::span<const std::string_view> names = SkinNames();
   for (int skin = 1; skin < static_cast<int>(names.size()); ++skin) {
