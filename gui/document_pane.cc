@@ -143,6 +143,15 @@ void DocumentPane::BuildNoticePage() {
   layout->addStretch();
   layout->addWidget(notice_label_);
   layout->addWidget(notice_export_, 0, Qt::AlignCenter);
+  notice_confirm_ = new QPushButton(QStringLiteral("确认已安装"), notice_page_);
+  notice_confirm_->setObjectName(QStringLiteral("notice:confirm-installed"));
+  notice_confirm_->hide();
+  connect(notice_confirm_, &QPushButton::clicked, this, [this] {
+    if (missing_program_) {
+      emit InstalledConfirmed(*missing_program_);
+    }
+  });
+  layout->addWidget(notice_confirm_, 0, Qt::AlignCenter);
   layout->addStretch();
   addWidget(notice_page_);
 }
@@ -234,6 +243,8 @@ void DocumentPane::ShowDocument(NodeHandle node, const EntryDisplay& display, bo
       break;
     case Viewer::kNotice:
       ShowNotice(ToQString(display.message), true);
+      missing_program_ = display.missing_program;
+      notice_confirm_->setVisible(missing_program_.has_value() && offer_confirmation_);
       break;
     case Viewer::kNothing:
     case Viewer::kMessage:
@@ -251,6 +262,8 @@ void DocumentPane::ShowText(const rich::RichText& text) {
 void DocumentPane::ShowNotice(const QString& text, bool offer_export) {
   notice_label_->setText(text);
   notice_export_->setVisible(offer_export);
+  notice_confirm_->hide();
+  missing_program_.reset();
   setCurrentWidget(notice_page_);
 }
 

@@ -65,11 +65,17 @@ class DocumentPane : public QStackedWidget {
   void HistoryStepRequested(bool back);
   // HighlightKeyword marked `count` keywords in the shown web page.
   void KeywordsMarked(int count);
+  // "确认已安装" on the notice of a document whose program is missing: the user says
+  // a program for `kind` is installed after all.
+  void InstalledConfirmed(mz::DocumentKind kind);
 
  public:
   // The entry whose document is shown; invalid for none.
   NodeHandle shown() const { return shown_; }
   QString notice_text() const;
+  // Whether a missing program's notice offers "确认已安装" (off by the setting
+  // "24.未安装阅读器时不显示确认安装").
+  void SetInstallConfirmation(bool offered) { offer_confirmation_ = offered; }
 
   // --- In-book links ---
 
@@ -160,6 +166,9 @@ class DocumentPane : public QStackedWidget {
   QWidget* notice_page_ = nullptr;
   QLabel* notice_label_ = nullptr;
   QPushButton* notice_export_ = nullptr;
+  QPushButton* notice_confirm_ = nullptr;  // "确认已安装"
+  bool offer_confirmation_ = true;
+  std::optional<DocumentKind> missing_program_;
 };
 
 }  // namespace mz::gui

@@ -479,6 +479,12 @@ void MainWindow::BuildPanes() {
     pane_->Show(current_, display, false);
   });
   connect(rich_text_page(), &RichTextPage::WordWrapRequested, this, [this] { ToggleWordWrap(); });
+  connect(pane_, &DocumentPane::InstalledConfirmed, this, [this](DocumentKind kind) {
+    displayer_->ConfirmInstalled(kind);
+    if (const std::optional<size_t> index = current_index()) {
+      ShowEntry(*index);
+    }
+  });
   connect(pane_, &DocumentPane::EntryLinkFollowed, this,
           [this](NodeHandle node, const QString& keyword) { FollowEntryLink(node, keyword); });
   connect(pane_, &DocumentPane::HistoryStepRequested, this,
@@ -922,6 +928,7 @@ bool MainWindow::ShowEntry(size_t index) {
   summary_->Load();
   summary_->SetReadOnly(workbench_->read_only());
   const bool editable = !workbench_->read_only() && index < workbench_->entry_limit().limit();
+  FormatShownTitle(*display, editable);
   pane_->Show(current_, *display, editable);
   WebEditingEntryShown(*display, editable);
   attachments_->Load(current_);

@@ -30,9 +30,11 @@
 #include "app/settings_folder.h"
 #include "publish/publisher.h"
 #include "app/settings_record.h"
+#include "app/text_title_format.h"
 #include "app/window_settings.h"
 #include "app/workbench.h"
 #include "attachment_panel.h"
+#include "banner_bar.h"
 #include "catalogue_view.h"
 #include "search_pane.h"
 #include "document_pane.h"
@@ -285,6 +287,14 @@ class MainWindow : public QMainWindow {
   // The software settings dialog; its OK applies the new settings to the window.
   void ShowSoftwareSettings();
 
+  // --- Appearance files (main_window_appearance.cc) ---
+  // The banner strip: above or beside the toolbar, empty without a picture.
+  BannerBar* banner() const { return banner_; }
+  bool banner_above_toolbar() const { return banner_above_; }
+  // The skin in use: 0 none, 1 to 5 the built-in skins, 20 the custom skin.
+  int skin() const { return skin_; }
+  void ApplySkin(int skin);
+
   // --- Interface language (main_window_language.cc) ---
   const LanguageTable& language() const { return language_; }
   // Loads a language file (when it exists) and applies the whole table to the window.
@@ -482,8 +492,22 @@ class MainWindow : public QMainWindow {
   // browse-mode book's own) on the catalogue, the toolbar and the window.
   void ApplyPictures();
 
+  // The appearance files of `resources` (the settings folder's, or a browse-mode book's
+  // own): the text document title, the banner, the custom icons, the skin.
+  void ApplyAppearanceFiles(const SettingsFolder& resources);
+  void ApplyBanner(const SettingsFolder& resources);
+  void ApplyCustomIcons(const SettingsFolder& resources);
+  // Gives a rich text shown read-only the title format of the appearance files.
+  void FormatShownTitle(EntryDisplay& display, bool editable) const;
+  std::optional<TextTitleFormat> text_title_;
+  QToolBar* banner_bar_ = nullptr;
+  BannerBar* banner_ = nullptr;
+  bool banner_above_ = false;
+  int skin_ = 0;
+
   WindowSettings window_settings_;
   SettingsRecord shown_settings_;  // what ShownSettings() gives
+  bool authors_look_shown_ = false;  // a read-only or browse-mode book's look is shown
   LanguageTable language_;
   QTimer* auto_save_ = nullptr;
   // The automatic save waits while a modal dialog or a long task owns the book, and is
@@ -534,5 +558,9 @@ void FitToolbarButton(QToolButton* button);
 // The item of a book's settings that hides the toolbar button of `command`; none when
 // no setting hides it.
 std::optional<ReaderItem> ToolbarItemOf(Command command);
+
+// The number of the toolbar button of `command` ("SpeedButton" + n: its caption slot
+// and its custom icon "btpic/n.bmp"); none for a command without a button.
+std::optional<int> ToolbarButtonNumber(Command command);
 
 }  // namespace mz::gui

@@ -42,11 +42,13 @@ std::optional<ReaderItem> ToolbarItemOf(Command command) {
 }
 
 void MainWindow::ApplyBookSettings() {
-  // A book open read-only or in browse mode brings the author's look.
-  if (workbench_->read_only()) {
+  // A book open read-only or in browse mode brings the author's look; the next book
+  // that is not gives the program's own look back.
+  if (workbench_->read_only() || authors_look_shown_) {
     ApplySettings();
     ApplyPictures();
   }
+  authors_look_shown_ = workbench_->read_only();
   const BookBlocks& blocks = workbench_->blocks();
   const BookSettingsView view =
       ViewOfBookSettings(blocks.settings, blocks.header, workbench_->opening_mode());

@@ -23,6 +23,19 @@ constexpr ToolbarSlot kToolbarSlots[] = {
     {Command::kPrint, 65},         {Command::kAbout, 78},
 };
 
+}  // namespace
+
+std::optional<int> ToolbarButtonNumber(Command command) {
+  for (const ToolbarSlot& slot : kToolbarSlots) {
+    if (slot.command == command) {
+      return slot.slot;
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
 // Catalogue menu items the language file names.
 struct MenuKey {
   Command command;

@@ -14,10 +14,12 @@
 #include "app/appearance_files.h"
 #include "app/book_settings_snapshot.h"
 #include "app/search_settings.h"
+#include "app/software_settings.h"
 #include "main_window.h"
 #include "qt_text.h"
 #include "software_settings_dialog.h"
 #include "summary_box.h"
+#include "toolbar_gradient.h"
 
 namespace mz::gui {
 namespace {
@@ -110,19 +112,6 @@ QString MenuSheet(const std::optional<MenuColours>& colours) {
            ColourName(colours->selected_text));
 }
 
-// The toolbar's background: its picture when there is one, else the gradient.
-QString ToolbarSheet(const QString& picture_sheet, const std::optional<ToolbarGradient>& gradient) {
-  if (!picture_sheet.isEmpty() || !gradient) {
-    return picture_sheet;
-  }
-  return QStringLiteral(
-             "QToolBar { background: qlineargradient(x1:0, y1:0, x2:%1, y2:%2, stop:0 %3, "
-             "stop:1 %4); }")
-      .arg(gradient->top_to_bottom ? 0 : 1)
-      .arg(gradient->top_to_bottom ? 1 : 0)
-      .arg(ColourName(gradient->start), ColourName(gradient->end));
-}
-
 }  // namespace
 
 const SettingsRecord& MainWindow::ShownSettings() {
@@ -155,7 +144,7 @@ void MainWindow::ApplySettings() {
         .maximised = isMaximized(),
         .catalogue_panel_width = tree_->width(),
         .attachment_panel_height = attachments_ != nullptr ? attachments_->height() : 0,
-        .banner_height = 0,
+        .banner_height = banner_ != nullptr && banner_bar_->isVisible() ? banner_->height() : 0,
         .summary_box_height = summary_ != nullptr ? summary_->height() : 0};
   });
 
@@ -196,6 +185,7 @@ void MainWindow::ApplySettings() {
 
   pane_->SetTransitions(setup_.page_transitions ? shown.Byte(settings::kTransitionTarget) : 0,
                         shown.Integer(settings::kTransitionEffect));
+  pane_->SetInstallConfirmation(!shown.Switch(settings::kNoReaderInstallPrompt));
   SetRole(this, QPalette::Window, look.window_colour);
   SetRole(toolbar_, QPalette::Button, look.button_colour);
   menuBar()->setStyleSheet(MenuSheet(look.menu_colours));
@@ -223,6 +213,18 @@ void MainWindow::BuildSettingsMenu() {
   // The settings menu (built with the other menus) holds the book's and the program's.
   QMenu* menu = findChild<QMenu*>(QStringLiteral("menu:Settings"));
   menu->addAction(QStringLiteral("软件设置(&S)"), this, [this] { ShowSoftwareSettings(); });
+  // The reader's skins: shown for a browse-mode book only (ApplyAppearanceFiles).
+  QMenu* skins = menuBar()->addMenu(QStringLiteral("皮肤设置(&K)"));
+  skins->setObjectName(QStringLiteral("menu:Skins"));
+  const std::span<const std::string_view> names = SkinNames();
+  for (int skin = 1; skin < static_cast<int>(names.size()); ++skin) {
+    skins->addAction(ToQString(names[static_cast<size_t>(skin)]), this, [this, skin] {
+      if (workbench_->read_only() && workbench_->opening_mode() == OpeningMode::kBrowse) {
+        workbench_->blocks().header.set_skin(static_cast<uint8_t>(skin));
+        ApplySkin(skin);
+      }
+    });
+  }
 }
 
 void MainWindow::ShowSoftwareSettings() {
@@ -250,10 +252,17 @@ void MainWindow::ApplyPictures() {
                : QString();
   };
   tree_->viewport()->setStyleSheet(sheet(kCatalogueBackgroundPicture, "QWidget"));
-  toolbar_->setStyleSheet(ToolbarSheet(sheet(kToolbarBackgroundPicture, "QToolBar"),
-                                       window_settings_.toolbar_gradient));
+  // The toolbar's background: its picture when there is one, else the gradient.
+  const QString toolbar_picture = sheet(kToolbarBackgroundPicture, "QToolBar");
+  toolbar_->setStyleSheet(toolbar_picture);
+  auto* gradient = toolbar_->findChild<ToolbarGradientPainter*>();
+  if (gradient == nullptr) {
+    gradient = new ToolbarGradientPainter(toolbar_);
+  }
+  gradient->Set(toolbar_picture.isEmpty() ? window_settings_.toolbar_gradient : std::nullopt);
   centralWidget()->setStyleSheet(sheet(kWindowBackgroundPicture, "#central"));
   ShowSignature(this, resources);
+  ApplyAppearanceFiles(resources);
 }
 
 bool MainWindow::SaveSettingsAtStart() {

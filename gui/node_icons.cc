@@ -147,11 +147,26 @@ QPixmap Draw(const ImageSpec& spec) {
   return pixmap;
 }
 
+std::array<QIcon, kCustomNodeImages>& CustomImages() {
+  static std::array<QIcon, kCustomNodeImages> images;
+  return images;
+}
+
 }  // namespace
+
+void SetCustomNodeImages(const std::array<QIcon, kCustomNodeImages>& images) {
+  CustomImages() = images;
+}
 
 QIcon NodeImage(int index) {
   if (index < 0 || index >= kNodeImageCount) {
     return {};
+  }
+  if (index >= kFirstCustomNodeImage && index < kFirstCustomNodeImage + kCustomNodeImages) {
+    const QIcon& custom = CustomImages()[static_cast<size_t>(index - kFirstCustomNodeImage)];
+    if (!custom.isNull()) {
+      return custom;
+    }
   }
   static std::array<QIcon, kNodeImageCount> cache;
   QIcon& icon = cache[static_cast<size_t>(index)];

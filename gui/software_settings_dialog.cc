@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/text_title_format.h"
 #include "base/gbk.h"
 #include "dialog_frame.h"
 #include "qt_text.h"
@@ -265,6 +267,7 @@ void SoftwareSettingsDialog::AddExtras(SettingPage page, QFormLayout* form) {
       break;
     }
     case SettingPage::kOperation:
+      AddTextTitle(form);
       backup_folder_ =
           new QLineEdit(ToQString(folder_.Remembered(RememberedPath::kBackupFolder)), parent);
       form->addRow(QStringLiteral("41.备份文件保存的路径："), PathRow(backup_folder_, true));
@@ -493,6 +496,7 @@ void SoftwareSettingsDialog::StoreFiles() {
       folder_, LinkSettings{ToUtf8(link_address_->text()), ToUtf8(banner_address_->text()),
                             link_on_open_->isChecked(), banner_above_->isChecked(),
                             link_on_close_->isChecked()});
+  StoreTextTitle();
   std::error_code error;
   fs::remove(folder_.PictureFolder() / "about.txt", error);
   fs::remove(folder_.PictureFolder() / "about.dat", error);
@@ -515,6 +519,80 @@ void SoftwareSettingsDialog::StoreFiles() {
       fs::copy(files, folder_.path() / "htmlmodel.files", fs::copy_options::recursive, error);
     }
   }
+}
+
+// "55.文本文档标题": the font fields, filled by hand or from the font dialog, the
+// colour and "居中".
+void SoftwareSettingsDialog::AddTextTitle(QFormLayout* form) {
+  const std::optional<TextTitleFormat> stored = ReadTextTitleFormat(folder_);
+  const TextTitleFormat format = stored.value_or(TextTitleFormat{"宋体", 16});
+  auto* group = new QGroupBox(QStringLiteral("55.文本文档标题"), form->parentWidget());
+  group->setCheckable(true);
+  group->setChecked(stored.has_value());
+  auto* inner = new QFormLayout(group);
+  title_.group = group;
+  title_.font = new QLineEdit(ToQString(format.font), group);
+  title_.size = new QSpinBox(group);
+  title_.size->setRange(1, 200);
+  title_.size->setValue(format.point_size);
+  title_.bold = new QCheckBox(QStringLiteral("粗体"), group);
+  title_.bold->setChecked(format.bold);
+  title_.centred = new QCheckBox(QStringLiteral("居中"), group);
+  title_.centred->setChecked(format.centred);
+  title_.colour = format.colour;
+  title_.italic = format.italic;
+  title_.underline = format.underline;
+  title_.strike = format.strike;
+  auto* choose = new QPushButton(QStringLiteral("设置"), group);
+  connect(choose, &QPushButton::clicked, this, [this] {
+    QFont font(title_.font->text(), title_.size->value());
+    font.setBold(title_.bold->isChecked());
+    font.setItalic(title_.italic);
+    font.setUnderline(title_.underline);
+    font.setStrikeOut(title_.strike);
+    bool chosen = false;
+    font = QFontDialog::getFont(&chosen, font, this, QStringLiteral("55.文本文档标题"));
+    if (chosen) {
+      title_.font->setText(font.family());
+      title_.size->setValue(std::max(1, font.pointSize()));
+      title_.bold->setChecked(font.bold());
+      title_.italic = font.italic();
+      title_.underline = font.underline();
+      title_.strike = font.strikeOut();
+    }
+  });
+  auto* colour = new QPushButton(QStringLiteral("颜色"), group);
+  ShowColour(colour, title_.colour);
+  connect(colour, &QPushButton::clicked, this, [this, colour] {
+    const QColor chosen = QColorDialog::getColor(FromRecordColour(title_.colour), this);
+    if (chosen.isValid()) {
+      title_.colour = ToRecordColour(chosen);
+      ShowColour(colour, title_.colour);
+    }
+  });
+  inner->addRow(QStringLiteral("字体"), title_.font);
+  inner->addRow(QStringLiteral("字号"), title_.size);
+  inner->addRow(title_.bold);
+  inner->addRow(title_.centred);
+  inner->addRow(choose, colour);
+  form->addRow(group);
+}
+
+void SoftwareSettingsDialog::StoreTextTitle() {
+  if (!title_.group->isChecked() || title_.font->text().trimmed().isEmpty()) {
+    RemoveTextTitleFormat(folder_);
+    return;
+  }
+  TextTitleFormat format;
+  format.font = ToUtf8(title_.font->text().trimmed());
+  format.point_size = title_.size->value();
+  format.colour = title_.colour;
+  format.bold = title_.bold->isChecked();
+  format.italic = title_.italic;
+  format.underline = title_.underline;
+  format.strike = title_.strike;
+  format.centred = title_.centred->isChecked();
+  (void)WriteTextTitleFormat(folder_, format);
 }
 
 void SoftwareSettingsDialog::StorePictures() {

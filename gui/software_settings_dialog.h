@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -70,6 +71,8 @@ class SoftwareSettingsDialog : public QDialog {
   void RestoreDefaults();
   void StoreFiles();
   void StorePictures();
+  void AddTextTitle(QFormLayout* form);
+  void StoreTextTitle();
 
   SettingsRecord& record_;
   SettingsFolder folder_;
@@ -112,6 +115,17 @@ class SoftwareSettingsDialog : public QDialog {
   std::array<QPlainTextEdit*, kSiteSnippets> snippets_{};
   QComboBox* skin_ = nullptr;
   QCheckBox* custom_skin_ = nullptr;
+  // "55.文本文档标题": the group's check box turns the title format on.
+  struct TextTitleControls {
+    QGroupBox* group = nullptr;
+    QLineEdit* font = nullptr;
+    QSpinBox* size = nullptr;
+    QCheckBox* bold = nullptr;
+    QCheckBox* centred = nullptr;
+    int32_t colour = 0;
+    bool italic = false, underline = false, strike = false;  // from the font dialog
+  };
+  TextTitleControls title_;
 };
 
 }  // namespace mz::gui

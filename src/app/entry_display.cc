@@ -175,8 +175,12 @@ Result<EntryDisplay> EntryDisplayer::PrepareStored(size_t index, const EntryReco
     display.plain_text = record.link_pos_is_mark();
     return display;
   }
+  if (display.viewer == Viewer::kNotice && installed_.count(kind) != 0) {
+    display.viewer = Viewer::kOutside;
+  }
   switch (display.viewer) {
     case Viewer::kNotice:
+      display.missing_program = kind;
       display.message = NoViewerNotice(kind);
       return display;
     case Viewer::kNothing:

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct EntryDisplay {
   bool is_program = false;  // kOutside: a program, started only after the user agrees
   bool is_link = false;     // the file lies outside the book and is never removed
   std::string message;      // UTF-8: kNotice, kMessage
+  // kNotice: the kind whose program is missing here; the user may confirm that one is
+  // installed after all ("确认已安装").
+  std::optional<DocumentKind> missing_program;
 };
 
 // The notice of a kind no viewer here can show.
@@ -72,6 +76,10 @@ class EntryDisplayer {
   Result<EntryDisplay> Prepare(size_t index,
                                const std::optional<std::filesystem::path>& archive_target = {});
 
+  // The user confirms that a program for `kind` is installed: from now on its entries
+  // are written out and opened in that program instead of showing the notice.
+  void ConfirmInstalled(DocumentKind kind) { installed_.insert(kind); }
+
   // Removes the files prepared for entries shown before the current one, except files
   // that an outside program may still hold open (programs, help files, PDF files).
   void RemoveEarlierFiles();
@@ -91,6 +99,7 @@ class EntryDisplayer {
   uint32_t page_counter_ = 0;
   uint32_t other_counter_ = 0;
   std::vector<std::filesystem::path> shown_files_;  // oldest first; the last one is in front
+  std::set<DocumentKind> installed_;  // kinds confirmed to have a program here
 };
 
 // The location bar: up to four ancestors of `node` (the farthest first) and the node.

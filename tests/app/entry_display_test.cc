@@ -127,6 +127,16 @@ TEST_F(EntryDisplayTest, EachStoredKindGoesToItsViewer) {
   EXPECT_FALSE(text->text->paragraphs.empty());
   EXPECT_TRUE(displayer_.Prepare(4)->is_program);
   EXPECT_NE(displayer_.Prepare(6)->message.find("Flash"), std::string::npos);
+  EXPECT_EQ(displayer_.Prepare(6)->missing_program, DocumentKind::kFlashMovie);
+  EXPECT_EQ(displayer_.Prepare(4)->missing_program, std::nullopt);
+
+  // Once a program is confirmed installed, the movie is written out for it.
+  displayer_.ConfirmInstalled(DocumentKind::kFlashMovie);
+  Result<EntryDisplay> confirmed = displayer_.Prepare(6);
+  ASSERT_TRUE(confirmed.ok());
+  EXPECT_EQ(confirmed->viewer, Viewer::kOutside);
+  EXPECT_EQ(confirmed->file.extension(), ".swf");
+  EXPECT_TRUE(fs::exists(confirmed->file));
 }
 
 TEST_F(EntryDisplayTest, NameCountersNeverReuseAName) {

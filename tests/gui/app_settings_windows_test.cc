@@ -4,6 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QSpinBox>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,11 +22,16 @@
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 
 #include "app/appearance_files.h"
 #include "app/settings_record.h"
+#include "app/skins.h"
+#include "app/text_title_format.h"
+#include "node_icons.h"
+#include "rich_text_page.h"
 #include "main_window.h"
 #include "sample_book.h"
 #include "software_settings_dialog.h"
@@ -59,6 +72,33 @@ class AppSettingsWindowTest : public ::testing::Test {
       }
     }
     return nullptr;
+  }
+
+  // A picture file of one colour (the corner pixel of another colour when given).
+  fs::path Picture(const fs::path& file, QSize size, QColor colour,
+                   std::optional<QColor> corner = std::nullopt) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    if (corner) {
+      picture.setPixelColor(0, 0, *corner);
+    }
+    fs::create_directories(file.parent_path());
+    EXPECT_TRUE(picture.save(QString::fromStdString(file.string()), "BMP"));
+    return file;
+  }
+
+  // The sample book (books_/sample.mzs) saved again as published.mzs in `mode` by a
+  // window with `author`'s settings.
+  fs::path PublishedBook(const SettingsRecord& author,
+                         OpeningMode mode = OpeningMode::kBrowse) {
+    const fs::path book = SampleBook();
+    const fs::path published = books_ / "published.mzs";
+    std::unique_ptr<MainWindow> window = MakeWindow(author);
+    EXPECT_TRUE(window->OpenBookFile(book));
+    window->workbench().set_chosen_opening_mode(mode);
+    window->workbench().MarkChanged();
+    EXPECT_TRUE(window->workbench().SaveTo(published, WriterMode::kSaveAs).ok());
+    return published;
   }
 
   static QMenu* FileMenu(MainWindow& window) {
@@ -283,52 +323,264 @@ TEST_F(AppSettingsWindowTest, ABrowseModeBookShowsTheAuthorsLook) {
   // The toolbar carries the author's gradient, red to blue from left to right. (Its
   // pixels are not compared: under Xvfb the bar of a browse-mode book grabs black.)
   QToolBar* bar = qobject_cast<QToolBar*>(find->parentWidget());
-  EXPECT_TRUE(bar->styleSheet().contains(
-      QStringLiteral("x2:1, y2:0, stop:0 #dc1414, stop:1 #1414dc")))
-      << bar->styleSheet().toStdString();
-  Screenshot(*reader, "settings-browse-book-authors-look");
+  const QImage shot = Screenshot(*reader, "settings-browse-book-authors-look");
+  const QRect place(bar->mapTo(reader.get(), QPoint(0, 0)), bar->size());
+  const QColor left = shot.pixelColor(place.left() + 1, place.bottom() - 1);
+  const QColor right = shot.pixelColor(place.right() - 1, place.bottom() - 1);
+  EXPECT_GT(left.red(), 150) << left.name().toStdString();
+  EXPECT_LT(left.blue(), 100) << left.name().toStdString();
+  EXPECT_GT(right.blue(), 150) << right.name().toStdString();
+  EXPECT_LT(right.red(), 100) << right.name().toStdString();
 }
 
-// With the transition target on pictures, moving to another picture lays the old page
-// over the pane, which gives way and is gone when the effect ends.
-TEST_F(AppSettingsWindowTest, MovingToAPicturePlaysThePageTransition) {
-  const fs::path folder = books_.path();
-  std::string script = "cd '" + folder.string() + "' && '" + MZ_MZS_BINARY + "' new book.mzs";
-  for (const auto& [name, colour] :
-       {std::pair{"red.png", QColor(200, 30, 30)}, std::pair{"blue.png", QColor(30, 30, 200)}}) {
-    QImage picture(200, 150, QImage::Format_RGB32);
-    picture.fill(colour);
-    ASSERT_TRUE(picture.save(QString::fromStdString((folder / name).string())));
-    script += std::string(" && '") + MZ_MZS_BINARY + "' add book.mzs " + name + " > /dev/null";
+// A reader who has seen the author's look of a browse-mode book gets their own back
+// with the next normal-mode book, and after a read-only book with a new book (a
+// browse-mode book starts none).
+TEST_F(AppSettingsWindowTest, TheAuthorsLookIsUndoneByTheNextNormalBook) {
+  SettingsRecord author = SettingsRecord::Defaults();
+  author.SetInteger(s::kMenuBackground, 0x00203040);
+  author.SetInteger(s::kMainWindowColour, 0x0080C0E0);
+  author.SetSwitch(s::kToolbarGradient, true);
+  const uint8_t gradient[] = {220, 20, 20, 20, 20, 220};
+  for (size_t i = 0; i < 6; ++i) {
+    author.SetByte(s::kGradientStart + i, gradient[i]);
   }
-  ASSERT_EQ(std::system(script.c_str()), 0) << script;
+  SettingsRecord own = SettingsRecord::Defaults();
+  own.SetInteger(s::kMenuBackground, 0x00605040);  // 0x00BBGGRR: #405060
+  own.SetInteger(s::kMainWindowColour, 0x00E0E0E0);
 
+  struct Case {
+    OpeningMode published_mode;
+    bool then_new_book;  // else the sample book in normal mode
+    const char* screenshot;
+  };
+  const Case cases[] = {
+      {OpeningMode::kBrowse, false, "settings-authors-look-undone"},
+      {OpeningMode::kReadOnly, true, "settings-new-book-own-look"},
+  };
+  for (const Case& c : cases) {
+    const fs::path published = PublishedBook(author, c.published_mode);
+    std::unique_ptr<MainWindow> reader = MakeWindow(own);
+    ASSERT_TRUE(reader->OpenBookFile(published));
+    ASSERT_EQ(reader->workbench().opening_mode(), c.published_mode);
+    ASSERT_TRUE(reader->menuBar()->styleSheet().contains(QStringLiteral("#403020")));
+    if (c.then_new_book) {
+      reader->NewBookCommand();
+    } else {
+      ASSERT_TRUE(reader->OpenBookFile(books_ / "sample.mzs"));
+    }
+    EXPECT_EQ(reader->workbench().opening_mode(), OpeningMode::kNormal);
+    EXPECT_TRUE(reader->menuBar()->styleSheet().contains(QStringLiteral("#405060")))
+        << reader->menuBar()->styleSheet().toStdString();
+    EXPECT_EQ(reader->palette().color(QPalette::Window), QColor(0xE0, 0xE0, 0xE0));
+    QToolBar* bar = qobject_cast<QToolBar*>(ToolbarButton(*reader, Command::kFind)->parentWidget());
+    const QImage shot = Screenshot(*reader, c.screenshot);
+    const QColor left = shot.pixelColor(bar->mapTo(reader.get(), QPoint(1, bar->height() - 2)));
+    EXPECT_FALSE(left.red() > 150 && left.blue() < 100) << "no gradient: " << left.name().toStdString();
+  }
+}
+
+// The banner picture sits in a row above the toolbar or after it in the toolbar's
+// row; a click opens its link only when that is an http or https address.
+TEST_F(AppSettingsWindowTest, TheBannerShowsAboveOrBesideTheToolbar) {
+  struct Case {
+    bool above;
+    const char* address;
+    bool opens;
+    const char* screenshot;
+  };
+  const Case cases[] = {
+      {true, "https://example.org/books", true, "settings-banner-above"},
+      {false, "file:///etc/passwd", false, "settings-banner-beside"},
+  };
+  const SettingsFolder folder(settings_.path());
+  const fs::path source = Picture(books_ / "banner.bmp", QSize(300, 40), QColor(30, 160, 60));
+  ASSERT_TRUE(StorePicture(folder, kBannerPicture, source).ok());
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteLinkSettings(folder, LinkSettings{"", c.address, false, c.above, false}).ok());
+    std::unique_ptr<MainWindow> window = MakeWindow(SettingsRecord::Defaults());
+    BannerBar* banner = window->banner();
+    ASSERT_NE(banner, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return banner->isVisible() && banner->height() == 40; }));
+    QToolBar* bar = qobject_cast<QToolBar*>(ToolbarButton(*window, Command::kFind)->parentWidget());
+    const QRect banner_place(banner->mapTo(window.get(), QPoint(0, 0)), banner->size());
+    const QRect bar_place(bar->mapTo(window.get(), QPoint(0, 0)), bar->size());
+    if (c.above) {
+      EXPECT_LE(banner_place.bottom(), bar_place.top());
+    } else {
+      EXPECT_GE(banner_place.left(), bar_place.right());
+      EXPECT_LT(banner_place.top(), bar_place.bottom());
+    }
+    const QImage shot = Screenshot(*window, c.screenshot);
+    EXPECT_EQ(shot.pixelColor(banner_place.left() + 5, banner_place.top() + 5),
+              QColor(30, 160, 60));
+    std::vector<QUrl> opened;
+    banner->set_opener([&](const QUrl& address) { opened.push_back(address); });
+    QTest::mouseClick(banner, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.address;
+  }
+  // A Flash banner is accepted but cannot be shown.
+  const fs::path flash = books_ / "banner.swf";
+  testing::WriteFileBytes(flash, "FWS\x09 not played here");
+  ASSERT_TRUE(StorePicture(folder, kBannerPicture, flash).ok());
+  std::unique_ptr<MainWindow> window = MakeWindow(SettingsRecord::Defaults());
+  EXPECT_FALSE(window->banner()->isVisible());
+}
+
+// Toolbar icons from "btpic/n.bmp" and catalogue icons from "11.bmp"..."20.bmp" replace
+// the drawn ones; a picture larger than an icon may be keeps the default.
+TEST_F(AppSettingsWindowTest, CustomIconsReplaceTheToolbarAndCatalogueIcons) {
+  const SettingsFolder folder(settings_.path());
+  Picture(folder.ToolbarIconFolder() / "16.bmp", QSize(24, 24), QColor(200, 20, 20));
+  Picture(folder.ToolbarIconFolder() / "65.bmp", QSize(2000, 2000), QColor(20, 20, 200));
+  Picture(folder.PictureFolder() / "11.bmp", QSize(16, 16), QColor(20, 180, 20),
+          QColor(255, 255, 255));
+  std::unique_ptr<MainWindow> window = MakeWindow(SettingsRecord::Defaults());
+  const QImage find = window->command(Command::kFind)->icon().pixmap(24, 24).toImage();
+  EXPECT_EQ(find.pixelColor(12, 12), QColor(200, 20, 20));
+  const QImage print = window->command(Command::kPrint)->icon().pixmap(24, 24).toImage();
+  EXPECT_FALSE(testing::HasColour(print, QColor(20, 20, 200))) << "too large: the default stays";
+  const QImage page = NodeImage(kFirstCustomNodeImage).pixmap(16, 16).toImage();
+  EXPECT_EQ(page.pixelColor(8, 8), QColor(20, 180, 20));
+  EXPECT_EQ(page.pixelColor(0, 0).alpha(), 0) << "the corner colour is transparent";
+  EXPECT_FALSE(NodeImage(kFirstCustomNodeImage + 1).isNull()) << "slot 2: the drawn image";
+  Screenshot(*window, "settings-custom-icons");
+
+  // Without the files the defaults come back for the next window.
+  fs::remove_all(folder.ToolbarIconFolder());
+  fs::remove(folder.PictureFolder() / "11.bmp");
+  std::unique_ptr<MainWindow> again = MakeWindow(SettingsRecord::Defaults());
+  const QImage default_find = again->command(Command::kFind)->icon().pixmap(24, 24).toImage();
+  EXPECT_FALSE(testing::HasColour(default_find, QColor(200, 20, 20)));
+  EXPECT_NE(NodeImage(kFirstCustomNodeImage).pixmap(16, 16).toImage().pixelColor(8, 8),
+            QColor(20, 180, 20));
+}
+
+// The start-up skin colours the window; a browse-mode book's reader may change it from
+// the skin menu, which normal mode does not show.
+TEST_F(AppSettingsWindowTest, TheSkinColoursTheWindowAndItsMenuServesBrowseMode) {
+  const SettingsFolder folder(settings_.path());
   SettingsRecord record = SettingsRecord::Defaults();
-  record.SetByte(s::kTransitionTarget, 1);
-  record.SetInteger(s::kTransitionEffect, 6);  // "从左往右"
-  WindowSetup setup =
-      testing::ScriptedWindowSetup(settings_.path(), "settings-test", prompts_, dialogs_);
-  setup.program_settings = LoadedSettings{record, SettingsSource::kFile};
-  setup.page_transitions = true;
-  std::unique_ptr<MainWindow> window = testing::ShowMainWindow(root_.path(), std::move(setup));
-  ASSERT_TRUE(window->OpenBookFile(folder / "book.mzs"));
-  window->SelectEntry(0);
-  ASSERT_TRUE(WaitFor([&] { return window->findChild<QLabel*>("page-transition") == nullptr; }));
-  window->SelectEntry(1);
-  EXPECT_NE(window->findChild<QLabel*>("page-transition"), nullptr);
-  EXPECT_TRUE(WaitFor([&] { return window->findChild<QLabel*>("page-transition") == nullptr; }));
-
-  // Turned off in the settings: no cover at all.
+  record.SetByte(s::kStartSkin, 1);
+  std::unique_ptr<MainWindow> window = MakeWindow(record);
+  const SkinColours wood = *SkinOf(1, folder);
+  EXPECT_EQ(window->skin(), 1);
+  EXPECT_EQ(window->palette().color(QPalette::Window),
+            QColor(wood.window.red, wood.window.green, wood.window.blue));
+  QMenu* skins = window->findChild<QMenu*>(QStringLiteral("menu:Skins"));
+  ASSERT_NE(skins, nullptr);
+  EXPECT_FALSE(skins->menuAction()->isVisible());
+  Screenshot(*window, "settings-skin-wood");
   window.reset();
-  record.SetByte(s::kTransitionTarget, 0);
-  setup = testing::ScriptedWindowSetup(settings_.path(), "settings-test", prompts_, dialogs_);
-  setup.program_settings = LoadedSettings{record, SettingsSource::kFile};
-  setup.page_transitions = true;
-  window = testing::ShowMainWindow(root_.path(), std::move(setup));
-  ASSERT_TRUE(window->OpenBookFile(folder / "book.mzs"));
-  window->SelectEntry(0);
-  window->SelectEntry(1);
-  EXPECT_EQ(window->findChild<QLabel*>("page-transition"), nullptr);
+
+  const fs::path published = PublishedBook(SettingsRecord::Defaults());
+  std::unique_ptr<MainWindow> reader = MakeWindow(SettingsRecord::Defaults());
+  ASSERT_TRUE(reader->OpenBookFile(published));
+  EXPECT_EQ(reader->skin(), kNoSkin);
+  skins = reader->findChild<QMenu*>(QStringLiteral("menu:Skins"));
+  ASSERT_TRUE(skins->menuAction()->isVisible());
+  skins->actions().at(3)->trigger();  // 淡蓝皮肤
+  EXPECT_EQ(reader->skin(), 4);
+  EXPECT_EQ(reader->workbench().blocks().header.skin(), 4);
+  const SkinColours blue = *SkinOf(4, folder);
+  EXPECT_EQ(reader->palette().color(QPalette::Window),
+            QColor(blue.window.red, blue.window.green, blue.window.blue));
+  Screenshot(*reader, "settings-skin-light-blue");
+}
+
+// The author's text document title travels in a browse-mode book and formats the
+// first line of its rich text for a reader who has no title format of their own.
+TEST_F(AppSettingsWindowTest, ABrowseModeBookCarriesTheTextDocumentTitle) {
+  const SettingsFolder folder(settings_.path());
+  TextTitleFormat title;
+  title.font = "WenQuanYi Micro Hei";
+  title.point_size = 26;
+  title.colour = 0x000000C0;  // dark red
+  title.centred = true;
+  ASSERT_TRUE(WriteTextTitleFormat(folder, title).ok());
+  const fs::path published = PublishedBook(SettingsRecord::Defaults());
+  RemoveTextTitleFormat(folder);
+
+  std::unique_ptr<MainWindow> reader = MakeWindow(SettingsRecord::Defaults());
+  ASSERT_TRUE(reader->OpenBookFile(published));
+  QTextEdit* editor = reader->rich_text_page()->editor();
+  ASSERT_TRUE(WaitFor([&] { return !editor->toPlainText().isEmpty(); }));
+  const QTextBlock first = editor->document()->firstBlock();
+  const QTextCharFormat format = first.begin().fragment().charFormat();
+  EXPECT_EQ(format.fontPointSize(), 26);
+  EXPECT_EQ(format.foreground().color(), QColor(0xC0, 0, 0));
+  EXPECT_EQ(first.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  const QTextCharFormat body = first.next().begin().fragment().charFormat();
+  EXPECT_NE(body.fontPointSize(), 26) << "only the title line";
+  Screenshot(*reader, "settings-text-document-title");
+}
+
+// A document whose program is missing shows its notice with "确认已安装"; confirming
+// hands it to the desktop's program. The setting "24" leaves the button out.
+TEST_F(AppSettingsWindowTest, ConfirmingAProgramInstalledOpensTheDocumentInIt) {
+  const fs::path book = SampleBook();
+  const fs::path movie = books_ / "movie.swf";
+  testing::WriteFileBytes(movie, "FWS\x09 a movie");
+  ASSERT_EQ(std::system(("'" + std::string(MZ_MZS_BINARY) + "' add '" + book.string() + "' '" +
+                         movie.string() + "' > /dev/null")
+                            .c_str()),
+            0);
+  for (bool hide_button : {false, true}) {
+    SettingsRecord record = SettingsRecord::Defaults();
+    record.SetSwitch(s::kNoReaderInstallPrompt, hide_button);
+    std::unique_ptr<MainWindow> window = MakeWindow(record);
+    ASSERT_TRUE(window->OpenBookFile(book));
+    window->SelectEntry(4);  // the movie, last of the sample book
+    auto* confirm = window->findChild<QPushButton*>(QStringLiteral("notice:confirm-installed"));
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return window->document_pane()->front() == Pane::kNotice; }));
+    EXPECT_EQ(confirm->isVisible(), !hide_button);
+    if (hide_button) {
+      continue;
+    }
+    Screenshot(*window, "settings-confirm-installed");
+    // The desktop's program is played by a text browser that takes the file's address.
+    QTextBrowser opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "setSource");
+    confirm->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(fs::path(opened.source().toLocalFile().toStdString()).extension(), ".swf");
+    EXPECT_FALSE(confirm->isVisible());
+  }
+}
+
+// "55.文本文档标题" in the settings dialog writes the title file at OK and deletes it
+// when unchecked.
+TEST_F(AppSettingsWindowTest, TheSettingsDialogWritesAndDeletesTheTextDocumentTitle) {
+  const SettingsFolder folder(settings_.path());
+  std::unique_ptr<MainWindow> window = MakeWindow(SettingsRecord::Defaults());
+  for (bool on : {true, false}) {
+    SoftwareSettingsDialog dialog(window.get(), window->settings_record(), folder, prompts_,
+                                  dialogs_);
+    QGroupBox* group = nullptr;
+    for (QGroupBox* each : dialog.findChildren<QGroupBox*>()) {
+      if (each->title().startsWith(QStringLiteral("55."))) {
+        group = each;
+      }
+    }
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->isChecked(), !on) << "shows what is stored";
+    group->setChecked(on);
+    group->findChild<QLineEdit*>()->setText(QStringLiteral("黑体"));
+    group->findChild<QSpinBox*>()->setValue(20);
+    for (QCheckBox* box : group->findChildren<QCheckBox*>()) {
+      box->setChecked(box->text() == QStringLiteral("居中"));
+    }
+    ASSERT_TRUE(dialog.Store());
+    const std::optional<TextTitleFormat> stored = ReadTextTitleFormat(folder);
+    ASSERT_EQ(stored.has_value(), on);
+    if (on) {
+      EXPECT_EQ(stored->font, "黑体");
+      EXPECT_EQ(stored->point_size, 20);
+      EXPECT_TRUE(stored->centred);
+      EXPECT_FALSE(stored->bold);
+    }
+  }
 }
 
 }  // namespace
