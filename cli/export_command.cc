@@ -220,8 +220,8 @@ void RegisterExportCommand(Subcommands& subcommands) {
                     "Publish password-guarded entries too (their passwords are asked)");
   command
       ->add_flag("--names-from-captions", options->names_from_captions,
-                 "--site: file and folder names from the entries' captions (as the software "
-                 "setting does)")
+                 "Name the web site's files and folders after the entries' captions (as "
+                 "the software setting does)")
       ->needs(site);
 }
 

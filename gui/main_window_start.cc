@@ -36,7 +36,6 @@ void MainWindow::WatchLongOpenings() {
       case Workbench::LongOpening::kBegins: {
         const std::string& own = language_.Message(kLoadingMessageSlot);
         loading_ = new LoadingWindow(own.empty() ? QString::fromUtf8(kLoadingText) : FromGbk(own));
-        loading_->setAttribute(Qt::WA_DeleteOnClose);
         loading_->setAttribute(Qt::WA_QuitOnClose, false);
         loading_->ShowNow();
         break;
@@ -47,9 +46,9 @@ void MainWindow::WatchLongOpenings() {
         }
         break;
       case Workbench::LongOpening::kEnds:
-        if (loading_) {
-          loading_->close();
-        }
+        // Deleted at once: the opening may run inside a nested event loop, where a
+        // deferred deletion would wait for that loop's caller to return.
+        delete loading_;
         break;
     }
   });

@@ -28,15 +28,15 @@ make_epub_sample_book "$mzs"
   "$mzs" tree book.mzs | cut -f3- | sed 's/^/  /'
 } > expected.txt
 "$mzs" tree new.mzs | cut -f3- | cmp expected.txt -
-# The same text per entry (line breaks aside) for the rich text and the web pages; a
-# page's text starts with its title, which the imported page takes from the caption.
+# The same text per entry (line breaks aside) for the rich text and the web pages (a
+# page's text is its body's: the title the imported page takes from the caption is not
+# part of it).
 "$mzs" tree book.mzs | while IFS=$'\t' read -r index kind caption; do
   case "$kind" in
-    rich-text) original=$(printf "%s" "$caption" | tr -d " ") ;;
-    web-page) original= ;;
+    rich-text | web-page) ;;
     *) continue ;;
   esac
-  original=$original$("$mzs" text book.mzs "$index" | tr -d ' \n\t\r')
+  original=$("$mzs" text book.mzs "$index" | tr -d ' \n\t\r')
   imported=$("$mzs" text new.mzs $((index + 1)) | tr -d ' \n\t\r')
   test "$original" = "$imported" || {
     echo "entry $index ($caption): '$original' became '$imported'"
