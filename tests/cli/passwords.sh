@@ -12,6 +12,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
+# Whether a command's output has a line matching PATTERN. The output is read whole
+# first: with `| grep -q`, grep may leave after the first match while the command still
+# writes, and the command's SIGPIPE fails the pipeline under pipefail.
+has_line() {
+  local pattern=$1 output
+  shift
+  output=$("$@") && grep -q -- "$pattern" <<< "$output"
+}
+
 printf '{\\rtf1 hello}' > a.rtf
 "$mzs" new book.mzs
 "$mzs" add book.mzs a.rtf > /dev/null
@@ -56,15 +65,15 @@ done
 test -z "$(printf 'k3y\nn3w\nn3w\n' | "$mzs" passwd book.mzs --open 2> err.txt)"
 test "$(grep -c '打开图书密码' err.txt)" = 1
 if grep -q '旧密码' err.txt; then exit 1; fi
-printf 'n3w\n' | "$mzs" info book.mzs 2> /dev/null | grep -q '^open password: *form'
+printf 'n3w\n' | has_line '^open password: *form' "$mzs" info book.mzs 2> /dev/null
 # An empty new password clears it: no question any more.
 printf 'n3w\n\n\n' | "$mzs" passwd book.mzs --open 2> /dev/null
-"$mzs" info book.mzs < /dev/null | grep -q '^open password: *none$'
+has_line '^open password: *none$' "$mzs" info book.mzs < /dev/null
 
 # The edit password. On a normal-mode book it protects nothing: commands change the
 # book without it.
 printf 'ed1t\ned1t\n' | "$mzs" passwd book.mzs --edit 2> /dev/null
-"$mzs" info book.mzs < /dev/null | grep -q '^edit password: *form'
+has_line '^edit password: *form' "$mzs" info book.mzs < /dev/null
 "$mzs" rename book.mzs 0 normal < /dev/null
 # On a read-only or browse-mode book every changing command asks for it first: a wrong
 # one or none at all changes no byte, the right one lets the command through.
@@ -90,7 +99,7 @@ for mode in read-only browse; do
   grep -q 'unlocked' <("$mzs" tree locked.mzs)
   # Saved as the desktop program saves an unlocked book: in normal mode, and mzs says so.
   grep -qx "mzs: locked.mzs: 已解除只读或浏览模式，保存为正常模式" err.txt
-  "$mzs" info locked.mzs | grep -q '^opening mode: *正常'
+  has_line '^opening mode: *正常' "$mzs" info locked.mzs
   "$set_opening_mode" locked.mzs "$mode"
   # Reading needs no edit password, and neither does printing the properties.
   "$mzs" set locked.mzs 0 < /dev/null > /dev/null
@@ -101,11 +110,11 @@ cp book.mzs locked.mzs
 printf 'ed1t\n\n\n' | "$mzs" passwd locked.mzs --edit 2> err.txt
 test "$(grep -c -- '-修改文书' err.txt)" = 1
 if grep -q '旧密码' err.txt; then exit 1; fi
-"$mzs" info locked.mzs < /dev/null | grep -q '^edit password: *none$'
+has_line '^edit password: *none$' "$mzs" info locked.mzs < /dev/null
 
 # The help says what passwords are, what the edit password protects and the lines
 # read from standard input.
-"$mzs" --help | grep -q 'do not encrypt'
+has_line 'do not encrypt' "$mzs" --help
 "$mzs" passwd --help > help.txt
 grep -q 'do not encipher' help.txt
 grep -q 'the edit password protects nothing there' help.txt
