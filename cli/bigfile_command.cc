@@ -66,7 +66,7 @@ void RegisterBigFileCommands(Subcommands& subcommands) {
   AddBookArgument(bigfile, o->book);
   bigfile->add_option("STATE", o->state, "on or off")
       ->required()
-      ->check(CLI::IsMember({"on", "off"}));
+      ->check(OneOf({"on", "off"}));
   bigfile->footer(
       "In big-file mode a book's data lives for good in data files in the folder beside\n"
       "it (BOOK without .mzs, plus \"mz\"), and the book file holds only the catalogue,\n"

@@ -13,8 +13,17 @@ namespace {
 struct ConvertArguments {
   std::filesystem::path book;
   size_t entry = 0;
-  ConversionTarget target = ConversionTarget::kWebPage;
+  std::string target;
 };
+
+const std::map<std::string, ConversionTarget>& Targets() {
+  static const std::map<std::string, ConversionTarget> targets = {
+      {"web", ConversionTarget::kWebPage},
+      {"text", ConversionTarget::kPlainText},
+      {"rtf", ConversionTarget::kRichText},
+      {"word", ConversionTarget::kWord}};
+  return targets;
+}
 
 int RunConvert(const ConvertArguments& arguments) {
   Session session;
@@ -29,7 +38,7 @@ int RunConvert(const ConvertArguments& arguments) {
   converter.profile = session.working_path() / "office-profile";
   const Status converted =
       ConvertEntryDocument(workbench, workbench.catalogue().NodeAtIndex(arguments.entry),
-                           arguments.target, converter);
+                           Targets().at(arguments.target), converter);
   if (!converted.ok()) {
     Fail("目录 " + std::to_string(arguments.entry), converted);
     return kExitFailed;
@@ -41,21 +50,16 @@ int RunConvert(const ConvertArguments& arguments) {
 
 void RegisterConvertCommand(Subcommands& subcommands) {
   auto arguments = std::make_shared<ConvertArguments>();
-  CLI::App* command = subcommands.Add(
-      "convert", "Convert an entry's document to another form and save the book",
-      [arguments] { return RunConvert(*arguments); });
+  CLI::App* command =
+      subcommands.Add("convert", "Convert an entry's document to another form and save the book",
+                      [arguments] { return RunConvert(*arguments); });
   AddBookArgument(command, arguments->book);
   command->add_option("N", arguments->entry, "The entry")->required();
-  const std::map<std::string, ConversionTarget> targets = {
-      {"web", ConversionTarget::kWebPage},
-      {"text", ConversionTarget::kPlainText},
-      {"rtf", ConversionTarget::kRichText},
-      {"word", ConversionTarget::kWord}};
   command
       ->add_option("--to", arguments->target,
                    "The new form: web (page), text (plain text), rtf (rich text), word (.docx)")
       ->required()
-      ->transform(CLI::CheckedTransformer(targets, CLI::ignore_case));
+      ->check(OneOf({"web", "text", "rtf", "word"}));
 }
 
 }  // namespace mz::cli

@@ -83,7 +83,7 @@ std::optional<Chosen> Choose(const ExportOptions& options, const LoadedBook& loa
   } else if (options.chm) {
     chosen.publisher = std::make_unique<HelpFileExport>(
         HelpFileLookOf(SettingsFolder(DefaultSettingsFolder()), loaded.blocks));
-    chosen.target = *options.chm;
+    chosen.target = HelpFileName(*options.chm);
     chosen.needs_working_folder = true;
   } else if (options.epub) {
     chosen.publisher = std::make_unique<EpubExport>(
@@ -203,7 +203,8 @@ void RegisterExportCommand(Subcommands& subcommands) {
           ->expected(2)
           ->type_name("N FOLDER");
   CLI::Option* site = command->add_option("--site", options->site, "A web site in FOLDER");
-  CLI::Option* chm = command->add_option("--chm", options->chm, "A compiled help file");
+  CLI::Option* chm = command->add_option(
+      "--chm", options->chm, "A compiled help file (named .chm: another extension is replaced)");
   CLI::Option* epub = command->add_option("--epub", options->epub, "An EPUB 3 e-book");
   for (CLI::Option* one : {text, catalogue, tree, site, chm, epub}) {
     for (CLI::Option* other : {text, catalogue, tree, site, chm, epub}) {

@@ -40,6 +40,12 @@ int RunPublishExe(const PublishExeOptions& options) {
   choice.mode = modes.at(options.mode);
   choice.page_flip = options.page_flip;
   choice.reader = options.reader.empty() ? DefaultReader() : options.reader;
+  if (std::error_code error; !fs::is_regular_file(choice.reader, error)) {
+    // Only the default can be missing here: --template is checked by the parser.
+    std::cerr << "mzs: 找不到阅读程序: " << choice.reader.string()
+              << "（mzbook 应在 mzs 旁边，或用 --template 指定）\n";
+    return kExitFailed;
+  }
   if (!options.icon.empty()) {
     Result<std::string> icon = ReadFile(options.icon);
     if (!icon.ok()) {
@@ -60,8 +66,7 @@ int RunPublishExe(const PublishExeOptions& options) {
     choice.branch = catalogue.NodeAtIndex(*options.branch);
   }
   // Failures are shown by the workbench through the terminal prompts.
-  return session.workbench().PublishExecutable(options.target, choice).ok() ? kExitOk
-                                                                           : kExitFailed;
+  return session.workbench().PublishExecutable(options.target, choice).ok() ? kExitOk : kExitFailed;
 }
 
 }  // namespace
@@ -77,16 +82,17 @@ void RegisterPublishExeCommand(Subcommands& subcommands) {
   command->add_option("OUT", options->target, "The executable to write (replaced when it exists)")
       ->required();
   command->add_option("--mode", options->mode, "The mode the book opens in (default: browse)")
-      ->check(CLI::IsMember({"browse", "readonly", "normal"}));
+      ->check(OneOf({"browse", "readonly", "normal"}));
   command->add_flag("--page-flip", options->page_flip,
                     "A page-flip book: read page by page in the page-flip view (browse mode)");
   AddEntryOption(command, "--branch", options->branch,
                  "Publish only entry N and its sub-entries (N as `mzs tree` shows it)");
   command->add_option("--icon", options->icon, "A PNG picture carried as the program's icon")
-      ->check(CLI::ExistingFile);
-  command->add_option("--template", options->reader,
-                      "The reader program to copy (default: mzbook beside mzs)")
-      ->check(CLI::ExistingFile);
+      ->check(ExistingFile());
+  command
+      ->add_option("--template", options->reader,
+                   "The reader program to copy (default: mzbook beside mzs)")
+      ->check(ExistingFile());
 }
 
 }  // namespace mz::cli

@@ -71,7 +71,7 @@ void RegisterSafetyCommands(Subcommands& subcommands) {
       ->add_option("WORKING-FOLDER", o->folder,
                    "The working folder a killed mzbook or mzs left behind")
       ->required()
-      ->check(CLI::ExistingDirectory);
+      ->check(ExistingFolder());
   recover->add_option("OUT", o->out, "The new book file (must not exist)")->required();
   recover->footer(
       "Every save leaves the saved catalogue and entry records in the working folder,\n"

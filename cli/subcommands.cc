@@ -1,5 +1,6 @@
 #include "subcommands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 
@@ -67,22 +68,6 @@ std::optional<size_t> WholeNumber(std::string_view text) {
   return value;
 }
 
-const CLI::Validator& ExistingFile() {
-  static const CLI::Validator check(
-      [](std::string& path) -> std::string {
-        std::error_code error;
-        if (!fs::exists(fs::path(path), error)) {
-          return "文件不存在: " + path;
-        }
-        if (fs::is_directory(fs::path(path), error)) {
-          return "是文件夹，不是文件: " + path;
-        }
-        return std::string();
-      },
-      "FILE");
-  return check;
-}
-
 }  // namespace
 
 CLI::App* Subcommands::Add(const std::string& name, const std::string& description,
@@ -99,6 +84,65 @@ std::optional<int> Subcommands::RunParsed() const {
     }
   }
   return std::nullopt;
+}
+
+const CLI::Validator& ExistingFile() {
+  static const CLI::Validator check(
+      [](std::string& path) -> std::string {
+        std::error_code error;
+        if (!fs::exists(fs::path(path), error)) {
+          return "文件不存在: " + path;
+        }
+        if (fs::is_directory(fs::path(path), error)) {
+          return "是文件夹，不是文件: " + path;
+        }
+        return std::string();
+      },
+      "FILE");
+  return check;
+}
+
+const CLI::Validator& ExistingFolder() {
+  static const CLI::Validator check(
+      [](std::string& path) -> std::string {
+        std::error_code error;
+        if (!fs::exists(fs::path(path), error)) {
+          return "文件夹不存在: " + path;
+        }
+        return fs::is_directory(fs::path(path), error) ? std::string()
+                                                       : "是文件，不是文件夹: " + path;
+      },
+      "FOLDER");
+  return check;
+}
+
+CLI::Validator OneOf(std::vector<std::string> values) {
+  std::string names;
+  for (const std::string& value : values) {
+    names += (names.empty() ? "" : "、") + value;
+  }
+  return CLI::Validator(
+      [values = std::move(values), names](std::string& text) -> std::string {
+        return std::find(values.begin(), values.end(), text) != values.end()
+                   ? std::string()
+                   : "只能是 " + names + " 之一: " + text;
+      },
+      "{" + names + "}");
+}
+
+CLI::Validator Between(long low, long high) {
+  return CLI::Validator(
+      [low, high](std::string& text) -> std::string {
+        long value = 0;
+        const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (failure != std::errc() || end != text.data() + text.size() || value < low ||
+            value > high) {
+          return "应是 " + std::to_string(low) + " 到 " + std::to_string(high) +
+                 " 之间的整数: " + text;
+        }
+        return std::string();
+      },
+      std::to_string(low) + "-" + std::to_string(high));
 }
 
 const CLI::Validator& ExistingPath() {

@@ -41,8 +41,15 @@ CLI::Option* AddEntryArgument(CLI::App* command, const std::string& name, size_t
 CLI::Option* AddEntryOption(CLI::App* command, const std::string& name,
                             std::optional<size_t>& entry, const std::string& description);
 
-// An existing file or folder.
+// An existing file or folder; an existing file that is not a folder; an existing folder.
 const CLI::Validator& ExistingPath();
+const CLI::Validator& ExistingFile();
+const CLI::Validator& ExistingFolder();
+
+// One of `values`, spelled exactly; a whole number from `low` to `high`. Their refusals
+// speak the tool's language, as CLI11's own checks do not.
+CLI::Validator OneOf(std::vector<std::string> values);
+CLI::Validator Between(long low, long high);
 
 // The check behind AddEntryArgument, for other arguments that are entry numbers.
 const CLI::Validator& EntryNumber();

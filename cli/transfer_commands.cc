@@ -167,7 +167,7 @@ void RegisterTransferCommands(Subcommands& subcommands) {
       ->add_option("--level", o->level,
                    "Where the entries go: 1 after the last top-level entry, N > 1 as the\n"
                    "last children N - 1 levels down the last entries")
-      ->check(CLI::Range(1, 255));
+      ->check(Between(1, 255));
   upgrade->footer(
       "The published book must have an upgrade password (mzs passwd --upgrade). When it opens in\n"
       "read-only or browse mode, the upgrade files beside it whose password matches are\n"

@@ -41,21 +41,6 @@ QCheckBox* Check(const char* caption, bool on, QWidget* parent) {
 
 }  // namespace
 
-std::filesystem::path HelpFileName(const std::filesystem::path& chosen) {
-  std::string name = chosen.string();
-  std::string lower = chosen.extension().string();
-  for (char& c : lower) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  if (lower == ".chm") {
-    return chosen;
-  }
-  if (name.size() > 4 && name[name.size() - 4] == '.') {
-    name.resize(name.size() - 4);
-  }
-  return name + ".chm";
-}
-
 HelpFileDialog::HelpFileDialog(QWidget* parent, HelpFileLook look, int pane_width, Choose choose,
                                Generate generate)
     : QDialog(parent),

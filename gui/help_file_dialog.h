@@ -65,8 +65,4 @@ class HelpFileDialog : public QDialog {
   QPlainTextEdit* lines_ = nullptr;
 };
 
-// A help-file name as the dialog keeps it: a name whose extension is not ".chm" has
-// its last four characters replaced by ".chm" (book.htm gives book.chm).
-std::filesystem::path HelpFileName(const std::filesystem::path& chosen);
-
 }  // namespace mz::gui

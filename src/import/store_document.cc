@@ -35,10 +35,11 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kZeroWord("\0\0\0\0", 4);
 constexpr size_t kTitleMaxBytes = 250;
-// UTF-16 text files are converted in slices of this many bytes (even, so that a slice
-// never splits a code unit).
+// UTF-16 and UTF-8 text files are converted in slices of this many bytes (even, so that
+// a slice never splits a UTF-16 code unit).
 constexpr uint64_t kConversionSlice = 1 << 20;
 constexpr std::string_view kUtf16Mark = "\xFF\xFE";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr uint64_t kMinUtf16TextSize = 5;
 constexpr std::string_view kTemporaryCopyMarker = "_mtmpf";
 
@@ -211,15 +212,56 @@ Status CheckRegularFile(const fs::path& file) {
   return Status::Ok();
 }
 
-// --- UTF-16 text files ---
+// --- Text files in UTF-16 or UTF-8 ---
 
-bool IsUtf16Text(const fs::path& file) {
-  Result<FileRegion> data = FileRegion::Open(file);
-  if (!data.ok() || data->size() < kMinUtf16TextSize) {
-    return false;
+// How a text file's bytes are encoded. GBK files are stored as they are; the others are
+// converted to GBK first, as every text of a book is GBK.
+enum class TextEncoding { kGbk, kUtf16, kUtf8 };
+
+// Whether bytes hold non-ASCII text that is entirely well-formed UTF-8. GBK text of any
+// length practically never is, so text that declares no charset but passes this test
+// was written in UTF-8.
+bool LooksLikeUtf8(std::string_view bytes);
+
+// The length of the UTF-8 sequence that begins with `lead`, 0 for a byte that cannot
+// begin one.
+size_t Utf8SequenceLength(uint8_t lead) {
+  return lead < 0x80           ? 1
+         : (lead >> 5) == 0x6  ? (lead < 0xC2 ? 0 : 2)
+         : (lead >> 4) == 0xE  ? 3
+         : (lead >> 3) == 0x1E ? 4
+                               : 0;
+}
+
+// `bytes` without a UTF-8 sequence cut off at its end (a slice of a longer file).
+std::string_view WithoutCutSequence(std::string_view bytes) {
+  for (size_t back = 1; back <= std::min<size_t>(3, bytes.size()); ++back) {
+    const auto byte = static_cast<uint8_t>(bytes[bytes.size() - back]);
+    if ((byte & 0xC0) != 0x80) {  // the last sequence's lead byte
+      return Utf8SequenceLength(byte) > back ? bytes.substr(0, bytes.size() - back) : bytes;
+    }
   }
-  std::string mark;
-  return data->ReadAt(0, kUtf16Mark.size(), &mark).ok() && mark == kUtf16Mark;
+  return bytes;
+}
+
+// UTF-16LE when the file starts with its mark and holds at least a character; UTF-8
+// when it starts with the UTF-8 mark, or when its first slice is well-formed UTF-8 with
+// non-ASCII text (the text files of this system's own desktop); else GBK.
+TextEncoding TextFileEncoding(const fs::path& file) {
+  Result<FileRegion> data = FileRegion::Open(file);
+  std::string head;
+  if (!data.ok() || !data->ReadAt(0, std::min(kConversionSlice, data->size()), &head).ok()) {
+    return TextEncoding::kGbk;  // the store reports the unreadable file
+  }
+  if (head.starts_with(kUtf16Mark) && data->size() >= kMinUtf16TextSize) {
+    return TextEncoding::kUtf16;
+  }
+  if (head.starts_with(kUtf8Mark)) {
+    return TextEncoding::kUtf8;
+  }
+  const std::string_view whole =
+      head.size() < data->size() ? WithoutCutSequence(head) : std::string_view(head);
+  return LooksLikeUtf8(whole) ? TextEncoding::kUtf8 : TextEncoding::kGbk;
 }
 
 // A new file in `folder` named from the time: two-digit year, month, minute, second and
@@ -236,24 +278,79 @@ fs::path ConvertedTextPath(const fs::path& folder, const LocalTime& now) {
   return path;
 }
 
-Status WriteUtf16AsGbk(const FileRegion& source, FileSink& sink) {
+// Decodes UTF-8 given in slices into UTF-16, a sequence split between two slices
+// included; malformed bytes become U+FFFD (and so '?' in GBK).
+class Utf8Decoder {
+ public:
+  Utf8Decoder() {
+    UErrorCode error = U_ZERO_ERROR;
+    converter_.reset(ucnv_open("UTF-8", &error));
+    if (U_FAILURE(error)) {
+      converter_.reset();
+    }
+  }
+
+  // Appends the UTF-16 units of `bytes` to *out; `last` ends the text.
+  Status Decode(std::string_view bytes, bool last, std::vector<UChar>* out) {
+    if (converter_ == nullptr) {
+      return Status::Error("无法建立UTF-8编码转换");
+    }
+    const char* source = bytes.data();
+    const char* const limit = bytes.data() + bytes.size();
+    UChar buffer[8192];
+    for (;;) {
+      UChar* target = buffer;
+      UErrorCode error = U_ZERO_ERROR;
+      ucnv_toUnicode(converter_.get(), &target, buffer + std::size(buffer), &source, limit, nullptr,
+                     last, &error);
+      out->insert(out->end(), buffer, target);
+      if (error == U_BUFFER_OVERFLOW_ERROR) {
+        continue;
+      }
+      if (U_FAILURE(error)) {
+        return Status::Error(std::string("UTF-8编码转换出错: ") + u_errorName(error));
+      }
+      return Status::Ok();
+    }
+  }
+
+ private:
+  ConverterPtr converter_;
+};
+
+// Writes the text of `source` (after its mark) as GBK into `sink`, slice by slice.
+Status WriteTextAsGbk(const FileRegion& source, TextEncoding encoding, FileSink& sink) {
   LossyGbkEncoder encoder;
+  Utf8Decoder utf8;
   std::string bytes;
   std::vector<UChar> units;
   std::string gbk_text;
   const uint64_t size = source.size();
-  for (uint64_t offset = kUtf16Mark.size(); offset < size; offset += bytes.size()) {
+  std::string mark;
+  if (Status read = source.ReadAt(0, std::min<uint64_t>(kUtf8Mark.size(), size), &mark);
+      !read.ok()) {
+    return read;
+  }
+  const uint64_t start = encoding == TextEncoding::kUtf16 ? kUtf16Mark.size()
+                         : mark == kUtf8Mark              ? kUtf8Mark.size()
+                                                          : 0;
+  for (uint64_t offset = start; offset < size; offset += bytes.size()) {
     if (Status read = source.ReadAt(offset, std::min(kConversionSlice, size - offset), &bytes);
         !read.ok()) {
       return read;
     }
-    units.resize(bytes.size() / 2);  // an odd last byte is no character
-    for (size_t i = 0; i < units.size(); ++i) {
-      units[i] = static_cast<UChar>(static_cast<uint8_t>(bytes[2 * i]) |
-                                    static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+    const bool last = offset + bytes.size() >= size;
+    units.clear();
+    if (encoding == TextEncoding::kUtf16) {
+      units.resize(bytes.size() / 2);  // an odd last byte is no character
+      for (size_t i = 0; i < units.size(); ++i) {
+        units[i] = static_cast<UChar>(static_cast<uint8_t>(bytes[2 * i]) |
+                                      static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+      }
+    } else if (Status status = utf8.Decode(bytes, last, &units); !status.ok()) {
+      return status;
     }
     gbk_text.clear();
-    const bool last = offset + bytes.size() >= size;
     if (Status status = encoder.Encode(units.data(), units.size(), last, &gbk_text); !status.ok()) {
       return status;
     }
@@ -264,10 +361,10 @@ Status WriteUtf16AsGbk(const FileRegion& source, FileSink& sink) {
   return Status::Ok();
 }
 
-// Writes the text of a UTF-16LE file (after its mark) as GBK into a new file of
-// `folder` and returns its path.
-Result<fs::path> ConvertUtf16Text(const fs::path& file, const fs::path& folder,
-                                  const LocalTime& now) {
+// Writes the text of a UTF-16 or UTF-8 file as GBK into a new file of `folder` and
+// returns its path.
+Result<fs::path> ConvertTextToGbk(const fs::path& file, TextEncoding encoding,
+                                  const fs::path& folder, const LocalTime& now) {
   Result<FileRegion> source = FileRegion::Open(file);
   if (!source.ok()) {
     return source.status();
@@ -279,7 +376,7 @@ Result<fs::path> ConvertUtf16Text(const fs::path& file, const fs::path& folder,
   if (!sink.ok()) {
     return sink.status();
   }
-  Status status = WriteUtf16AsGbk(*source, *sink);
+  Status status = WriteTextAsGbk(*source, encoding, *sink);
   if (status.ok()) {
     status = sink->Close();
   }
@@ -332,19 +429,11 @@ std::string DeclaredCharset(std::string_view lower_page) {
   return name;
 }
 
-// Whether bytes hold non-ASCII text that is entirely well-formed UTF-8. GBK text of any
-// length practically never is, so a page that declares no charset but passes this
-// test was written in UTF-8.
 bool LooksLikeUtf8(std::string_view bytes) {
   bool non_ascii = false;
   for (size_t i = 0; i < bytes.size();) {
-    const auto lead = static_cast<uint8_t>(bytes[i]);
-    const size_t length = lead < 0x80           ? 1
-                          : (lead >> 5) == 0x6  ? 2
-                          : (lead >> 4) == 0xE  ? 3
-                          : (lead >> 3) == 0x1E ? 4
-                                                : 0;
-    if (length == 0 || i + length > bytes.size() || (length == 2 && lead < 0xC2)) {
+    const size_t length = Utf8SequenceLength(static_cast<uint8_t>(bytes[i]));
+    if (length == 0 || i + length > bytes.size()) {
       return false;
     }
     for (size_t k = 1; k < length; ++k) {
@@ -456,7 +545,7 @@ std::string FirstTextLine(const fs::path& file) {
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(in.gcount()));
   }
-  const bool bom = bytes.starts_with("\xEF\xBB\xBF");
+  const bool bom = bytes.starts_with(kUtf8Mark);
   if (bom) {
     bytes.erase(0, 3);
   }
@@ -515,8 +604,10 @@ Status StoreFile(const fs::path& file, const DocumentStores& stores, const Local
   const std::optional<KindMatch> match = DocumentKindFromFileName(file_name);
   fs::path source = file;
   RemoveOnExit converted_copy;
-  if (match && match->plain_text && IsUtf16Text(file)) {
-    Result<fs::path> converted = ConvertUtf16Text(file, stores.working_folder, now);
+  const TextEncoding encoding =
+      match && match->plain_text ? TextFileEncoding(file) : TextEncoding::kGbk;
+  if (encoding != TextEncoding::kGbk) {
+    Result<fs::path> converted = ConvertTextToGbk(file, encoding, stores.working_folder, now);
     if (!converted.ok()) {
       return converted.status();
     }

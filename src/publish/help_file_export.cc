@@ -493,6 +493,17 @@ unsigned HelpWindowStyle(const HelpFileLook& look) {
   return style;
 }
 
+std::filesystem::path HelpFileName(const std::filesystem::path& chosen) {
+  if (AsciiLower(chosen.extension().string()) == ".chm") {
+    return chosen;
+  }
+  std::string name = chosen.string();
+  if (name.size() > 4 && name[name.size() - 4] == '.') {
+    name.resize(name.size() - 4);
+  }
+  return name + ".chm";
+}
+
 Status HelpFileExport::Compile(const std::filesystem::path& folder, Progress& progress) const {
   return CompileHelpProject(
       folder, std::string(kProjectFile),

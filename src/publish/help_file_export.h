@@ -56,6 +56,11 @@ struct HelpFileLook {
 // favourites, 0x20000 for advanced search and 0x8000 without the toolbar.
 unsigned HelpWindowStyle(const HelpFileLook& look);
 
+// The name a help file is written under: a name whose extension is not ".chm" (any
+// letter case) has its last four characters replaced by ".chm" when they hold an
+// extension (book.htm gives book.chm), else gets ".chm" added.
+std::filesystem::path HelpFileName(const std::filesystem::path& chosen);
+
 class HelpFileExport final : public Publisher {
  public:
   explicit HelpFileExport(HelpFileLook look) : look_(std::move(look)) {}

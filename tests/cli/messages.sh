@@ -47,13 +47,27 @@ cases=(
   "1|mzs: reader.exe: 文件已经被破坏，不能正常使用，请与制作者联系|info reader.exe"
   "1|mzs: cut.mzs: 文件数据校验出错|verify cut.mzs"
   "1|mzs: 文件已存在: book.mzs（用 --force 替换它）|new book.mzs"
+  "2|mzs: STATE: 只能是 on、off 之一: yes|bigfile book.mzs yes"
+  "2|mzs: --to: 只能是 web、text、rtf、word 之一: rich-text|convert book.mzs 0 --to rich-text"
+  "2|mzs: --mode: 只能是 browse、readonly、normal 之一: read|publish-exe book.mzs x --mode read"
+  "2|mzs: --icon: 文件不存在: nothing.png|publish-exe book.mzs x --icon nothing.png"
+  "2|mzs: --level: 应是 1 到 255 之间的整数: 0|upgrade-file book.mzs x.wsj --level 0"
+  "2|mzs: WORKING-FOLDER: 是文件，不是文件夹: seven.txt|recover seven.txt out.mzs"
+  "1|mzs: 找不到阅读程序: $work/alone/mzbook|PUBLISH-ALONE"
 )
+# A tool copied away from its reader program says what is missing when it publishes.
+mkdir alone
+cp "$mzs" alone/mzs
 for case in "${cases[@]}"; do
   IFS='|' read -r code text arguments <<< "$case"
   cp book.mzs before.mzs
   set +e
-  # shellcheck disable=SC2086
-  "$mzs" $arguments < /dev/null > out.txt 2> err.txt
+  if [ "$arguments" = PUBLISH-ALONE ]; then
+    alone/mzs publish-exe book.mzs x < /dev/null > out.txt 2> err.txt
+  else
+    # shellcheck disable=SC2086
+    "$mzs" $arguments < /dev/null > out.txt 2> err.txt
+  fi
   got=$?
   set -e
   fail() { echo "mzs $arguments: $1"; cat err.txt; exit 1; }
@@ -65,7 +79,7 @@ for case in "${cases[@]}"; do
   if [ -n "$arguments" ]; then
     # One form: every line "mzs: ..." in Chinese, none of the parser's English.
     if grep -v '^mzs: ' err.txt; then fail "a line without the mzs: prefix"; fi
-    if grep -E 'required|not expected|does not exist|Could not convert|excludes|damaged' err.txt; then
+    if grep -E 'required|not expected|does not exist|Could not convert|excludes|damaged|FAILED|not in range' err.txt; then
       fail "English from the parser"
     fi
   fi

@@ -203,6 +203,29 @@ TEST_F(StoreDocumentTest, Utf16SurrogatePairAcrossConversionSlicesStaysOneCharac
   EXPECT_EQ(stored, std::string((1 << 19) - 1, 'a') + "?bc");
 }
 
+TEST_F(StoreDocumentTest, Utf8TextIsStoredAsGbk) {
+  // A text file of the desktop, with or without the UTF-8 mark; Thai ก has no GBK form.
+  const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87 ab\r\n\xE0\xB8\x81.";
+  for (const std::string& bytes : {utf8, "\xEF\xBB\xBF" + utf8}) {
+    auto entry = Import(Source("u.txt", bytes));
+    ASSERT_TRUE(entry.ok()) << entry.status().message();
+    EXPECT_EQ(entry->record.link_pos(), EntryRecord::kLinkPosMark);
+    EXPECT_EQ(Extracted(entry->record), kChinese + " ab\r\n?.");
+  }
+  EXPECT_TRUE(fs::is_empty(work_.path())) << "the converted copies are removed once stored";
+}
+
+TEST_F(StoreDocumentTest, Utf8CharacterAcrossConversionSlicesStaysOneCharacter) {
+  // Slices are 1 MiB: the second 中 starts at the last byte of the first slice, so the
+  // slice the encoding is judged by ends in a cut sequence too.
+  const std::string zhong = "\xE4\xB8\xAD";
+  const std::string text = zhong + std::string((1 << 20) - 4, 'a') + zhong + "bc";
+  auto entry = Import(Source("long.txt", text));
+  ASSERT_TRUE(entry.ok()) << entry.status().message();
+  EXPECT_EQ(Extracted(entry->record),
+            "\xD6\xD0" + std::string((1 << 20) - 4, 'a') + "\xD6\xD0" + "bc");
+}
+
 TEST_F(StoreDocumentTest, ShortOrUnmarkedTextIsStoredAsItIs) {
   for (const std::string& bytes : {std::string("\xFF\xFE"
                                                "a\0",
