@@ -334,17 +334,8 @@ class ValueFinder {
 // One page's processing.
 // Writes a whole file, through the disk (atomic replacement) or as a scratch copy.
 Status WriteTarget(const fs::path& path, std::string_view bytes, PageTarget kind) {
-  if (kind == PageTarget::kDurable) {
-    return WriteFileAtomically(path, bytes);
-  }
-  Result<FileSink> file = FileSink::Create(path);
-  if (!file.ok()) {
-    return file.status();
-  }
-  if (Status status = file->Write(bytes); !status.ok()) {
-    return status;
-  }
-  return file->Close();
+  return kind == PageTarget::kDurable ? WriteFileAtomically(path, bytes)
+                                      : WriteScratchFile(path, bytes);
 }
 
 class PageProcessor {
