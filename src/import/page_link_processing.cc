@@ -55,13 +55,6 @@ bool MayMarkPicture(ValueKind kind) {
   return kind == ValueKind::kSource || kind == ValueKind::kParamSource;
 }
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(c < 0x80 ? std::tolower(c) : c); });
-  return lower;
-}
-
 // A value found in the page: where its text lies (without quotes) and of what kind.
 struct FoundValue {
   size_t offset = 0;
@@ -190,7 +183,7 @@ bool HasOtherScheme(std::string_view value) {
   if (scheme.find_first_of("/\\?#") != std::string_view::npos) {
     return false;
   }
-  return Lower(scheme) != "file";
+  return AsciiLower(scheme) != "file";
 }
 
 fs::path CanonicalOrEmpty(const fs::path& path) {
@@ -257,7 +250,7 @@ class ValueFinder {
     if (!InPage(piece)) {
       return;
     }
-    const std::string lower = Lower(std::string_view(piece.data, piece.length));
+    const std::string lower = AsciiLower(std::string_view(piece.data, piece.length));
     const size_t base = static_cast<size_t>(piece.data - page_.data());
     for (size_t at = lower.find("url("); at != std::string::npos; at = lower.find("url(", at)) {
       size_t start = at + 4;
@@ -300,7 +293,7 @@ class ValueFinder {
     const GumboAttribute* param_name = gumbo_get_attribute(&element.attributes, "name");
     for (unsigned i = 0; i < element.attributes.length; ++i) {
       const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-      const std::string name = Lower(attribute->name);
+      const std::string name = AsciiLower(attribute->name);
       if (name == "src") {
         AddAttribute(*attribute, ValueKind::kSource);
       } else if (name == "href") {
@@ -310,7 +303,7 @@ class ValueFinder {
       } else if (name == "style") {
         AddStyleUrls(attribute->original_value);
       } else if (name == "value" && element.tag == GUMBO_TAG_PARAM && param_name != nullptr) {
-        const std::string param = Lower(param_name->value);
+        const std::string param = AsciiLower(param_name->value);
         if (param == "movie") {
           AddAttribute(*attribute, ValueKind::kMovie);
         } else if (param == "src") {
@@ -485,7 +478,7 @@ class PageProcessor {
     if (const size_t query = value.find('?'); query != std::string::npos) {
       value.erase(query);
     }
-    if (Lower(value).starts_with("file:")) {
+    if (AsciiLower(value).starts_with("file:")) {
       value.erase(0, 5);
       while (value.starts_with("//"))
         value.erase(0, 1);
@@ -528,7 +521,7 @@ class PageProcessor {
     }
     lists_[std::string(ListFileOf(found.kind))].insert(name);
     if (MayMarkPicture(found.kind)) {
-      const std::string extension = Lower(file.extension().string());
+      const std::string extension = AsciiLower(file.extension().string());
       marked_last_ =
           extension == ".jpg" || extension == ".gif" || extension == ".bmp" || extension == ".png";
     }
