@@ -38,11 +38,11 @@ class PageValue {
   // Another attribute of the same element, its character references decoded.
   std::optional<std::string_view> OtherAttribute(std::string_view name) const;
 
-  size_t offset = 0;     // the value's first byte in the page
-  size_t length = 0;     // its length, quotes excluded
-  size_t end = 0;        // behind the value and its closing quote
-  bool quoted = false;   // written between quotes
-  bool in_style = false; // a url(...) of a style attribute or sheet
+  size_t offset = 0;      // the value's first byte in the page
+  size_t length = 0;      // its length, quotes excluded
+  size_t end = 0;         // behind the value and its closing quote
+  bool quoted = false;    // written between quotes
+  bool in_style = false;  // a url(...) of a style attribute or sheet
 
  private:
   const GumboInternalNode* element_;

@@ -240,8 +240,8 @@ std::vector<FoundValue> FoundValuesOf(std::string_view page) {
   std::vector<FoundValue> found;
   VisitPageValues(page, [&found](const PageValue& value) {
     if (const std::optional<ValueKind> kind = KindOf(value)) {
-      found.push_back(FoundValue{value.offset, value.length, value.quoted, value.in_style,
-                                 value.end, *kind});
+      found.push_back(
+          FoundValue{value.offset, value.length, value.quoted, value.in_style, value.end, *kind});
     }
   });
   return found;

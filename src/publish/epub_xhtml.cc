@@ -224,7 +224,8 @@ void XhtmlWriter::Head(const xmlNode* node) {
 }
 
 void XhtmlWriter::Children(const xmlNode* node) {
-  const bool text_allowed = !node || !node->parent || !HoldsNoText(AsciiLower(NameOf(node->parent)));
+  const bool text_allowed =
+      !node || !node->parent || !HoldsNoText(AsciiLower(NameOf(node->parent)));
   for (; node; node = node->next) {
     if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
       if (text_allowed && node->content) {
