@@ -306,6 +306,14 @@ Result<std::string> ReadWholeFile(const fs::path& file) {
   return bytes;
 }
 
+// The charset a page declares, in lower case. A UTF-16 byte-order mark counts as no
+// declaration: the edited-page writer and the link processing know GBK and UTF-8 only,
+// and keep such a page's bytes as GBK.
+std::string DeclaredByPage(std::string_view page) {
+  std::string charset = AsciiLower(DeclaredCharset(page));
+  return charset.starts_with("utf-16") ? std::string() : charset;
+}
+
 // Whether bytes hold non-ASCII text that is entirely well-formed UTF-8. GBK text of any
 // length practically never is, so a page that declares no charset but passes this
 // test was written in UTF-8.
@@ -355,7 +363,7 @@ std::string TitleAsGbk(std::string_view bytes, const std::string& charset) {
 }  // namespace
 
 std::string PageCharset(std::string_view page) {
-  std::string charset = AsciiLower(DeclaredCharset(page));
+  std::string charset = DeclaredByPage(page);
   if (charset.empty() && LooksLikeUtf8(page)) {
     return "utf-8";
   }
@@ -468,7 +476,7 @@ std::string PageTitle(std::string_view page) {
   if (close == std::string::npos) {
     return {};
   }
-  std::string charset = AsciiLower(DeclaredCharset(page));
+  std::string charset = DeclaredByPage(page);
   if (charset.empty() && LooksLikeUtf8(page)) {
     charset = "utf-8";
   }
