@@ -40,7 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kSoftwareName = "mzbook";
 constexpr int kSearchEndedSlot = 111;  // "查找结束!" in the message table
 constexpr std::string_view kPictureFilter =
     "All (*.bmp,*.jpg,*.gif)|*.bmp;*.jpg;*.gif|BMP位图 (*.bmp)|*.BMP|JPEG图 (*.jpg)|*.jpg|GIF图 "

@@ -13,6 +13,7 @@
 
 #include "app/appearance_files.h"
 #include "app/book_settings_snapshot.h"
+#include "app/settings_record.h"
 #include "app/search_settings.h"
 #include "app/software_settings.h"
 #include "main_window.h"
@@ -24,7 +25,6 @@
 namespace mz::gui {
 namespace {
 
-constexpr std::string_view kSoftwareName = "mzbook";
 constexpr int kPlainToolbarHeight = 35;
 constexpr int kCaptionedToolbarHeight = 55;
 

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app/messages.h"
+#include "app/settings_record.h"
 #include "app/workbench.h"
 #include "base/atomic_file.h"
 #include "base/gbk.h"
@@ -18,8 +19,6 @@ namespace mz {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kProgramName = "mzbook";
 
 // How a document of `kind` is shown once it is a file.
 Viewer ViewerOfKind(DocumentKind kind) {
@@ -106,7 +105,7 @@ std::string NoViewerNotice(DocumentKind kind) {
 }
 
 std::string NewerVersionMessage(std::string_view book_version) {
-  return NewerProgramNeededMessage(book_version, kProgramName);
+  return NewerProgramNeededMessage(book_version, kSoftwareName);
 }
 
 std::string EntryDataFailureMessage(const Catalogue& catalogue, size_t index,

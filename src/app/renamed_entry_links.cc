@@ -71,18 +71,6 @@ Status RenameRichTextLinks(EntryRecord& record, const RenamedIds& renamed,
   return Status::Ok();
 }
 
-// A scratch file, removed with its folder: no need to wait for the disk.
-Status WriteScratchFile(const fs::path& path, std::string_view bytes) {
-  Result<FileSink> file = FileSink::Create(path);
-  if (!file.ok()) {
-    return file.status();
-  }
-  if (Status status = file->Write(bytes); !status.ok()) {
-    return status;
-  }
-  return file->Close();
-}
-
 // Renames the links of every page below `folder`; whether one changed.
 Result<bool> RenameInPages(const fs::path& folder, const RenamedIds& renamed) {
   bool changed = false;
@@ -100,6 +88,7 @@ Result<bool> RenameInPages(const fs::path& folder, const RenamedIds& renamed) {
     if (renamed_page == *page) {
       continue;
     }
+    // A scratch file, removed with its folder: no need to wait for the disk.
     if (Status written = WriteScratchFile(it->path(), renamed_page); !written.ok()) {
       return written;
     }

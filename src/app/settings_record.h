@@ -139,6 +139,9 @@ inline constexpr size_t kClearedOnSaveLength = 587;
 
 // The version text stamped by a deliberate save.
 inline constexpr std::string_view kProgramVersion = "8.9.6";
+// The program's name where the user reads it: window titles, the about text, printed
+// documents, the message that asks for a newer program.
+inline constexpr std::string_view kSoftwareName = "mzbook";
 
 class SettingsRecord {
  public:

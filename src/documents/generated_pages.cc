@@ -5,6 +5,7 @@
 #include "base/ascii.h"
 #include "base/atomic_file.h"
 #include "base/gbk.h"
+#include "documents/page_charset.h"
 
 namespace mz {
 namespace {
@@ -151,26 +152,8 @@ std::optional<std::string> MergeBody(std::string merged, std::string_view page,
 }  // namespace
 
 PageEncoding DeclaredPageEncoding(std::string_view page) {
-  if (page.starts_with("\xEF\xBB\xBF")) {
-    return PageEncoding::kUtf8;
-  }
-  const std::string head = AsciiLower(page.substr(0, 4096));
-  for (size_t at = head.find("charset"); at != std::string::npos;
-       at = head.find("charset", at + 1)) {
-    size_t value = at + 7;
-    while (value < head.size() && (head[value] == ' ' || head[value] == '=' || head[value] == '"' ||
-                                   head[value] == '\'')) {
-      ++value;
-    }
-    const std::string_view name = std::string_view(head).substr(value);
-    if (name.starts_with("utf-8") || name.starts_with("utf8")) {
-      return PageEncoding::kUtf8;
-    }
-    if (name.starts_with("gb")) {
-      return PageEncoding::kGbk;
-    }
-  }
-  return PageEncoding::kGbk;
+  const std::string charset = AsciiLower(DeclaredCharset(page));
+  return charset == "utf-8" || charset == "utf8" ? PageEncoding::kUtf8 : PageEncoding::kGbk;
 }
 
 std::string EscapeHtml(std::string_view text) {

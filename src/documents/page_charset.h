@@ -7,10 +7,11 @@
 
 namespace mz {
 
-// The charset a page declares in its first 4096 bytes: a byte-order mark ("UTF-8",
-// "UTF-16LE", "UTF-16BE"), else the first "charset" of a <meta charset=...> or of an
-// http-equiv content type, in lower case ("gb2312", "utf-8"). Empty when it declares
-// none.
+// The charset a page declares: a byte-order mark ("UTF-8", "UTF-16LE", "UTF-16BE"),
+// else the first "charset=" with a name behind it (of a <meta charset=...> or of an
+// http-equiv content type) in the page's head, in lower case ("gb2312", "utf-8").
+// The head is read up to "</head>", and at least its first 4096 bytes (a page without
+// a head may declare its charset in the body). Empty when it declares none.
 std::string DeclaredCharset(std::string_view page);
 
 // The encoding to parse a page in, given the charset it declares: a page that declares

@@ -1,19 +1,10 @@
 #include "import/office_text.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <system_error>
-#include <thread>
 
 #include "base/atomic_file.h"
-
-extern char** environ;
+#include "base/child_process.h"
 
 namespace mz {
 namespace {
@@ -38,41 +29,10 @@ std::string FileUrl(const fs::path& folder) {
 
 // Runs `arguments` and waits for it, at most `limit`. The exit status, or a failure.
 Result<int> RunAndWait(const std::vector<std::string>& arguments, std::chrono::seconds limit) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  // The converter's own chatter is not ours to show.
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    return Status::NotFound("不能启动 " + arguments[0] + ": " +
-                            std::generic_category().message(spawned));
-  }
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (true) {
-    const pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child) {
-      break;
-    }
-    if (done < 0 && errno != EINTR) {
-      return Status::IoError("等待 " + arguments[0] + " 失败");
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return Status::Error(arguments[0] + " 转换超时");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  ChildRun run;
+  run.arguments = arguments;
+  run.time_limit = limit;  // the converter's own chatter is not ours to show
+  return RunChild(run);
 }
 
 // The start of every converter run: the private profile, no window, no recovery.

@@ -1,7 +1,5 @@
 #include "import/page_link_processing.h"
 
-#include <gumbo.h>
-
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -12,6 +10,7 @@
 #include "base/atomic_file.h"
 #include "base/gbk.h"
 #include "base/utf8.h"
+#include "documents/page_values.h"
 #include "import/folder_walk.h"
 #include "import/store_document.h"
 #include "storage/byte_io.h"
@@ -53,13 +52,6 @@ std::string_view ListFileOf(ValueKind kind) {
 
 bool MayMarkPicture(ValueKind kind) {
   return kind == ValueKind::kSource || kind == ValueKind::kParamSource;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(c < 0x80 ? std::tolower(c) : c); });
-  return lower;
 }
 
 // A value found in the page: where its text lies (without quotes) and of what kind.
@@ -190,7 +182,7 @@ bool HasOtherScheme(std::string_view value) {
   if (scheme.find_first_of("/\\?#") != std::string_view::npos) {
     return false;
   }
-  return Lower(scheme) != "file";
+  return AsciiLower(scheme) != "file";
 }
 
 fs::path CanonicalOrEmpty(const fs::path& path) {
@@ -215,136 +207,51 @@ void CopyFilesFolder(const fs::path& from, const fs::path& to) {
   }
 }
 
-// Collects the values of one parse.
-class ValueFinder {
- public:
-  explicit ValueFinder(std::string_view page) : page_(page) {}
-
-  std::vector<FoundValue> Find(const GumboNode* root) {
-    Visit(root);
-    std::sort(values_.begin(), values_.end(),
-              [](const FoundValue& a, const FoundValue& b) { return a.offset < b.offset; });
-    return std::move(values_);
+// The kind of a value the processing looks at; none for the others.
+std::optional<ValueKind> KindOf(const PageValue& value) {
+  if (value.in_style) {
+    return ValueKind::kBackground;
   }
-
- private:
-  bool InPage(const GumboStringPiece& piece) const {
-    return piece.data != nullptr && piece.data >= page_.data() &&
-           piece.data + piece.length <= page_.data() + page_.size();
+  const std::string_view name = value.attribute();
+  if (name == "src") {
+    return ValueKind::kSource;
   }
-
-  void AddAttribute(const GumboAttribute& attribute, ValueKind kind) {
-    const GumboStringPiece& raw = attribute.original_value;
-    if (!InPage(raw) || raw.length == 0) {
-      return;
-    }
-    FoundValue found;
-    found.offset = static_cast<size_t>(raw.data - page_.data());
-    found.length = raw.length;
-    found.end_of_attribute = found.offset + found.length;
-    found.kind = kind;
-    const char first = raw.data[0];
-    if ((first == '"' || first == '\'') && raw.length >= 2 && raw.data[raw.length - 1] == first) {
-      found.offset += 1;
-      found.length -= 2;
-      found.quoted = true;
-    }
-    values_.push_back(found);
+  if (name == "href") {
+    return ValueKind::kLink;
   }
-
-  // Every url(...) inside a piece of the page (a style attribute or style sheet).
-  void AddStyleUrls(const GumboStringPiece& piece) {
-    if (!InPage(piece)) {
-      return;
+  if (name == "background") {
+    return ValueKind::kBackground;
+  }
+  if (name == "value" && value.element() == "param") {
+    const std::optional<std::string_view> param = value.OtherAttribute("name");
+    const std::string lower = param ? AsciiLower(*param) : std::string();
+    if (lower == "movie") {
+      return ValueKind::kMovie;
     }
-    const std::string lower = Lower(std::string_view(piece.data, piece.length));
-    const size_t base = static_cast<size_t>(piece.data - page_.data());
-    for (size_t at = lower.find("url("); at != std::string::npos; at = lower.find("url(", at)) {
-      size_t start = at + 4;
-      while (start < lower.size() && lower[start] == ' ')
-        ++start;
-      FoundValue found;
-      found.kind = ValueKind::kBackground;
-      found.in_style = true;
-      if (start < lower.size() && (lower[start] == '"' || lower[start] == '\'')) {
-        const size_t close = lower.find(lower[start], start + 1);
-        if (close == std::string::npos)
-          break;
-        found.offset = base + start + 1;
-        found.length = close - start - 1;
-        found.quoted = true;
-        found.end_of_attribute = base + close + 1;
-      } else {
-        const size_t close = lower.find(')', start);
-        if (close == std::string::npos)
-          break;
-        size_t end = close;
-        while (end > start && lower[end - 1] == ' ')
-          --end;
-        found.offset = base + start;
-        found.length = end - start;
-        found.end_of_attribute = base + end;
-      }
-      at = start;
-      if (found.length > 0) {
-        values_.push_back(found);
-      }
+    if (lower == "src") {
+      return ValueKind::kParamSource;
     }
   }
+  return std::nullopt;
+}
 
-  void Visit(const GumboNode* node) {
-    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) {
-      return;
+// The values of `page` the processing looks at, in page order.
+std::vector<FoundValue> FoundValuesOf(std::string_view page) {
+  std::vector<FoundValue> found;
+  VisitPageValues(page, [&found](const PageValue& value) {
+    if (const std::optional<ValueKind> kind = KindOf(value)) {
+      found.push_back(
+          FoundValue{value.offset, value.length, value.quoted, value.in_style, value.end, *kind});
     }
-    const GumboElement& element = node->v.element;
-    const GumboAttribute* param_name = gumbo_get_attribute(&element.attributes, "name");
-    for (unsigned i = 0; i < element.attributes.length; ++i) {
-      const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-      const std::string name = Lower(attribute->name);
-      if (name == "src") {
-        AddAttribute(*attribute, ValueKind::kSource);
-      } else if (name == "href") {
-        AddAttribute(*attribute, ValueKind::kLink);
-      } else if (name == "background") {
-        AddAttribute(*attribute, ValueKind::kBackground);
-      } else if (name == "style") {
-        AddStyleUrls(attribute->original_value);
-      } else if (name == "value" && element.tag == GUMBO_TAG_PARAM && param_name != nullptr) {
-        const std::string param = Lower(param_name->value);
-        if (param == "movie") {
-          AddAttribute(*attribute, ValueKind::kMovie);
-        } else if (param == "src") {
-          AddAttribute(*attribute, ValueKind::kParamSource);
-        }
-      }
-    }
-    for (unsigned i = 0; i < element.children.length; ++i) {
-      const auto* child = static_cast<const GumboNode*>(element.children.data[i]);
-      if (element.tag == GUMBO_TAG_STYLE && child->type == GUMBO_NODE_TEXT) {
-        AddStyleUrls(child->v.text.original_text);
-      }
-      Visit(child);
-    }
-  }
-
-  std::string_view page_;
-  std::vector<FoundValue> values_;
-};
+  });
+  return found;
+}
 
 // One page's processing.
 // Writes a whole file, through the disk (atomic replacement) or as a scratch copy.
 Status WriteTarget(const fs::path& path, std::string_view bytes, PageTarget kind) {
-  if (kind == PageTarget::kDurable) {
-    return WriteFileAtomically(path, bytes);
-  }
-  Result<FileSink> file = FileSink::Create(path);
-  if (!file.ok()) {
-    return file.status();
-  }
-  if (Status status = file->Write(bytes); !status.ok()) {
-    return status;
-  }
-  return file->Close();
+  return kind == PageTarget::kDurable ? WriteFileAtomically(path, bytes)
+                                      : WriteScratchFile(path, bytes);
 }
 
 class PageProcessor {
@@ -494,7 +401,7 @@ class PageProcessor {
     if (const size_t query = value.find('?'); query != std::string::npos) {
       value.erase(query);
     }
-    if (Lower(value).starts_with("file:")) {
+    if (AsciiLower(value).starts_with("file:")) {
       value.erase(0, 5);
       while (value.starts_with("//"))
         value.erase(0, 1);
@@ -537,7 +444,7 @@ class PageProcessor {
     }
     lists_[std::string(ListFileOf(found.kind))].insert(name);
     if (MayMarkPicture(found.kind)) {
-      const std::string extension = Lower(file.extension().string());
+      const std::string extension = AsciiLower(file.extension().string());
       marked_last_ =
           extension == ".jpg" || extension == ".gif" || extension == ".bmp" || extension == ".png";
     }
@@ -608,10 +515,7 @@ Result<ProcessedPage> ProcessPageLinks(const fs::path& source, const fs::path& t
   }
   PageProcessor processor(source, target, imported_root, *page, kind);
   processor.CopyOwnFilesFolder();
-  GumboOutput* parsed = gumbo_parse_with_options(&kGumboDefaultOptions, page->data(), page->size());
-  std::vector<FoundValue> values = ValueFinder(*page).Find(parsed->root);
-  gumbo_destroy_output(&kGumboDefaultOptions, parsed);
-  const std::string rewritten = processor.Rewrite(values);
+  const std::string rewritten = processor.Rewrite(FoundValuesOf(*page));
   if (Status written = WriteTarget(target, rewritten, kind); !written.ok()) {
     return written;
   }
@@ -620,11 +524,8 @@ Result<ProcessedPage> ProcessPageLinks(const fs::path& source, const fs::path& t
 }
 
 std::vector<ValueSpan> HrefValuesOf(std::string_view page) {
-  GumboOutput* parsed = gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
-  const std::vector<FoundValue> values = ValueFinder(page).Find(parsed->root);
-  gumbo_destroy_output(&kGumboDefaultOptions, parsed);
   std::vector<ValueSpan> hrefs;
-  for (const FoundValue& value : values) {
+  for (const FoundValue& value : FoundValuesOf(page)) {
     if (value.kind == ValueKind::kLink) {
       hrefs.push_back(ValueSpan{value.offset, value.length});
     }

@@ -21,6 +21,7 @@
 #include "base/atomic_file.h"
 #include "base/gbk.h"
 #include "documents/document_kind.h"
+#include "documents/page_charset.h"
 #include "storage/block_codec.h"
 #include "storage/byte_io.h"
 #include "storage/data_store.h"
@@ -402,31 +403,12 @@ Result<std::string> ReadWholeFile(const fs::path& file) {
   return bytes;
 }
 
-// The charset a page declares in its head ("charset=" in a meta tag), lower-cased;
-// "utf-8" for a page with a UTF-8 byte-order mark; empty when it declares none (the
-// caller then takes GBK, unless the page is plainly UTF-8).
-std::string DeclaredCharset(std::string_view lower_page) {
-  if (lower_page.starts_with("\xEF\xBB\xBF")) {
-    return "utf-8";
-  }
-  const size_t head_end = lower_page.find("</head>");
-  const std::string_view head = lower_page.substr(0, head_end);
-  constexpr std::string_view kCharset = "charset=";
-  size_t at = head.find(kCharset);
-  if (at == std::string_view::npos) {
-    return {};
-  }
-  at += kCharset.size();
-  while (at < head.size() && (head[at] == '"' || head[at] == '\'' || head[at] == ' ')) {
-    ++at;
-  }
-  std::string name;
-  while (at < head.size() &&
-         (std::isalnum(static_cast<unsigned char>(head[at])) || head[at] == '-' ||
-          head[at] == '_' || head[at] == '.' || head[at] == ':')) {
-    name += head[at++];
-  }
-  return name;
+// The charset a page declares, in lower case. A UTF-16 byte-order mark counts as no
+// declaration: the edited-page writer and the link processing know GBK and UTF-8 only,
+// and keep such a page's bytes as GBK.
+std::string DeclaredByPage(std::string_view page) {
+  std::string charset = AsciiLower(DeclaredCharset(page));
+  return charset.starts_with("utf-16") ? std::string() : charset;
 }
 
 bool LooksLikeUtf8(std::string_view bytes) {
@@ -470,7 +452,7 @@ std::string TitleAsGbk(std::string_view bytes, const std::string& charset) {
 }  // namespace
 
 std::string PageCharset(std::string_view page) {
-  std::string charset = DeclaredCharset(AsciiLower(page));
+  std::string charset = DeclaredByPage(page);
   if (charset.empty() && LooksLikeUtf8(page)) {
     return "utf-8";
   }
@@ -583,7 +565,7 @@ std::string PageTitle(std::string_view page) {
   if (close == std::string::npos) {
     return {};
   }
-  std::string charset = DeclaredCharset(lower);
+  std::string charset = DeclaredByPage(page);
   if (charset.empty() && LooksLikeUtf8(page)) {
     charset = "utf-8";
   }

@@ -1,11 +1,10 @@
 #include "import/web_page_capture.h"
 
-#include <gumbo.h>
-
-#include <algorithm>
+#include <optional>
 
 #include "base/ascii.h"
 #include "documents/generated_pages.h"
+#include "documents/page_values.h"
 
 namespace mz {
 namespace {
@@ -64,69 +63,28 @@ bool IsFetchableValue(std::string_view value) {
   return scheme != "data" && scheme != "javascript";
 }
 
-class ReferenceFinder {
- public:
-  explicit ReferenceFinder(std::string_view page) : page_(page) {}
-
-  std::vector<PageReference> Find(const GumboNode* root) {
-    Visit(root);
-    std::sort(found_.begin(), found_.end(),
-              [](const PageReference& a, const PageReference& b) { return a.offset < b.offset; });
-    return std::move(found_);
+// The kind of reference a value is for fetching; none for the values not fetched.
+std::optional<ReferenceKind> KindOf(const PageValue& value) {
+  if (value.in_style) {
+    return std::nullopt;
   }
-
- private:
-  void Add(const GumboAttribute& attribute, ReferenceKind kind) {
-    const GumboStringPiece& raw = attribute.original_value;
-    if (raw.data == nullptr || raw.data < page_.data() ||
-        raw.data + raw.length > page_.data() + page_.size() || raw.length == 0) {
-      return;
-    }
-    PageReference reference;
-    reference.offset = static_cast<size_t>(raw.data - page_.data());
-    reference.length = raw.length;
-    reference.kind = kind;
-    const char first = raw.data[0];
-    if ((first == '"' || first == '\'') && raw.length >= 2 && raw.data[raw.length - 1] == first) {
-      reference.offset += 1;
-      reference.length -= 2;
-      reference.quoted = true;
-    }
-    reference.value = DecodedValue(page_.substr(reference.offset, reference.length));
-    if (IsFetchableValue(reference.value)) {
-      found_.push_back(std::move(reference));
-    }
+  const std::string_view element = value.element();
+  const std::string_view name = value.attribute();
+  if ((name == "src" && (element == "img" || element == "input")) || name == "background") {
+    return ReferenceKind::kPicture;
   }
-
-  void Visit(const GumboNode* node) {
-    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) {
-      return;
+  if (name == "href" && element == "link") {
+    const std::optional<std::string_view> rel = value.OtherAttribute("rel");
+    if (rel && AsciiLower(*rel).find("stylesheet") != std::string::npos) {
+      return ReferenceKind::kStyleSheet;
     }
-    const GumboElement& element = node->v.element;
-    const GumboAttribute* rel = gumbo_get_attribute(&element.attributes, "rel");
-    const bool style_sheet =
-        rel != nullptr && AsciiLower(rel->value).find("stylesheet") != std::string::npos;
-    for (unsigned i = 0; i < element.attributes.length; ++i) {
-      const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-      const std::string name = AsciiLower(attribute->name);
-      const bool picture_source =
-          name == "src" && (element.tag == GUMBO_TAG_IMG || element.tag == GUMBO_TAG_INPUT);
-      if (picture_source || name == "background") {
-        Add(*attribute, ReferenceKind::kPicture);
-      } else if (name == "href" && element.tag == GUMBO_TAG_LINK && style_sheet) {
-        Add(*attribute, ReferenceKind::kStyleSheet);
-      } else if (name == "href" && (element.tag == GUMBO_TAG_A || element.tag == GUMBO_TAG_AREA)) {
-        Add(*attribute, ReferenceKind::kLink);
-      }
-    }
-    for (unsigned i = 0; i < element.children.length; ++i) {
-      Visit(static_cast<const GumboNode*>(element.children.data[i]));
-    }
+    return std::nullopt;
   }
-
-  std::string_view page_;
-  std::vector<PageReference> found_;
-};
+  if (name == "href" && (element == "a" || element == "area")) {
+    return ReferenceKind::kLink;
+  }
+  return std::nullopt;
+}
 
 // Bytes that may stand in a file name as they are.
 bool IsNameByte(char byte) {
@@ -176,9 +134,22 @@ bool IsHttpAddress(std::string_view address) {
 }
 
 std::vector<PageReference> FetchedPageReferences(std::string_view page) {
-  GumboOutput* parsed = gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
-  std::vector<PageReference> found = ReferenceFinder(page).Find(parsed->root);
-  gumbo_destroy_output(&kGumboDefaultOptions, parsed);
+  std::vector<PageReference> found;
+  VisitPageValues(page, [page, &found](const PageValue& value) {
+    const std::optional<ReferenceKind> kind = KindOf(value);
+    if (!kind) {
+      return;
+    }
+    PageReference reference;
+    reference.offset = value.offset;
+    reference.length = value.length;
+    reference.quoted = value.quoted;
+    reference.kind = *kind;
+    reference.value = DecodedValue(page.substr(value.offset, value.length));
+    if (IsFetchableValue(reference.value)) {
+      found.push_back(std::move(reference));
+    }
+  });
   return found;
 }
 

@@ -10,6 +10,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "base/ascii.h"
 #include "documents/page_charset.h"
 
 namespace mz {
@@ -84,14 +85,6 @@ bool HoldsNoText(std::string_view name) {
 
 std::string_view NameOf(const xmlNode* node) {
   return node->name ? reinterpret_cast<const char*>(node->name) : "";
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return lower;
 }
 
 std::string Trimmed(std::string_view text) {
@@ -209,7 +202,7 @@ void XhtmlWriter::Head(const xmlNode* node) {
     if (node->type != XML_ELEMENT_NODE) {
       continue;
     }
-    const std::string name = Lower(NameOf(node));
+    const std::string name = AsciiLower(NameOf(node));
     if (name == "style") {
       xmlChar* content = xmlNodeGetContent(node);
       const std::string css = content ? reinterpret_cast<const char*>(content) : "";
@@ -219,7 +212,7 @@ void XhtmlWriter::Head(const xmlNode* node) {
     } else if (name == "link") {
       const std::optional<std::string> rel = Attribute(node, "rel");
       const std::optional<std::string> href = Attribute(node, "href");
-      if (rel && href && Lower(Trimmed(*rel)) == "stylesheet") {
+      if (rel && href && AsciiLower(Trimmed(*rel)) == "stylesheet") {
         if (std::optional<std::string> url = references_.resource(*href)) {
           head += "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + EscapeXml(*url) + "\"/>\n";
         }
@@ -231,7 +224,8 @@ void XhtmlWriter::Head(const xmlNode* node) {
 }
 
 void XhtmlWriter::Children(const xmlNode* node) {
-  const bool text_allowed = !node || !node->parent || !HoldsNoText(Lower(NameOf(node->parent)));
+  const bool text_allowed =
+      !node || !node->parent || !HoldsNoText(AsciiLower(NameOf(node->parent)));
   for (; node; node = node->next) {
     if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
       if (text_allowed && node->content) {
@@ -276,19 +270,19 @@ std::string XhtmlWriter::Attributes(const xmlNode* node, std::string_view name,
     }
   }
   if (std::optional<std::string> dir = Attribute(node, "dir")) {
-    const std::string value = Lower(Trimmed(*dir));
+    const std::string value = AsciiLower(Trimmed(*dir));
     if (value == "ltr" || value == "rtl" || value == "auto") {
       add("dir", value);
     }
   }
   if (std::optional<std::string> align = Attribute(node, "align"); align && name != "img") {
-    const std::string value = Lower(Trimmed(*align));
+    const std::string value = AsciiLower(Trimmed(*align));
     if (value == "left" || value == "right" || value == "center" || value == "justify") {
       style += "text-align:" + value + ";";
     }
   }
   if (std::optional<std::string> valign = Attribute(node, "valign")) {
-    const std::string value = Lower(Trimmed(*valign));
+    const std::string value = AsciiLower(Trimmed(*valign));
     if (value == "top" || value == "middle" || value == "bottom" || value == "baseline") {
       style += "vertical-align:" + value + ";";
     }
@@ -371,7 +365,7 @@ std::string XhtmlWriter::Attributes(const xmlNode* node, std::string_view name,
   }
   if (std::optional<std::string> own = Attribute(node, "style")) {
     std::string css = RewriteCssUrls(*own, references_.resource);
-    const std::string lower = Lower(css);
+    const std::string lower = AsciiLower(css);
     if (lower.find("expression") == std::string::npos &&
         lower.find("javascript:") == std::string::npos) {
       css = Trimmed(css);
@@ -388,7 +382,7 @@ std::string XhtmlWriter::Attributes(const xmlNode* node, std::string_view name,
 }
 
 void XhtmlWriter::Element(const xmlNode* node) {
-  const std::string original = Lower(NameOf(node));
+  const std::string original = AsciiLower(NameOf(node));
   const auto& rules = ElementRules();
   const auto found = rules.find(original);
   const ElementRule rule = found == rules.end() ? ElementRule{} : found->second;
@@ -437,7 +431,7 @@ void XhtmlWriter::Element(const xmlNode* node) {
 const xmlNode* FindElement(const xmlNode* node, std::string_view name) {
   for (; node; node = node->next) {
     if (node->type == XML_ELEMENT_NODE) {
-      if (Lower(NameOf(node)) == name) {
+      if (AsciiLower(NameOf(node)) == name) {
         return node;
       }
       if (const xmlNode* found = FindElement(node->children, name)) {
@@ -489,7 +483,7 @@ std::string RewriteCssUrls(
     std::string_view css,
     const std::function<std::optional<std::string>(std::string_view)>& resource) {
   std::string out;
-  const std::string lower = Lower(css);
+  const std::string lower = AsciiLower(css);
   size_t from = 0;
   for (size_t at = lower.find("url(", from); at != std::string::npos;
        at = lower.find("url(", from)) {

@@ -108,6 +108,17 @@ Result<FileSink> FileSink::Create(const std::filesystem::path& path) {
   return FileSink(std::move(*file));
 }
 
+Status WriteScratchFile(const std::filesystem::path& path, std::string_view bytes) {
+  Result<FileSink> file = FileSink::Create(path);
+  if (!file.ok()) {
+    return file.status();
+  }
+  if (Status status = file->Write(bytes); !status.ok()) {
+    return status;
+  }
+  return file->Close();
+}
+
 FileSink::FileSink(FileSink&& other) noexcept
     : file_(std::move(other.file_)), written_(other.written_) {
 }

@@ -94,6 +94,11 @@ class FileSink final : public ByteSink {
   uint64_t written_ = 0;
 };
 
+// Writes `bytes` as the whole file at `path` (replacing one that exists) without
+// waiting for the disk: a scratch copy that is read and removed soon after and need not
+// survive a crash. WriteFileAtomically is the form for a file that must.
+Status WriteScratchFile(const std::filesystem::path& path, std::string_view bytes);
+
 // Writes a new file that replaces its target only when committed (ReplacingFile): the
 // new file of a save. Stored bytes copied from another file go through the kernel.
 class ReplacingSink final : public ByteSink {

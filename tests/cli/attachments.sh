@@ -7,8 +7,7 @@
 set -euo pipefail
 mzs=$1
 rename_attachment=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 
 mkdir src

@@ -7,8 +7,7 @@
 # `mzs bigfile off` gives an ordinary book back.
 set -euo pipefail
 mzs=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 
 for n in 1 2 3; do head -c 400000 /dev/urandom > "part$n.bin"; done

@@ -11,8 +11,7 @@ set -euo pipefail
 mzs=$1
 set_opening_mode=$2
 write_independent_book=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 export TMPDIR=$work XDG_CONFIG_HOME=$work/config
 

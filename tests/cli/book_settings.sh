@@ -5,8 +5,7 @@
 set -euo pipefail
 mzs=$1
 set_opening_mode=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 export XDG_CONFIG_HOME=$work/config  # the software settings are the defaults
 

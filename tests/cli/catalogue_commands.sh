@@ -4,8 +4,7 @@
 # from the file. Like every command that changes a book, they print nothing.
 set -euo pipefail
 mzs=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 
 tree_is() {  # the expected `mzs tree` lines, each "index kind indented-name"

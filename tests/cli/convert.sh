@@ -4,8 +4,7 @@
 # when installed); a link entry and a document already in the form are refused.
 set -euo pipefail
 mzs=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 export XDG_CONFIG_HOME=$work/config
 

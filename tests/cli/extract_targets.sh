@@ -6,8 +6,7 @@
 # points at) is replaced, and still nothing outside changes. No staging folder is left.
 set -euo pipefail
 mzs=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 export TMPDIR=$work XDG_CONFIG_HOME=$work/config
 

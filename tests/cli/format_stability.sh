@@ -28,8 +28,7 @@ if [[ -z "$faketime" ]]; then
   exit 77
 fi
 mkdir -p "$out"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 "${CXX:-c++}" -std=c++20 -shared -fPIC -o "$work/fixed_random_device.so" \
   "$(dirname "$(realpath "$0")")/fixed_random_device.cc"
 cd "$work"

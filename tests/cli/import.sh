@@ -8,8 +8,7 @@
 # --under.
 set -euo pipefail
 mzs=$1
-work=$(mktemp -d)
-trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 export XDG_CONFIG_HOME=$work/config
 

@@ -3,8 +3,7 @@
 # new one once the rename has happened, never a mixture.
 set -euo pipefail
 mzs=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 
 head -c 6000000 /dev/urandom > first.bin

@@ -5,13 +5,11 @@
 # test's own.
 set -euo pipefail
 mzs=$1
-work=$(mktemp -d)
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 live=
-cleanup() {
+end_of_test() {
   if [ -n "$live" ]; then kill -9 "$live" 2> /dev/null || true; fi
-  rm -rf "$work"
 }
-trap cleanup EXIT
 cd "$work"
 mkdir tmp
 export TMPDIR=$work/tmp XDG_CONFIG_HOME=$work/config

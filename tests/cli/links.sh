@@ -5,8 +5,7 @@
 # annotations` adds, lists, replaces and removes the book's annotations, kept by a save.
 set -euo pipefail
 mzs=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 
 # GBK bytes of a UTF-8 text as RTF escapes.

@@ -5,8 +5,7 @@
 # that is no book is called so, with the reason; "damaged" is kept for books.
 set -euo pipefail
 mzs=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 
 printf '{\rtf1 hello}' > a.rtf

@@ -7,8 +7,7 @@
 set -euo pipefail
 mzs=$1
 set_opening_mode=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 
 sox -n -r 8000 -c 1 tone.wav synth 0.5 sine 440

@@ -5,8 +5,7 @@
 # The tool runs with no display at all, and a clean run says nothing on stderr.
 set -euo pipefail
 mzs=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 export XDG_CONFIG_HOME=$work/config
 unset DISPLAY WAYLAND_DISPLAY

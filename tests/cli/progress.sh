@@ -4,8 +4,7 @@
 # nothing when it is not.
 set -euo pipefail
 mzs=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 
 head -c 40000000 /dev/urandom > big.bin

@@ -6,8 +6,7 @@
 set -euo pipefail
 mzs=$1
 edit_then_die=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 mkdir root
 

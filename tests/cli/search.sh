@@ -8,8 +8,7 @@
 set -euo pipefail
 mzs=$1
 set_opening_mode=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 
 gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }

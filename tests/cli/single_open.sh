@@ -8,8 +8,7 @@ if ! strace -o /dev/null true 2> /dev/null; then
   echo "strace cannot trace here" >&2
   exit 77
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 
 mkdir src

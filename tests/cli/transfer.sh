@@ -4,8 +4,7 @@
 # appended (at the end or under an entry) with the same documents.
 set -euo pipefail
 mzs=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 
 mkdir src

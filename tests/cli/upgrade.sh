@@ -4,8 +4,7 @@
 # upgrade file; an upgrade file made for another upgrade password is left out.
 set -euo pipefail
 mzs=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 
 mkdir src pub

@@ -5,8 +5,7 @@
 # checksum of a large book does not cover. Damaged data is called damaged, by entry.
 set -euo pipefail
 mzs=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 export TMPDIR=$work XDG_CONFIG_HOME=$work/config
 

@@ -11,8 +11,7 @@ mzbook=$(realpath "$1")
 mzs=$(realpath "$2")
 examples=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/mz-start-options.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+. "$here/../support/own_folder.sh"
 
 fail() {
   echo "FAIL: $*" >&2

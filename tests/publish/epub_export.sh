@@ -14,8 +14,7 @@ command -v java > /dev/null && test -f /usr/bin/epubcheck || {
   exit 77
 }
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 
 source "$here/epub_sample_book.sh"

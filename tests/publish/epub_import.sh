@@ -10,8 +10,7 @@ set -euo pipefail
 export LC_ALL=C.UTF-8
 mzs=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 mkdir tmp
 export TMPDIR=$work/tmp # the working folders lie here, so "outside" is checkable

@@ -13,8 +13,7 @@ set -euo pipefail
 export LC_ALL=C.UTF-8
 mzs=$1
 command -v chmcmd > /dev/null || { echo "chmcmd is not installed"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 export XDG_CONFIG_HOME=$work/config
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$work"

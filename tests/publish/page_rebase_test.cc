@@ -26,6 +26,8 @@ TEST(RebasedReferences, PrefixesOnlyRelativeReferences) {
       {"<img src=\"data:image/gif;base64,R0\"><img src=\"\">",
        "<img src=\"data:image/gif;base64,R0\"><img src=\"\">"},
       {"<p title=\"a.gif\">a.gif</p>", "<p title=\"a.gif\">a.gif</p>"},
+      // An attribute without a value: its name is no reference.
+      {"<a href><img src>", "<a href><img src>"},
   };
   for (const auto& one : cases) {
     EXPECT_EQ(RebasedReferences(one.page, "../"), one.expected) << one.page;

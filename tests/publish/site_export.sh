@@ -12,10 +12,9 @@
 set -euo pipefail
 export LC_ALL=C.UTF-8
 mzs=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 here=$(cd "$(dirname "$0")" && pwd)
-chmod 755 "$work"  # linkchecker may drop root privileges and must still read the site
+chmod 755 "$own_folder" "$work"  # linkchecker may drop root privileges and must still read the site
 cd "$work"
 
 source "$here/sample_book.sh"

@@ -8,8 +8,7 @@ export LC_ALL=C.UTF-8
 mzs=$1
 browser=$(command -v chromium || true)
 [[ -n "$browser" ]] || { echo "chromium is not installed"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 
 rtf() { printf '%s' "$1" | iconv -f UTF-8 -t GBK | xxd -p | tr -d '\n' | sed "s/\(..\)/\\\\'\1/g"; }

@@ -8,8 +8,7 @@
 set -euo pipefail
 export LC_ALL=C.UTF-8
 mzs=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
 
 printf '{\\rtf1\\ansicpg936 \\f0 \\'"'"'d6\\'"'"'d0\\'"'"'ce\\'"'"'c4 {\\b bold}\\par second line}' > 说明.rtf

@@ -18,14 +18,18 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+  RemoveFolderTree(path_);
+}
+
+void RemoveFolderTree(const std::filesystem::path& path) {
   std::error_code ignored;
   // Tests may leave read-only folders behind; make them writable before removal.
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+  for (auto it = std::filesystem::recursive_directory_iterator(path, ignored);
        it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
     std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
   }
-  std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(path, ignored);
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {

@@ -21,6 +21,9 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Removes `path` with everything in it, read-only folders too; failures are ignored.
+void RemoveFolderTree(const std::filesystem::path& path);
+
 // Whole-file helpers for fixtures and assertions.
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
