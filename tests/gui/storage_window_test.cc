@@ -5,6 +5,7 @@
 // another book, a branch saved as a book, and big-file mode.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/book_transfer.h"
 #include "base/clock.h"
@@ -320,6 +322,42 @@ TEST_F(StorageWindowTest, RecoveryRebuildsTheSavedBookIntoANewFileOnly) {
   EXPECT_FALSE(window_->workbench().changed()) << "the open book is left alone";
 }
 
+// The same recovery in a window with real message boxes: each box is read, pictured
+// where it tells the new file, and closed with its button.
+TEST_F(StorageWindowTest, RecoveryTellsWhereTheBookWentInAMessageBox) {
+  const fs::path folder = KilledWorkingFolder(books_.path());
+  ASSERT_TRUE(fs::is_directory(folder)) << folder;
+  testing::TempDir root;
+  gui::WindowSetup setup =
+      testing::ScriptedWindowSetup(settings_.path(), "recovery-boxes", prompts_, dialogs_);
+  setup.prompts = nullptr;
+  std::unique_ptr<MainWindow> window = testing::ShowMainWindow(root.path(), std::move(setup));
+  ASSERT_NE(window, nullptr);
+  const fs::path recovered = books_.path() / "恢复的书.mzs";
+  dialogs_.Script(ContentStoreOf(folder));
+  dialogs_.Script(recovered);
+
+  std::vector<std::string> boxes;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) {
+      return;
+    }
+    boxes.push_back(box->text().toStdString());
+    if (box->text().contains(QStringLiteral("数据已恢复到"))) {
+      testing::Screenshot(*box, "storage-03-recovery-message");
+    }
+    box->buttons().front()->click();
+  });
+  answer.start(50);
+  window->action(QStringLiteral("恢复出错临时数据"))->trigger();
+  answer.stop();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], "数据已恢复到：" + recovered.string() + "\n请打开该文件检查数据是否正确。");
+  EXPECT_TRUE(Verifies(recovered));
+}
+
 // --- Merging and branches ---
 
 TEST_F(StorageWindowTest, MergeAppendsAnotherBookWithItsDocumentsAndFreshIds) {
@@ -337,6 +375,7 @@ TEST_F(StorageWindowTest, MergeAppendsAnotherBookWithItsDocumentsAndFreshIds) {
     ASSERT_EQ(window_->workbench().catalogue().visible_count(), 1u + 4u * (round + 1)) << round;
   }
   EXPECT_TRUE(window_->workbench().changed());
+  window_->catalogue_tree()->expandAll();
   testing::Screenshot(*window_, "storage-01-merged-catalogue");
   const std::string ids = Ids();
   std::set<std::string> unique;
