@@ -5,6 +5,7 @@
 #include <QMenuBar>
 
 #include "app/book_transfer.h"
+#include "app/messages.h"
 #include "base/clock.h"
 #include "dialog_folders.h"
 #include "main_window.h"
@@ -155,11 +156,16 @@ void MainWindow::SaveBranchCommand() {
     if (target.extension().empty()) {
       target += ".mzs";
     }
-    // The book's own file is refused: the dialog comes again.
+    // The book's own file is refused, and so is any other existing file unless the
+    // settings allow replacing files: the dialog comes again.
     std::error_code error;
     if (!workbench_->book_path().empty() && fs::exists(target, error) &&
         fs::equivalent(target, workbench_->book_path(), error)) {
       prompts_.Tell(kBranchOverOwnBookMessage);
+      continue;
+    }
+    if (!window_settings_.allow_overwrite && fs::exists(target, error)) {
+      prompts_.Tell(kFileExists);
       continue;
     }
     TellUnshown(prompts_, BookTransfer(*workbench_).SaveBranch(current_, target));

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/book_transfer.h"
+#include "app/messages.h"
 #include "base/clock.h"
 #include "base/gbk.h"
 #include "main_window.h"
@@ -425,12 +426,18 @@ TEST_F(StorageWindowTest, ABranchIsSavedAsABookOfItsOwn) {
   QApplication::processEvents();
   const size_t asked = dialogs_.requests().size();
   const fs::path branch = books_.path() / "branch.mzs";
-  dialogs_.Script(book);  // the book's own file: refused, and the dialog comes again
+  // The book's own file and another existing book are refused; the dialog comes again.
+  const fs::path other = FourEntryBook("other.mzs");
+  const std::string other_bytes = testing::ReadFileBytes(other);
+  dialogs_.Script(book);
+  dialogs_.Script(other);
   dialogs_.Script(branch);
   Trigger("目录另存为文书(mzs)");
   EXPECT_TRUE(Told(kBranchOverOwnBookMessage));
-  ASSERT_EQ(dialogs_.requests().size(), asked + 2);
+  EXPECT_TRUE(Told(kFileExists));
+  ASSERT_EQ(dialogs_.requests().size(), asked + 3);
   EXPECT_TRUE(SameBytes(testing::ReadFileBytes(book), book_bytes));
+  EXPECT_TRUE(SameBytes(testing::ReadFileBytes(other), other_bytes));
   ASSERT_TRUE(Verifies(branch));
   EXPECT_EQ(Tree(branch), "0\tarchive\t数据\n1\tpdf\t  手册\n2\trich-text\t  说明\n");
   for (int entry = 0; entry < 3; ++entry) {
