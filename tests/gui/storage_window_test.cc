@@ -252,12 +252,25 @@ TEST_F(StorageWindowTest, TheBackupSettingCopiesTheBookBeforeEverySave) {
     ASSERT_TRUE(fs::exists(backup)) << name;
     EXPECT_TRUE(SameBytes(testing::ReadFileBytes(backup), before)) << name;
     EXPECT_TRUE(Verifies(backup));
-    EXPECT_NE(testing::ReadFileBytes(book), before) << name;
+    EXPECT_TRUE(testing::ReadFileBytes(book) != before) << name;
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(backup.parent_path()), fs::directory_iterator()),
             1);
   EXPECT_NE(Tree(backup).find("第一次改名"), std::string::npos);
   EXPECT_NE(Tree(book).find("第二次改名"), std::string::npos);
+
+  // With a backup folder in the software settings, the automatic backup goes there.
+  const fs::path elsewhere = books_.path() / "elsewhere";
+  ASSERT_TRUE(SettingsFolder(settings_.path())
+                  .Remember(RememberedPath::kBackupFolder, elsewhere.string())
+                  .ok());
+  window_->ApplySettings();
+  const std::string before = testing::ReadFileBytes(book);
+  catalogue.set_name(catalogue.NodeAtIndex(0), *gbk::FromUtf8("第三次改名"));
+  window_->workbench().MarkChanged();
+  window_->command(Command::kSaveBook)->trigger();
+  ASSERT_FALSE(window_->workbench().changed());
+  EXPECT_TRUE(SameBytes(testing::ReadFileBytes(elsewhere / "book#.bak1"), before));
 }
 
 // --- Recovery ---
