@@ -130,7 +130,8 @@ void MainWindow::ApplySettings() {
 
   qt_dialogs_.set_default_folder(std::filesystem::path(look.default_folder));
   workbench_->set_allow_overwrite(look.allow_overwrite);
-  workbench_->set_backup_before_save(settings_record().Switch(settings::kBackupOnSave));
+  workbench_->set_backup_before_save(settings_record().Switch(settings::kBackupOnSave),
+                                     setup_.settings.Remembered(RememberedPath::kBackupFolder));
   // Every save copies these into the book settings, so that a published book looks as
   // this window looks now.
   workbench_->set_software_settings(&settings_record());

@@ -2,13 +2,14 @@
 // entry's document, files and folders dropped on the catalogue, copy and paste of
 // branches, a branch saved as a book, another book merged, backups on request and the
 // recovery of a book from a working folder.
-#include <QFileDialog>
 #include <QMenuBar>
 
 #include "app/book_transfer.h"
+#include "app/messages.h"
 #include "base/clock.h"
 #include "dialog_folders.h"
 #include "main_window.h"
+#include "platform/file_dialogs.h"
 #include "qt_text.h"
 #include "storage/book_backup.h"
 #include "storage/book_recovery.h"
@@ -20,7 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kBookDialogFilter[] = "mzs格式文件 (*.mzs *.MZS)";
+constexpr char kBranchBookFilter[] = "mzs格式文件(*.MZS)|*.mzs;*.MZS";
+constexpr char kMergeBookFilter[] = "mzs格式文件(*.mzs)|*.mzs;*.MZS";
+constexpr char kWorkingStoreFilter[] = "临时数据文件(*.tmp)|*.tmp";
 
 // Tells a failure that nobody has told yet.
 void TellUnshown(Prompts& prompts, const Status& status) {
@@ -143,22 +146,26 @@ void MainWindow::SaveBranchCommand() {
   }
   const DialogFolders folders(setup_.settings.path());
   for (;;) {
-    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("文件另存为"),
-                                                        folders.Last(QStringLiteral("branch")),
-                                                        QString::fromUtf8(kBookDialogFilter));
-    if (chosen.isEmpty()) {
+    const std::optional<fs::path> chosen = dialogs_.AskSavePath(FileDialogRequest{
+        "文件另存为", kBranchBookFilter, ToPath(folders.Last(QStringLiteral("branch"))), {}});
+    if (!chosen) {
       return;
     }
-    folders.Remember(QStringLiteral("branch"), chosen);
-    fs::path target = ToPath(chosen);
+    folders.Remember(QStringLiteral("branch"), PathText(*chosen));
+    fs::path target = *chosen;
     if (target.extension().empty()) {
       target += ".mzs";
     }
-    // The book's own file is refused: the dialog comes again.
+    // The book's own file is refused, and so is any other existing file unless the
+    // settings allow replacing files: the dialog comes again.
     std::error_code error;
     if (!workbench_->book_path().empty() && fs::exists(target, error) &&
         fs::equivalent(target, workbench_->book_path(), error)) {
       prompts_.Tell(kBranchOverOwnBookMessage);
+      continue;
+    }
+    if (!window_settings_.allow_overwrite && fs::exists(target, error)) {
+      prompts_.Tell(kFileExists);
       continue;
     }
     TellUnshown(prompts_, BookTransfer(*workbench_).SaveBranch(current_, target));
@@ -171,14 +178,13 @@ void MainWindow::MergeBookCommand() {
     return;
   }
   const DialogFolders folders(setup_.settings.path());
-  const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("添加文件"),
-                                                      folders.Last(QStringLiteral("merge")),
-                                                      QString::fromUtf8(kBookDialogFilter));
-  if (chosen.isEmpty()) {
+  const std::optional<fs::path> chosen = dialogs_.AskOpenPath(FileDialogRequest{
+      "添加文件", kMergeBookFilter, ToPath(folders.Last(QStringLiteral("merge"))), {}});
+  if (!chosen) {
     return;
   }
-  folders.Remember(QStringLiteral("merge"), chosen);
-  Result<NodeHandle> first = BookTransfer(*workbench_).Merge(ToPath(chosen), NodeHandle{});
+  folders.Remember(QStringLiteral("merge"), PathText(*chosen));
+  Result<NodeHandle> first = BookTransfer(*workbench_).Merge(*chosen, NodeHandle{});
   if (!first.ok()) {
     TellUnshown(prompts_, first.status());
     return;
@@ -194,7 +200,11 @@ void MainWindow::BackupCommand() {
     prompts_.Tell("请先进行保存，再进行备份吧!");
     return;
   }
-  const fs::path target = BackupPath(book, BackupFolder(book, {}), LocalTime::Now());
+  if (workbench_->big_file_mode()) {
+    prompts_.Tell("大文件方式管理，只备份索引数据!\n需要完整数据备份，请进行另存为!");
+  }
+  const fs::path configured = setup_.settings.Remembered(RememberedPath::kBackupFolder);
+  const fs::path target = BackupPath(book, BackupFolder(book, configured), LocalTime::Now());
   if (const Status copied = CopyBookFile(book, target); !copied.ok()) {
     TellUnshown(prompts_, copied);
     return;
@@ -205,23 +215,27 @@ void MainWindow::BackupCommand() {
 void MainWindow::RecoverCommand() {
   prompts_.Tell(
       "恢复数据之前请关闭本程序的其它窗口；恢复的数据写入一个新文件，原有文件不会被改动。");
-  const QString folder = QFileDialog::getExistingDirectory(
-      this, QStringLiteral("选择出错时的临时文件夹"),
-      ToQString(workbench_->working_folder().path().parent_path().string()));
-  if (folder.isEmpty()) {
+  // The user picks the content store (N.tmp) of the working folder left behind; its
+  // folder is the one recovered.
+  const std::optional<fs::path> store = dialogs_.AskOpenPath(FileDialogRequest{
+      "打开出错文件!!!", kWorkingStoreFilter, workbench_->working_folder().root(), {}});
+  if (!store) {
     return;
   }
-  const QString chosen = QFileDialog::getSaveFileName(
-      this, QStringLiteral("恢复的数据另存为"), QString(), QString::fromUtf8(kBookDialogFilter));
-  if (chosen.isEmpty()) {
+  const std::optional<fs::path> chosen = dialogs_.AskSavePath(FileDialogRequest{
+      "恢复的数据另存为", kBranchBookFilter, workbench_->book_path().parent_path(), {}});
+  if (!chosen) {
     return;
   }
-  fs::path target = ToPath(chosen);
+  fs::path target = *chosen;
   if (target.extension().empty()) {
     target += ".mzs";
   }
-  Result<WrittenBook> written = RecoverBook(ToPath(folder), target, workbench_->working_folder(),
-                                            workbench_->random(), LocalTime::Now());
+  workbench_->progress().Report("正在恢复数据...");
+  Result<WrittenBook> written =
+      RecoverBook(store->parent_path(), target, workbench_->working_folder(), workbench_->random(),
+                  LocalTime::Now());
+  workbench_->progress().Finish();
   if (!written.ok()) {
     TellUnshown(prompts_, written.status());
     return;

@@ -13,6 +13,7 @@
 #include "storage/branch_writer.h"
 #include "storage/data_store.h"
 #include "storage/password_block.h"
+#include "storage/save_reports.h"
 #include "storage/upgrade_file.h"
 
 namespace mz {
@@ -30,6 +31,16 @@ std::set<std::string> EntryIdsOf(const Catalogue& catalogue) {
     ids.insert(AsciiLower(catalogue.RecordAtIndex(index)->entry_id()));
   }
   return ids;
+}
+
+// The writer's and the merger's progress on the window's progress panel, which keeps
+// the window painting while a large branch or book is moved.
+SaveReports ReportsTo(Progress& progress) {
+  SaveReports reports;
+  reports.step = [&progress](std::string_view text) { progress.Report(text); };
+  reports.advance = [&progress](uint64_t done, uint64_t total) { progress.Advance(done, total); };
+  reports.finished = [&progress] { progress.Finish(); };
+  return reports;
 }
 
 }  // namespace
@@ -78,6 +89,7 @@ WriteRequest BookTransfer::WholeBook(const fs::path& target, WriterMode mode) {
   request.configuration_file = workbench_.ConfigurationFile();
   request.random = &workbench_.random();
   request.now = LocalTime::Now();
+  request.reports = ReportsTo(workbench_.progress());
   return request;
 }
 
@@ -130,7 +142,9 @@ Result<NodeHandle> BookTransfer::Merge(const fs::path& other, NodeHandle parent,
   }
   workbench_.progress().Report("正在处理数据文件...");
   const EntryDataSources& stores = workbench_.data_sources();
-  if (Status moved = MoveIntoStores(*book, stores, {}); !moved.ok()) {
+  SaveReports reports = ReportsTo(workbench_.progress());
+  reports.finished = nullptr;  // the panel stays up until the catalogue has them too
+  if (Status moved = MoveIntoStores(*book, stores, reports); !moved.ok()) {
     workbench_.progress().Finish();
     return Refuse(moved.WithMessage("添加文件主数据错误!\n" + moved.message()));
   }
