@@ -30,7 +30,7 @@ NodeHandle AttachPoint(const Catalogue& catalogue, uint8_t level) {
 
 void Workbench::LoadUpgradeFiles() {
   sources_.added.clear();
-  if (mode_ == OpeningMode::kNormal) {
+  if (mode_ == OpeningMode::kNormal || !reads_upgrade_files_) {
     return;
   }
   // B lies beside the book file, or beside the executable that carries the book.

@@ -171,6 +171,36 @@ TEST_F(UpgradeFilesTest, SavingABookWithUpgradeEntriesCopiesTheirAttachments) {
   EXPECT_EQ(again->catalogue().RecordAtIndex(1)->attachment_location(), kInBookFile);
 }
 
+// Upgrade files are read while the book stays within its entry bound: with room for one
+// more entry, the first one-entry file is appended, the second is told as too large and
+// reading stops before the third.
+TEST_F(UpgradeFilesTest, ReadingStopsBeforeAFileThatWouldPassTheEntryBound) {
+  std::unique_ptr<Workbench> author = NewWorkbench();
+  AddEntry(*author, "正文", "已发布的内容");
+  const BookSettingsRecord published = WithUpgradePassword(author->blocks().settings, "up");
+  const fs::path stem = books_ / "book";
+  std::unique_ptr<Workbench> upgrades = NewWorkbench();
+  AddEntry(*upgrades, "补充", "升级");
+  for (int n = 0; n < 3; ++n) {
+    ASSERT_TRUE(
+        BookTransfer(*upgrades).SaveUpgradeFile(*NextUpgradeFileName(stem), published, 1).ok());
+  }
+  std::vector<fs::path> appended;
+  std::vector<Status> told;
+  const Status read = ReadUpgradeFiles(
+      FindUpgradeFiles(stem), published, kMostEntriesWithUpgrades - 1, {},
+      [&](LoadedUpgrade& upgrade) {
+        appended.push_back(upgrade.source.file);
+        return Status::Ok();
+      },
+      [&](const Status& status) { told.push_back(status); });
+  EXPECT_TRUE(read.ok());
+  EXPECT_EQ(appended, std::vector<fs::path>{stem.string() + "-1.wsj"});
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].IsTooLarge()) << told[0].message();
+  EXPECT_NE(told[0].message().find("-2.wsj"), std::string::npos);
+}
+
 // Where an upgrade's entries go, by its attach level, in the window and in the reading
 // commands alike: the published book is 甲, 乙 at the top, with 丙 under 乙 when
 // `deep`; the upgrade's one entry 新 ends the catalogue at `depth`, under `parent`.
