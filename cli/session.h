@@ -85,7 +85,7 @@ class Session {
   std::filesystem::path working_path_;
   std::unique_ptr<Workbench> workbench_;
   std::optional<SettingsRecord> software_settings_;
-  bool unlocked_ = false;  // opened read-only or in browse mode, then unlocked
+  bool unlocked_ = false;             // opened read-only or in browse mode, then unlocked
   bool reads_upgrade_files_ = false;  // OpenToRead
 };
 
