@@ -1,8 +1,9 @@
 // Merging a book of nearly 30 000 entries into another with `mzs merge`: entries merged per second
 // and the peak memory of the merge, against the peak memory of merging a book of the
 // same entries holding ten times the data (memory should follow the entries, not the
-// bytes). The peer is `cp` of the same book in the same run: the cost of moving its
-// bytes at all.
+// bytes). The texts are printable characters from a seeded generator, which compress
+// little, so the larger book really stores about ten times the bytes. The peer is `cp`
+// of the same book in the same run: the cost of moving its bytes at all.
 //
 //   mz_merge_bench [RUNS]     (default 3; the median of the runs is reported)
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "child_run.h"
+#include "seeded_random.h"
 
 namespace {
 
@@ -25,14 +27,19 @@ using mz::bench::Spawn;
 // 30 000 that a merge must keep.
 constexpr int kEntries = 29500;
 
-// `kEntries` text files of `size` bytes in folders of 100.
+// `kEntries` text files of about `size` bytes in folders of 100: lines of printable
+// ASCII drawn from a seeded generator (the same books in every run).
 void MakeFolder(const fs::path& root, size_t size) {
+  mz::bench::Lcg random(11);
   for (int i = 0; i < kEntries; ++i) {
     const fs::path folder = root / ("part" + std::to_string(i / 100));
     fs::create_directories(folder);
     std::string text = "entry " + std::to_string(i) + "\r\n";
     while (text.size() < size) {
-      text += "\xD5\xE2\xCA\xC7\xB5\xDA" + std::to_string(i % 97) + "\xD0\xD0\xA1\xA3\r\n";
+      for (int column = 0; column < 78; ++column) {
+        text += static_cast<char>('!' + random.Next() % 94);
+      }
+      text += "\r\n";
     }
     std::ofstream(folder / ("t" + std::to_string(i) + ".txt"), std::ios::binary) << text;
   }
@@ -98,9 +105,10 @@ int main(int argc, char** argv) {
   const fs::path large = MakeBook(work, "large", 3000);
   // The import adds a folder entry per folder besides the files.
   const int entries = kEntries + kEntries / 100 + 1;
-  std::printf("books: %d entries, %.1f MB and %.1f MB\n", entries,
+  std::printf("books: %d entries, %.1f MB and %.1f MB (%.1fx)\n", entries,
               static_cast<double>(fs::file_size(small)) / 1e6,
-              static_cast<double>(fs::file_size(large)) / 1e6);
+              static_cast<double>(fs::file_size(large)) / 1e6,
+              static_cast<double>(fs::file_size(large)) / static_cast<double>(fs::file_size(small)));
   const Merged a = MergeInto(work, small, runs);
   const Merged b = MergeInto(work, large, runs);
   std::printf("mzs merge: %.2f s (%.0f entries/s), peak %.1f MiB\n", a.seconds, entries / a.seconds,

@@ -42,24 +42,23 @@ std::optional<CheckedFile> OpenChecked(const std::filesystem::path& book) {
   return CheckedFile{std::move(file), *start, std::move(*header)};
 }
 
-// Appends the entries of the upgrade files found beside a published book file (not one
-// carried in a program: the desktop program reads those for its own book only).
+// Appends the entries of the upgrade files found beside a published book: a book file,
+// or the executable that carries it.
 void AddUpgradeFiles(const std::filesystem::path& book, OpenedBook& opened) {
   LoadedBook& loaded = opened.loaded;
-  if (loaded.mode == OpeningMode::kNormal || opened.start != 0) {
+  if (loaded.mode == OpeningMode::kNormal) {
     return;
   }
-  for (const std::filesystem::path& file :
-       FindUpgradeFiles(UpgradeStem(book, loaded.blocks.settings.notes_file_name()))) {
-    const auto source = static_cast<uint8_t>(kInAddedSource + opened.added.size());
-    Result<LoadedUpgrade> upgrade = LoadUpgradeFile(file, loaded.blocks.settings, source, {});
-    if (!upgrade.ok()) {
-      std::cerr << "mzs: " << upgrade.status().message() << '\n';
-      continue;
-    }
-    AppendUpgradeLines(loaded.lines, std::move(upgrade->lines), upgrade->level);
-    opened.added.push_back(upgrade->source);
-  }
+  const Status read = ReadUpgradeFiles(
+      FindUpgradeFiles(UpgradeStem(book, loaded.blocks.settings.notes_file_name())),
+      loaded.blocks.settings, loaded.lines.size(), {},
+      [&](LoadedUpgrade& upgrade) {
+        AppendUpgradeLines(loaded.lines, std::move(upgrade.lines), upgrade.level);
+        opened.added.push_back(upgrade.source);
+        return Status::Ok();
+      },
+      [](const Status& left_out) { std::cerr << "mzs: " << left_out.message() << '\n'; });
+  (void)read;  // appending lines does not fail
 }
 
 }  // namespace

@@ -28,11 +28,11 @@ struct OpenedBook {
 };
 
 // Locates, checks and loads `book`, asking the open password on the terminal (or
-// reading it from standard input) when the book has one. A book file in read-only or
-// browse mode gets the entries of the upgrade files beside it whose upgrade password
-// is its own, as the desktop program shows them; one that does not match is left out
-// with a message. None after telling why: "not
-// a book" for a file that is none, the book's own refusal for a damaged book.
+// reading it from standard input) when the book has one. A published book (a book file,
+// or an executable carrying one) in read-only or browse mode gets the entries of the
+// upgrade files beside it whose upgrade password is its own, as the desktop program
+// shows them; one that does not match is left out with a message. None after telling
+// why: "not a book" for a file that is none, the book's own refusal for a damaged book.
 std::optional<OpenedBook> OpenForReading(const std::filesystem::path& book,
                                          const std::filesystem::path& working_folder = {});
 

@@ -109,7 +109,7 @@ std::string Destination(const LinkAction& action, const ListedLink& link, const 
 
 int RunLinks(const fs::path& book, size_t index) {
   Session session;
-  if (!session.Open(book)) {
+  if (!session.OpenToRead(book)) {
     return kExitFailed;
   }
   Workbench& bench = session.workbench();

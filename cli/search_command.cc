@@ -44,7 +44,7 @@ int RunSearch(const SearchArguments& arguments) {
     return kExitUsage;
   }
   Session session;
-  if (!session.Open(arguments.book)) {
+  if (!session.OpenToRead(arguments.book)) {
     return kExitFailed;
   }
   Workbench& workbench = session.workbench();

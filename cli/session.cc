@@ -98,11 +98,17 @@ bool Session::Open(const std::filesystem::path& book) {
     Fail(book.string(), start.status());
     return false;
   }
+  workbench_->set_reads_upgrade_files(reads_upgrade_files_);
   if (Status opened = workbench_->OpenBook(book, *start); !opened.ok()) {
     Fail(book.string(), opened);
     return false;
   }
   return true;
+}
+
+bool Session::OpenToRead(const std::filesystem::path& book) {
+  reads_upgrade_files_ = true;
+  return Open(book);
 }
 
 bool Session::OpenForChange(const std::filesystem::path& book) {

@@ -49,8 +49,13 @@ class Session {
   bool Start();
 
   // Starts and opens `book` through the workbench (asking its open password). False
-  // after telling why.
+  // after telling why. The upgrade files beside a published book are left out: a
+  // command that saves the book would write their entries into it.
   bool Open(const std::filesystem::path& book);
+
+  // Opens `book` for a command that only reads it: a published book in read-only or
+  // browse mode gets the entries of the upgrade files beside it, as the reader sees it.
+  bool OpenToRead(const std::filesystem::path& book);
 
   // Opens `book` for a command that changes it: a read-only or browse-mode book asks
   // for its edit password first (when it has one) and is then open for editing, as
@@ -80,7 +85,8 @@ class Session {
   std::filesystem::path working_path_;
   std::unique_ptr<Workbench> workbench_;
   std::optional<SettingsRecord> software_settings_;
-  bool unlocked_ = false;  // opened read-only or in browse mode, then unlocked
+  bool unlocked_ = false;             // opened read-only or in browse mode, then unlocked
+  bool reads_upgrade_files_ = false;  // OpenToRead
 };
 
 }  // namespace mz::cli

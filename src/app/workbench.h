@@ -193,6 +193,11 @@ class Workbench {
   // takes its page transition from them. None: the book keeps what it holds.
   // REQUIRES: `record` outlives the workbench or is unset first.
   void set_software_settings(const SettingsRecord* record) { software_settings_ = record; }
+  // Whether opening a read-only or browse-mode book appends the upgrade files beside it
+  // (on unless turned off). A book opened to be changed and saved over its file leaves
+  // them out: the save would write their entries into the book, and they would come
+  // twice once the book is read with the upgrade files beside it again.
+  void set_reads_upgrade_files(bool reads) { reads_upgrade_files_ = reads; }
   // Asked at every save in normal mode for the window's size, place and panel sizes;
   // none: the book keeps the values it holds.
   void set_window_layout_source(std::function<WindowLayoutSnapshot()> source) {
@@ -363,6 +368,7 @@ class Workbench {
   std::function<WindowLayoutSnapshot()> window_layout_;
   std::function<void(LongOpening)> long_opening_listener_;
   bool long_opening_ = false;  // kBegins was told and kEnds not yet
+  bool reads_upgrade_files_ = true;
 };
 
 }  // namespace mz

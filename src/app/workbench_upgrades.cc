@@ -1,6 +1,6 @@
 // Upgrade files found beside a published book, appended when it opens.
 #include <algorithm>
-#include <system_error>
+#include <vector>
 
 #include "app/book_transfer.h"
 #include "app/workbench.h"
@@ -11,32 +11,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The parent of an upgrade's entries at `level`: none for level 1 (the top level); else
-// the last child, level - 1 times down from the last top-level entry; none (level 1)
-// when that chain is shorter.
+// The parent of an upgrade's entries at `level` (UpgradeAttachSteps): none for the top
+// level, else the entry that many steps down the chain of last children.
 NodeHandle AttachPoint(const Catalogue& catalogue, uint8_t level) {
   const auto top = catalogue.RootNodes(CatalogueTree::kVisible);
-  if (level <= 1 || top.empty()) {
-    return NodeHandle{};
-  }
-  NodeHandle node = top.back();
-  for (uint8_t step = 2; step < level; ++step) {
+  std::vector<NodeHandle> chain;
+  for (NodeHandle node = top.empty() ? NodeHandle{} : top.back();
+       node.valid() && chain.size() + 1 < level;) {
+    chain.push_back(node);
     const auto children = catalogue.Children(node);
-    if (children.empty()) {
-      return NodeHandle{};
-    }
-    node = children.back();
+    node = children.empty() ? NodeHandle{} : children.back();
   }
-  return node;
+  const size_t steps = UpgradeAttachSteps(chain.size(), level);
+  return steps == 0 ? NodeHandle{} : chain[steps - 1];
 }
 
 }  // namespace
 
 void Workbench::LoadUpgradeFiles() {
   sources_.added.clear();
-  if (mode_ == OpeningMode::kNormal || book_start_ != 0) {
+  if (mode_ == OpeningMode::kNormal || !reads_upgrade_files_) {
     return;
   }
+  // B lies beside the book file, or beside the executable that carries the book.
   const std::vector<fs::path> files =
       FindUpgradeFiles(UpgradeStem(book_path_, blocks_.settings.notes_file_name()));
   if (files.empty()) {
@@ -46,25 +43,21 @@ void Workbench::LoadUpgradeFiles() {
   if (long_opening_) {
     long_opening_listener_(LongOpening::kUpgrades);
   }
-  const fs::path scratch = working_.FilePath("upgrades");
-  std::error_code error;
-  for (const fs::path& file : files) {
-    const auto source = static_cast<uint8_t>(kInAddedSource + sources_.added.size());
-    fs::create_directories(scratch, error);
-    Result<LoadedUpgrade> upgrade = LoadUpgradeFile(file, blocks_.settings, source, scratch);
-    fs::remove_all(scratch, error);
-    if (!upgrade.ok()) {
+  const Status read = ReadUpgradeFiles(
+      files, blocks_.settings, catalogue_.entry_count(), working_.FilePath("upgrades"),
+      [this](LoadedUpgrade& upgrade) -> Status {
+        Result<NodeHandle> added =
+            AppendCatalogueLines(catalogue_, AttachPoint(catalogue_, upgrade.level), upgrade.lines);
+        if (!added.ok()) {
+          return added.status();
+        }
+        sources_.added.push_back(upgrade.source);
+        return Status::Ok();
+      },
       // A file that does not belong to this book is left out; the others still load.
-      prompts_.Tell(upgrade.status().message());
-      continue;
-    }
-    const NodeHandle parent = AttachPoint(catalogue_, upgrade->level);
-    if (Result<NodeHandle> added = AppendCatalogueLines(catalogue_, parent, upgrade->lines);
-        !added.ok()) {
-      ReportFailure("sj", added.status());
-      break;
-    }
-    sources_.added.push_back(upgrade->source);
+      [this](const Status& left_out) { prompts_.Tell(left_out.message()); });
+  if (!read.ok()) {
+    ReportFailure("sj", read);
   }
   progress_.Finish();
 }

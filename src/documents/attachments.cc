@@ -8,6 +8,7 @@
 #include "base/coding.h"
 #include "base/gbk.h"
 #include "base/safe_path.h"
+#include "storage/attachment_copies.h"
 #include "storage/block_codec.h"
 #include "storage/byte_io.h"
 #include "storage/data_store.h"
@@ -19,29 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t kMiB = 1024 * 1024;
 constexpr size_t kHeadLengthField = 8;
-
-// Where an attachment's head lies: the attachment data of the book file or of an added
-// source (an upgrade file), each at its own base, or the attachment store.
-Result<std::pair<fs::path, uint64_t>> HeadPlace(const AttachmentRecord& attachment,
-                                                const EntryDataSources& sources) {
-  const uint8_t location = attachment.location();
-  if (location == kInBookFile) {
-    if (sources.book_file.empty()) {
-      return Status::NotFound(std::string(kDataFileDeletedMessage));
-    }
-    return std::pair(sources.book_file, sources.layout.attachment_data + attachment.head_pos());
-  }
-  if (location == kInStore) {
-    return std::pair(sources.stores[static_cast<size_t>(Store::kAttachment)],
-                     uint64_t{attachment.head_pos()});
-  }
-  const size_t added = location - kInAddedSource;
-  if (added >= sources.added.size()) {
-    return Status::NotFound(std::string(kDataFileDeletedMessage));
-  }
-  return std::pair(sources.added[added].file,
-                   sources.added[added].layout.attachment_data + attachment.head_pos());
-}
 
 Status Refuse(std::string_view gbk_name, std::string_view reason) {
   return Status::Refused("附件名不安全: " + gbk::ToUtf8Lossy(gbk_name) + "（" +
@@ -104,7 +82,7 @@ Result<AttachmentTable> LoadAttachmentTable(const EntryRecord& record,
 
 Status ExtractAttachment(const AttachmentRecord& attachment, const EntryDataSources& sources,
                          const fs::path& target) {
-  Result<std::pair<fs::path, uint64_t>> place = HeadPlace(attachment, sources);
+  Result<std::pair<fs::path, uint64_t>> place = LocateAttachmentHead(attachment, sources);
   if (!place.ok()) {
     return place.status();
   }

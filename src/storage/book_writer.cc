@@ -132,7 +132,7 @@ struct EntryPlan {
   std::array<bool, kAllEntryPieces.size()> pieces{};
   uint32_t attachments = 0;
   size_t first_attachment = 0;
-  bool attachments_from_book = false;  // the table or an attachment lies in the old book
+  bool attachments_from_file = false;  // the table or an attachment lies outside the store
 
   bool writes(EntryPiece piece) const { return pieces[IndexOf(piece)]; }
 };
@@ -517,7 +517,7 @@ Status BookWriter::PlanAttachments(EntryRecord& record, size_t number, EntryPlan
   }
   plan.first_attachment = attachment_copies_.size();
   plan.attachments = static_cast<uint32_t>(planned->copies.size());
-  plan.attachments_from_book = planned->from_book;
+  plan.attachments_from_file = planned->from_file;
   attachment_copies_.insert(attachment_copies_.end(), planned->copies.begin(),
                             planned->copies.end());
   return Status::Ok();
@@ -665,7 +665,7 @@ EntryRecord BookWriter::RecordAfterSave(const EntryRecord& held, const EntryReco
       after.set_piece(piece, place);
     }
   }
-  if (plan.attachments > 0 && plan.attachments_from_book) {
+  if (plan.attachments > 0 && plan.attachments_from_file) {
     PiecePlace tables = written.piece(EntryPiece::kAttachments);
     tables.location = kInBookFile;
     after.set_piece(EntryPiece::kAttachments, tables);
@@ -1052,7 +1052,7 @@ Status BookWriter::WriteAttachments() {
   RangeCopier copier(*book_);
   for (const AttachmentCopy& copy : attachment_copies_) {
     Result<const FileRegion*> file =
-        files_.Get(copy.from_book ? request_.sources.book_file : StorePath(Store::kAttachment));
+        files_.Get(copy.from_file ? copy.file : StorePath(Store::kAttachment));
     if (!file.ok()) {
       return AtStep(file.status(), kStepAttachments);
     }

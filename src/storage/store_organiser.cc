@@ -58,7 +58,7 @@ Status StoreOrganiser::MovePiece(EntryRecord& record, EntryPiece piece) {
   if (!item.ok()) {
     return item.status();
   }
-  Result<const FileRegion*> book = OldBook();
+  Result<const FileRegion*> book = SourceFile(item->file);
   if (!book.ok()) {
     return book.status();
   }
@@ -122,18 +122,22 @@ Status StoreOrganiser::MoveAttachments(EntryRecord& record, size_t number) {
     record.set_attachment_count(0);
     return Status::Ok();
   }
-  if (!planned->from_book &&
+  if (!planned->from_file &&
       planned->copies.size() == record.piece(EntryPiece::kAttachments).length) {
     return Status::Ok();  // table and files in the store already
   }
   std::string kept;
   for (AttachmentCopy& copy : planned->copies) {
-    if (copy.from_book) {
+    if (copy.from_file) {
       Result<StoreItemWriter*> store = Writer(Store::kAttachment);
       if (!store.ok()) {
         return store.status();
       }
-      Result<uint64_t> moved = AppendAttachment(**store, *book, copy);
+      Result<const FileRegion*> file = SourceFile(copy.file);
+      if (!file.ok()) {
+        return file.status();
+      }
+      Result<uint64_t> moved = AppendAttachment(**store, **file, copy);
       if (!moved.ok()) {
         return moved.status();
       }
@@ -161,14 +165,18 @@ Result<const FileRegion*> StoreOrganiser::OldBook() {
   if (sources_.book_file.empty()) {
     return Status::NotFound(std::string(kDataFileDeletedMessage));
   }
-  if (!book_) {
-    Result<FileRegion> opened = FileRegion::Open(sources_.book_file);
-    if (!opened.ok()) {
-      return opened.status();
-    }
-    book_.emplace(std::move(*opened));
+  return SourceFile(sources_.book_file);
+}
+
+Result<const FileRegion*> StoreOrganiser::SourceFile(const std::filesystem::path& file) {
+  if (auto held = files_.find(file); held != files_.end()) {
+    return &held->second;
   }
-  return &*book_;
+  Result<FileRegion> opened = FileRegion::Open(file);
+  if (!opened.ok()) {
+    return opened.status();
+  }
+  return &files_.emplace(file, std::move(*opened)).first->second;
 }
 
 Result<StoreItemWriter*> StoreOrganiser::Writer(Store store) {

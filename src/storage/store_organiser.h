@@ -13,6 +13,8 @@
 
 #include <array>
 #include <cstddef>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -45,11 +47,14 @@ class StoreOrganiser {
  private:
   Status MoveAttachments(EntryRecord& record, size_t number);
   Result<const FileRegion*> OldBook();
+  // The file that holds a piece outside the stores (the old book or an added source),
+  // opened once for the whole step.
+  Result<const FileRegion*> SourceFile(const std::filesystem::path& file);
   Result<StoreItemWriter*> Writer(Store store);
 
   const EntryDataSources& sources_;
   const SaveReports& reports_;
-  std::optional<FileRegion> book_;  // the old book file, opened once for the whole step
+  std::map<std::filesystem::path, FileRegion> files_;
   std::array<std::optional<StoreItemWriter>, kAllStores.size()> writers_;
 };
 

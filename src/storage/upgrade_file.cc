@@ -30,6 +30,13 @@ bool IsUpgradeMarker(std::string_view marker) {
   return std::find(std::begin(kMarkers), std::end(kMarkers), marker) != std::end(kMarkers);
 }
 
+// A line of "filelist.txt" names a file in the list's own folder, nothing else: the
+// list arrives with the upgrade files and may come from anyone.
+bool IsPlainFileName(const std::string& line) {
+  return !line.empty() && line != "." && line != ".." &&
+         line.find_first_of("/\\") == std::string::npos;
+}
+
 bool HasUpgradePassword(const BookSettingsRecord& settings) {
   const auto field = settings.upgrade_password_field();
   return std::any_of(field.begin(), field.end(), [](uint8_t byte) { return byte != 0; });
@@ -61,8 +68,10 @@ std::vector<fs::path> FindUpgradeFiles(const fs::path& stem) {
   if (Exists(list)) {
     Result<std::vector<std::string>> lines = ReadLocalLines(list);
     for (const std::string& line : lines.ok() ? *lines : std::vector<std::string>{}) {
-      const fs::path file = stem.parent_path() / line;
-      if (!line.empty() && Exists(file) && files.size() < kMostUpgradeFilesRead) {
+      if (files.size() >= kMostUpgradeFilesRead) {
+        break;
+      }
+      if (const fs::path file = stem.parent_path() / line; IsPlainFileName(line) && Exists(file)) {
         files.push_back(file);
       }
     }
@@ -103,7 +112,8 @@ Result<WrittenBook> WriteUpgradeFile(const WriteRequest& book, const BookSetting
 }
 
 Result<LoadedUpgrade> LoadUpgradeFile(const fs::path& file, const BookSettingsRecord& main,
-                                      uint8_t source_number, const fs::path& scratch_folder) {
+                                      uint8_t source_number, const fs::path& scratch_folder,
+                                      size_t entry_room) {
   Result<FileRegion> region = FileRegion::Open(file);
   if (!region.ok()) {
     return region.status();
@@ -117,6 +127,9 @@ Result<LoadedUpgrade> LoadUpgradeFile(const fs::path& file, const BookSettingsRe
       std::span(reinterpret_cast<const uint8_t*>(bytes.data()), kBookHeaderSize));
   if (!IsUpgradeMarker(header.book_marker()) || !HeaderChecksumMatches(header)) {
     return Status::Refused("不是升级文件: " + file.string());
+  }
+  if (header.entry_count() > entry_room) {
+    return Status::TooLarge("升级文件的目录太多，没有加载: " + file.string());
   }
   Result<bool> sound = FileChecksumMatches(*region);
   if (!sound.ok() || !*sound) {
@@ -147,12 +160,47 @@ Result<LoadedUpgrade> LoadUpgradeFile(const fs::path& file, const BookSettingsRe
   return upgrade;
 }
 
+Status ReadUpgradeFiles(const std::vector<fs::path>& files, const BookSettingsRecord& main,
+                        size_t book_entries, const fs::path& scratch_folder,
+                        const std::function<Status(LoadedUpgrade&)>& append,
+                        const std::function<void(const Status&)>& left_out) {
+  size_t entries = book_entries;
+  uint8_t source = kInAddedSource;
+  for (const fs::path& file : files) {
+    const size_t room = kMostEntriesWithUpgrades - std::min(entries, kMostEntriesWithUpgrades);
+    std::error_code error;
+    if (!scratch_folder.empty()) {
+      fs::create_directories(scratch_folder, error);
+    }
+    Result<LoadedUpgrade> upgrade = LoadUpgradeFile(file, main, source, scratch_folder, room);
+    if (!scratch_folder.empty()) {
+      fs::remove_all(scratch_folder, error);
+    }
+    if (!upgrade.ok()) {
+      left_out(upgrade.status());
+      if (upgrade.status().IsTooLarge()) {
+        break;
+      }
+      continue;
+    }
+    entries += upgrade->lines.size();
+    if (Status appended = append(*upgrade); !appended.ok()) {
+      return appended;
+    }
+    ++source;
+  }
+  return Status::Ok();
+}
+
+size_t UpgradeAttachSteps(size_t chain_length, uint8_t level) {
+  return level > 1 && size_t{level} - 1 <= chain_length ? size_t{level} - 1 : 0;
+}
+
 void AppendUpgradeLines(std::vector<CatalogueLine>& lines, std::vector<CatalogueLine> added,
                         uint8_t level) {
-  // The chain of last children is as deep as the last line: the parent at level n lies
-  // at depth n - 2 on it.
-  const uint32_t chain_depth = lines.empty() ? 0 : lines.back().depth + 1;
-  const uint32_t offset = level > 1 && !lines.empty() && level - 2u < chain_depth ? level - 1u : 0;
+  // The chain of last children is as deep as the last line.
+  const size_t chain_length = lines.empty() ? 0 : lines.back().depth + 1;
+  const auto offset = static_cast<uint32_t>(UpgradeAttachSteps(chain_length, level));
   for (CatalogueLine& line : added) {
     line.depth += offset;
     lines.push_back(std::move(line));

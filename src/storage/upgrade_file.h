@@ -13,7 +13,10 @@
 // order: the names listed in "filelist.txt" beside the book when there is one (lines
 // naming missing files are dropped), otherwise B-1.wsj and, after each B-n.wsj found,
 // B-n-1.wsj, B-n-2.wsj ... while they exist, then B-(n+1).wsj; reading stops at the
-// first missing name or after 39 files.
+// first missing name or after 39 files. The published book is a book file or an e-book
+// executable carrying it: B lies in the folder of that file either way. A line of
+// "filelist.txt" is a file name in that folder; one that names anything else (a path
+// with a folder, "." or "..") is left out, since the list comes with the files.
 //
 // Loading reads an upgrade file's header, catalogue and entry table only; its entries'
 // data stay in the file and are read on demand through an added source
@@ -22,6 +25,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +43,8 @@ inline constexpr std::string_view kUpgradePasswordMismatchMessage =
 inline constexpr std::string_view kUpgradeMainWithoutPasswordMessage =
     "选择的主文件的升级密码不能为空！";
 inline constexpr size_t kMostUpgradeFilesRead = 39;
+// Upgrade files are read while the book with their entries stays within this many.
+inline constexpr size_t kMostEntriesWithUpgrades = 330000;
 inline constexpr int kMostUpgradeFilesMade = 20;
 
 // B of the naming rule for a published book at `book` with `notes_file_name`.
@@ -69,15 +75,34 @@ struct LoadedUpgrade {
 // Reads the upgrade file `file` for a book with settings `main` as added source
 // `source_number` (kInAddedSource and above). Refused when it is no upgrade file, and
 // with kUpgradePasswordMismatchMessage + the path when its upgrade password block is
-// not the book's (or the book has none).
+// not the book's (or the book has none); TooLarge when it holds more than
+// `entry_room` entries.
 Result<LoadedUpgrade> LoadUpgradeFile(const std::filesystem::path& file,
                                       const BookSettingsRecord& main, uint8_t source_number,
-                                      const std::filesystem::path& scratch_folder);
+                                      const std::filesystem::path& scratch_folder,
+                                      size_t entry_room = kMostEntriesWithUpgrades);
 
-// Appends an upgrade's lines to a visible catalogue held as pre-order `lines`: level 1
-// after the last top-level entry; level n > 1 as the last children of the entry n - 1
-// steps down the chain of last children from the last top-level entry (that chain ends
-// the pre-order list); level 1 when the chain is shorter.
+// Reads `files` (FindUpgradeFiles order) for a book with settings `main` that holds
+// `book_entries` entries, the first loaded as source kInAddedSource, the next as
+// kInAddedSource + 1, and so on. Each file that loads goes to `append`; one that does
+// not belong to the book or cannot be read goes to `left_out` and the others still
+// load. Reading stops before a file whose entries would bring the book past
+// kMostEntriesWithUpgrades, and at the first failure of `append`, which is returned.
+// `scratch_folder`, when given, is made for each file and removed after it.
+Status ReadUpgradeFiles(const std::vector<std::filesystem::path>& files,
+                        const BookSettingsRecord& main, size_t book_entries,
+                        const std::filesystem::path& scratch_folder,
+                        const std::function<Status(LoadedUpgrade&)>& append,
+                        const std::function<void(const Status&)>& left_out);
+
+// Where an upgrade's entries go, as steps down the chain of last children that starts
+// at the last top-level entry and is `chain_length` entries long: 0 for the top level
+// (after the last top-level entry), s > 0 for the last children of the s-th entry on
+// the chain. Level n > 1 is n - 1 steps; a chain shorter than that gives level 1.
+size_t UpgradeAttachSteps(size_t chain_length, uint8_t level);
+
+// Appends an upgrade's lines to a visible catalogue held as pre-order `lines` where
+// UpgradeAttachSteps puts them (the chain of last children ends the pre-order list).
 void AppendUpgradeLines(std::vector<CatalogueLine>& lines, std::vector<CatalogueLine> added,
                         uint8_t level);
 

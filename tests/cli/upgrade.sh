@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # mzs upgrade-file: entries written as an upgrade file for a published book are added
 # when that book opens, their attachments listed and extracted byte for byte from the
-# upgrade file; an upgrade file made for another upgrade password is left out.
+# upgrade file; an upgrade file made for another upgrade password is left out; a
+# command that changes the book does not write the upgrade entries into it.
 set -euo pipefail
 mzs=$1
 . "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
@@ -51,4 +52,12 @@ mv pub/book-2.wsj "${upgrade%-1.wsj}-2.wsj"
 printf '%s\n' "0	rich-text	正文" "1	rich-text	补充" > expected.txt
 diff -u expected.txt tree.txt
 grep -q "升级密码与本文书的不一致.*-2.wsj" told.txt
+
+# A command that changes the published book leaves the upgrade entries out of it: they
+# stay in their file and come once when the book is read again.
+"$mzs" add pub/book.mzs src/正文.rtf 2> /dev/null
+"$mzs" settings pub/book.mzs opening-mode=browse > /dev/null
+"$mzs" tree pub/book.mzs > tree.txt 2> /dev/null
+printf '%s\n' "0	rich-text	正文" "1	rich-text	正文" "2	rich-text	补充" > expected.txt
+diff -u expected.txt tree.txt
 echo "upgrade files OK"
