@@ -9,10 +9,8 @@
 set -euo pipefail
 mzs=$1
 reader=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../support/own_folder.sh"
 cd "$work"
-export TMPDIR=$work XDG_CONFIG_HOME=$work/config
 
 mkdir src pub
 printf '{\\rtf1\\ansicpg936 published}' > src/正文.rtf
