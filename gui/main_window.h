@@ -338,6 +338,8 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Minimised while the floating tile shows: hidden whole, the tile brings it back.
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildActions();

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QTimer>
 #include <string>
 #include <system_error>
 
@@ -129,6 +130,19 @@ void MainWindow::BringMainWindowForward() {
   }
   raise();
   activateWindow();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && isMinimized() && floating_ &&
+      floating_->isVisible()) {
+    // After the state change has been handled: the window leaves the task bar too.
+    QTimer::singleShot(0, this, [this] {
+      if (isMinimized()) {
+        hide();
+      }
+    });
+  }
 }
 
 void MainWindow::ShowFloatingWindowForBook() {

@@ -172,6 +172,13 @@ TEST_F(FloatingWindowTest, WithThePasteAsPageSettingTheClipboardBecomesAWebPage)
   EXPECT_EQ(catalogue.record(catalogue.NodeAtIndex(1)).document_kind(), DocumentKind::kRichText);
 }
 
+TEST_F(FloatingWindowTest, MinimisedTheMainWindowHidesAndADoubleClickOnTheTileBringsItBack) {
+  window_->showMinimized();
+  ASSERT_TRUE(testing::WaitFor([&] { return window_->isHidden(); }));
+  QTest::mouseDClick(tile_, Qt::LeftButton);
+  EXPECT_TRUE(testing::WaitFor([&] { return window_->isVisible() && !window_->isMinimized(); }));
+}
+
 TEST_F(FloatingWindowTest, ClosingTheTileEndsTheProgramAndKeepsItsBounds) {
   tile_->move(300, 120);
   ASSERT_TRUE(testing::WaitFor([&] { return tile_->geometry().topLeft() == QPoint(300, 120); }));
