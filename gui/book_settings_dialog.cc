@@ -561,9 +561,10 @@ QWidget* BookSettingsDialog::PreviewScreen(Screen screen) {
   const auto seconds = [&](std::string_view key) { return std::max(1, value(key)); };
   const ScreenTiming timing =
       screen == Screen::kStart
-          ? ScreenTiming{seconds("start-click-delay"), seconds("start-auto-close"),
-                         value("start-width"), value("start-height")}
-          : ScreenTiming{0, seconds("end-close-delay"), value("end-width"), value("end-height")};
+          ? TimingOf(screen, seconds("start-click-delay"), seconds("start-auto-close"),
+                     value("start-width"), value("start-height"))
+          : TimingOf(screen, 0, seconds("end-close-delay"), value("end-width"),
+                     value("end-height"));
   return ScreenWindow::Show(content, timing, this);
 }
 

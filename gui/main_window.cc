@@ -106,6 +106,7 @@ MainWindow::MainWindow(WorkingFolder working, WindowSetup setup)
   ApplyPictures();
   LoadLanguage(setup_.language_file);
   AfterBookChanged();
+  InstallReadingKeys();
 }
 
 MainWindow::~MainWindow() = default;

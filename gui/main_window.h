@@ -256,6 +256,14 @@ class MainWindow : public QMainWindow {
   FloatingWindow* ShowFloatingWindowCommand();
   FloatingWindow* floating_window() const;
   void MakeTextEntry(const QString& text);
+  // --- The floating tile's side (main_window_floating.cc) ---
+  // "新建目录粘贴" with the paste-as-page setting: a web-page entry from the clipboard.
+  void MakePageEntry(const QString& text, const QString& html);
+  // The double-click on the tile: the window to the front, a minimised one shown
+  // without taking the focus.
+  void BringMainWindowForward();
+  // Entering a book: the tile, without paste and import, when the read-only book asks.
+  void ShowFloatingWindowForBook();
 
   // --- Publishing (main_window_publish.cc) ---
   // The help-file dialog, the web site, the text exports and the counting tools.
@@ -330,6 +338,8 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Minimised while the floating tile shows: hidden whole, the tile brings it back.
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildActions();
@@ -415,6 +425,11 @@ class MainWindow : public QMainWindow {
   void SaveAutomatically();
   // The exit's clean-up; `keep_work` keeps the working folder for a later recovery.
   void FinishExit(bool keep_work);
+  void MakeFloatingWindow();
+  // Space and Enter paging and the swallowed Ctrl+N of a read-only book (reading_keys.h).
+  void InstallReadingKeys();
+  // The tile's bounds into the positions file ("form7"); the tile hides.
+  void SaveFloatingWindowBounds();
 
   // Applies `rule` of the opening-mode table to `place` (an action, or a toolbar
   // button's place).

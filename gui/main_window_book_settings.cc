@@ -10,6 +10,7 @@
 #include "app/desktop_shortcut.h"
 #include "base/gbk.h"
 #include "book_settings_dialog.h"
+#include "floating_window.h"
 #include "main_window.h"
 #include "picture_view.h"
 #include "screen_window.h"
@@ -127,8 +128,14 @@ bool MainWindow::ShowEndScreen() {
   if (window == nullptr) {
     return false;
   }
+  // Loaded: the file has done its work (a page or movie is read again while shown).
+  DiscardLoadedEndScreen(*screen, settings.end_screen_form(), workbench_->resource_folder(),
+                         workbench_->working_folder().root());
   screen_window_ = window;
   hide();
+  if (floating_) {
+    floating_->hide();
+  }
   // The end screen's own close must not end the program before the exit's clean-up:
   // the main window's close does, and then ends the program, hidden as it is.
   window->setAttribute(Qt::WA_QuitOnClose, false);

@@ -21,6 +21,7 @@ void MainWindow::FinishExit(bool keep_work) {
   files.keep_working_folder = keep_work;
   workbench_->CleanUp(files);
   SavePlacement();
+  SaveFloatingWindowBounds();
 }
 
 void MainWindow::EndWithoutQuestions() {

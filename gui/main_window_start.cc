@@ -87,6 +87,7 @@ void MainWindow::EnterBook(bool maximised) {
   } else {
     show();
   }
+  ShowFloatingWindowForBook();
 }
 
 PageFlipView* MainWindow::OpenPageFlipReader() {

@@ -1,5 +1,7 @@
 #include "screen_window.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
@@ -98,7 +100,14 @@ ScreenWindow::ScreenWindow(const ScreenContent& content, const ScreenTiming& tim
     layout->addWidget(PageView(file, this));
   } else if (picture && reader.supportsAnimation() && reader.imageCount() > 1) {
     auto* label = new QLabel(this);
-    auto* movie = new QMovie(file, QByteArray(), label);
+    // Read whole now: the end screen's file is removed once loaded.
+    auto* bytes = new QBuffer(label);
+    QFile source(file);
+    if (source.open(QIODevice::ReadOnly)) {
+      bytes->setData(source.readAll());
+    }
+    bytes->open(QIODevice::ReadOnly);
+    auto* movie = new QMovie(bytes, QByteArray(), label);
     movie->setScaledSize(size);
     label->setMovie(movie);
     movie->start();
@@ -153,16 +162,48 @@ void ScreenWindow::mousePressEvent(QMouseEvent* event) {
   event->accept();
 }
 
+ScreenTiming TimingOf(Screen screen, int click_delay_seconds, int close_seconds, int width,
+                      int height) {
+  return {click_delay_seconds, close_seconds, width, height, screen == Screen::kStart};
+}
+
 ScreenTiming StartScreenTiming(const BookSettingsRecord& settings) {
   const auto seconds = [](int field) { return field <= 0 ? 1 : std::min(field, 60); };
-  return {seconds(settings.start_click_delay()), seconds(settings.start_auto_close()),
-          settings.start_screen_width(), settings.start_screen_height(), true};
+  return TimingOf(Screen::kStart, seconds(settings.start_click_delay()),
+                  seconds(settings.start_auto_close()), settings.start_screen_width(),
+                  settings.start_screen_height());
 }
 
 ScreenTiming EndScreenTiming(const BookSettingsRecord& settings) {
   const int delay = settings.end_close_delay();
-  return {0, delay >= 1 && delay <= 59 ? delay : 3, settings.end_screen_width(),
-          settings.end_screen_height(), false};
+  return TimingOf(Screen::kEnd, 0, delay >= 1 && delay <= 59 ? delay : 3,
+                  settings.end_screen_width(), settings.end_screen_height());
+}
+
+bool DiscardLoadedEndScreen(const ScreenContent& shown, ScreenFileForm form,
+                            const std::filesystem::path& resource_folder,
+                            const std::filesystem::path& working_root) {
+  namespace fs = std::filesystem;
+  if (form == ScreenFileForm::kFlash || form == ScreenFileForm::kWebPage) {
+    return false;
+  }
+  const fs::path file =
+      !shown.file.empty() ? shown.file : ScreenTextFile(resource_folder, Screen::kEnd);
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(file, error))) {
+    return false;
+  }
+  std::error_code folder_error;
+  const fs::path folder = fs::weakly_canonical(working_root, folder_error);
+  const fs::path target = fs::weakly_canonical(file, error);
+  if (error || folder_error || working_root.empty()) {
+    return false;
+  }
+  const fs::path inside = target.lexically_relative(folder);
+  if (inside.empty() || *inside.begin() == ".." || inside.is_absolute()) {
+    return false;
+  }
+  return fs::remove(target, error);
 }
 
 }  // namespace mz::gui

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRect>
+#include <filesystem>
 
 #include "app/screen_files.h"
 
@@ -68,10 +69,25 @@ QPoint ScreenWindowPlace(QSize size, const QRect& available);
 // picture Qt reads or a side exceeds kMaxScreenPictureSide.
 QImage ReadScreenPicture(const QString& file);
 
+// The timing of `screen` from the given seconds and size; one place says which screen
+// is a start screen (a page on it shows "进 入" once a click enters), for the book's
+// screens and the book settings dialog's previews alike.
+ScreenTiming TimingOf(Screen screen, int click_delay_seconds, int close_seconds, int width,
+                      int height);
+
 // The timings of a book's start and end screens from its settings record: the start
 // screen's click delay and closing time are 1 second when the book gives 0 and at most
 // 60; the end screen shows for its 1 to 59 seconds, else 3.
 ScreenTiming StartScreenTiming(const BookSettingsRecord& settings);
 ScreenTiming EndScreenTiming(const BookSettingsRecord& settings);
+
+// The end screen's file once its window has loaded it: removed, unless it is a Flash
+// movie or a web page (the window reads a page again while it shows). `shown` is what
+// FindBookScreen gave for `form`. Only a regular file inside `working_root` (the
+// program's working root, where a browse-mode book's resources are unpacked) is ever
+// removed, never one a link leads elsewhere; true when one was.
+bool DiscardLoadedEndScreen(const ScreenContent& shown, ScreenFileForm form,
+                            const std::filesystem::path& resource_folder,
+                            const std::filesystem::path& working_root);
 
 }  // namespace mz::gui

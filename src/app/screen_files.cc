@@ -183,6 +183,10 @@ Status CopyScreensInto(const fs::path& screen_folder, const fs::path& resource_f
   return Status::Ok();
 }
 
+fs::path ScreenTextFile(const fs::path& folder, Screen screen) {
+  return FileOf(folder, screen, kTextExtension);
+}
+
 std::optional<ScreenContent> FindBookScreen(const fs::path& resource_folder,
                                             const BookSettingsRecord& settings, Screen screen) {
   const ScreenFileForm form =

@@ -55,6 +55,9 @@ Status StoreScreen(const std::filesystem::path& folder, Screen screen,
 Status CopyScreensInto(const std::filesystem::path& screen_folder,
                        const std::filesystem::path& resource_folder, BookSettingsRecord& settings);
 
+// The text screen's file in `folder` ("qdfile.txt", the end screen "qdfile2.txt").
+std::filesystem::path ScreenTextFile(const std::filesystem::path& folder, Screen screen);
+
 // The screen a browse-mode book carries in its resource folder, by the form its
 // settings record gives; none when the file is missing or empty.
 std::optional<ScreenContent> FindBookScreen(const std::filesystem::path& resource_folder,

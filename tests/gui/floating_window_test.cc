@@ -1,7 +1,9 @@
 // The floating window in the real program: two files dropped on it (a simulated drop
 // event) are imported into the open book, web pages after the other files; dropped text
 // becomes a text entry; a read-only book takes nothing; the tile fades after the
-// pointer leaves it, and the clipboard watch turns new clipboard texts into entries.
+// pointer leaves it, and the clipboard watch turns new clipboard texts into entries;
+// with the paste-as-page setting the clipboard becomes a web page; closing the tile ends
+// the program and keeps its bounds. The reading keys of a read-only book.
 #include "floating_window.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@
 #include <QEnterEvent>
 #include <QMimeData>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
 #include <QUrl>
 #include <cmath>
 #include <filesystem>
@@ -19,7 +23,9 @@
 #include <memory>
 
 #include "base/gbk.h"
+#include "base/ini_file.h"
 #include "main_window.h"
+#include "rich_text_page.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 #include "window_checks.h"
@@ -148,6 +154,86 @@ TEST_F(FloatingWindowTest, TheClipboardWatchTurnsEachNewTextIntoAnEntry) {
   tile_->SetClipboardWatch(false);
   QApplication::clipboard()->setText(QStringLiteral("不再监视"));
   EXPECT_FALSE(testing::WaitFor([&] { return Names().size() > 1; }, 1000));
+}
+
+TEST_F(FloatingWindowTest, WithThePasteAsPageSettingTheClipboardBecomesAWebPage) {
+  window_->settings_record().SetSwitch(settings::kFloatingPasteAsPage, true);
+  QApplication::clipboard()->setText(QStringLiteral("  剪贴板里的网页  \n正文"));
+  tile_->PasteClipboard();
+  ASSERT_TRUE(testing::WaitFor([&] { return Names().size() == 1; }));
+  const Catalogue& catalogue = window_->workbench().catalogue();
+  EXPECT_EQ(catalogue.record(catalogue.NodeAtIndex(0)).document_kind(),
+            DocumentKind::kWebPageFolder);
+  EXPECT_EQ(Names().front(), "剪贴板里的网页") << "named after its first line";
+
+  window_->settings_record().SetSwitch(settings::kFloatingPasteAsPage, false);
+  tile_->PasteClipboard();
+  ASSERT_TRUE(testing::WaitFor([&] { return Names().size() == 2; }));
+  EXPECT_EQ(catalogue.record(catalogue.NodeAtIndex(1)).document_kind(), DocumentKind::kRichText);
+}
+
+TEST_F(FloatingWindowTest, MinimisedTheMainWindowHidesAndADoubleClickOnTheTileBringsItBack) {
+  window_->showMinimized();
+  ASSERT_TRUE(testing::WaitFor([&] { return window_->isHidden(); }));
+  QTest::mouseDClick(tile_, Qt::LeftButton);
+  EXPECT_TRUE(testing::WaitFor([&] { return window_->isVisible() && !window_->isMinimized(); }));
+}
+
+TEST_F(FloatingWindowTest, ClosingTheTileEndsTheProgramAndKeepsItsBounds) {
+  tile_->move(300, 120);
+  ASSERT_TRUE(testing::WaitFor([&] { return tile_->geometry().topLeft() == QPoint(300, 120); }));
+  const fs::path working = window_->workbench().working_folder().path();
+  EXPECT_TRUE(tile_->close());
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_FALSE(fs::exists(working)) << "the exit's clean-up ran";
+  const fs::path places = settings_.path() / "mzinif.ini";
+  EXPECT_EQ(IniReadInteger(places, kFloatingWindowSection, "left", -1), 300);
+  EXPECT_EQ(IniReadInteger(places, kFloatingWindowSection, "top", -1), 120);
+  EXPECT_EQ(IniReadInteger(places, kFloatingWindowSection, "width", -1), 67);
+  EXPECT_EQ(IniReadInteger(places, kFloatingWindowSection, "height", -1), 56);
+}
+
+TEST_F(FloatingWindowTest, AReadOnlyBookPagesWithSpaceAndEnterAndSwallowsCtrlN) {
+  for (const char* text : {"第一篇", "第二篇", "第三篇"}) {
+    window_->MakeTextEntry(QString::fromUtf8(text));
+  }
+  ASSERT_TRUE(testing::WaitFor([&] { return Names().size() == 3; }));
+  Workbench& author = window_->workbench();
+  author.set_chosen_opening_mode(OpeningMode::kReadOnly);
+  const fs::path book = files_.path() / "reading.mzs";
+  ASSERT_TRUE(author.SaveTo(book, WriterMode::kSaveAs).ok());
+  ASSERT_TRUE(window_->OpenBookFile(book));
+  ASSERT_TRUE(window_->workbench().read_only());
+  ASSERT_TRUE(window_->ShowEntryNamed("第一篇"));
+  window_->activateWindow();
+  QWidget* reader = window_->rich_text_page()->editor();
+  // Each key is typed into the document, as a reader would after looking at it.
+  const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    reader->setFocus();
+    EXPECT_TRUE(testing::WaitFor([&] { return QApplication::focusWidget() == reader; }));
+    QTest::keyClick(reader, key, modifiers);
+  };
+  const auto shown = [&] { return window_->current_index().value_or(99); };
+
+  press(Qt::Key_Space);
+  EXPECT_TRUE(testing::WaitFor([&] { return shown() == 1; }));
+  press(Qt::Key_Space);
+  EXPECT_TRUE(testing::WaitFor([&] { return shown() == 2; }));
+  press(Qt::Key_Return);
+  EXPECT_TRUE(testing::WaitFor([&] { return shown() == 1; }));
+
+  // Ctrl+N would start a new book: swallowed, unless the catalogue has the focus.
+  QSignalSpy new_book(window_->command(Command::kNewBook), &QAction::triggered);
+  press(Qt::Key_N, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(new_book.count(), 0);
+  EXPECT_EQ(Names().size(), 3u);
+
+  // The book can turn the paging keys off.
+  window_->workbench().blocks().settings.set_space_enter_page_turn_off(true);
+  press(Qt::Key_Space);
+  QApplication::processEvents();
+  EXPECT_EQ(shown(), 1u);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 # a first start with an empty settings folder writes the record (1720 bytes, twice); a
 # setting changed in the record is in effect at the next start (the window title, read
 # back from the X server); a program ended by a termination signal leaves no working
-# folder; the folder of a killed program is swept by the next start.
+# folder and writes its window placement; the folder of a killed program is swept by
+# the next start.
 #
 #   tests/gui/settings_start.sh MZBOOK
 set -uo pipefail
@@ -68,10 +69,13 @@ first_folder=$(working_folders)
 [[ -n "$first_folder" ]] || fail "no working folder while the program runs"
 
 # --- A termination signal ends the program through its clean-up ---
+placement="$work/config/MZebookset/mzwindow.geo"
+rm -f "$placement"
 kill -TERM "$pid"
 wait "$pid"
 status=$?
 ((status == 0)) || fail "the program ended with status $status after SIGTERM"
+[[ -s "$placement" ]] || fail "the exit after SIGTERM kept no window placement"
 [[ -z "$(working_folders)" ]] || fail "working folders left after the exit: $(working_folders)"
 [[ ! -s "$work/config/MZebookset/opfilejlA" ]] ||
   fail "the journal still names a folder: $(cat "$work/config/MZebookset/opfilejlA")"

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -15,13 +16,17 @@
 #include <memory>
 #include <string>
 
+#include "app/screen_files.h"
 #include "app/startup.h"
 #include "base/ini_file.h"
+#include "floating_window.h"
 #include "loading_window.h"
 #include "magnifier.h"
 #include "main_window.h"
 #include "page_flip_spread.h"
 #include "page_flip_view.h"
+#include "qt_text.h"
+#include "screen_window.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 #include "window_checks.h"
@@ -247,6 +252,78 @@ TEST_F(SmallWindowsTest, TheMagnifierShowsTheScreenUnderThePointerEnlarged) {
   EXPECT_TRUE(lens->bar_shown()) << "a double-click brings the bar back";
   lens->close();
   EXPECT_FALSE(lens->running());
+}
+
+// A published book with a start screen, an end screen and the setting that shows the
+// floating tile: the tile follows the start screen, without paste and import; the end
+// screen's file goes once the closing window has loaded it, and a click on the closing
+// window ends the program.
+TEST_F(SmallWindowsTest, TheStartScreenLeadsToTheTileAndTheClosingWindowEndsTheProgram) {
+  std::unique_ptr<MainWindow> author = testing::ShowMainWindow(
+      root_.path(), testing::ScriptedWindowSetup(settings_.path(), "author", prompts_, dialogs_));
+  ASSERT_NE(author, nullptr);
+  author->MakeTextEntry(QStringLiteral("正文"));
+  ASSERT_TRUE(WaitFor([&] { return author->workbench().catalogue().visible_count() == 1; }));
+  const fs::path screens = ScreenFolder(settings_.path());
+  for (const auto& [screen, colour] : {std::pair{Screen::kStart, QColor(30, 90, 160)},
+                                       std::pair{Screen::kEnd, QColor(160, 60, 30)}}) {
+    QImage picture(360, 220, QImage::Format_RGB32);
+    picture.fill(colour);
+    const fs::path file = books_.path() / (screen == Screen::kStart ? "cover.jpg" : "end.jpg");
+    ASSERT_TRUE(picture.save(PathText(file), "JPG"));
+    ASSERT_TRUE(StoreScreen(screens, screen, ScreenContent{file, {}}).ok());
+  }
+  Workbench& book = author->workbench();
+  book.blocks().header.set_browse_floating_window(1);
+  book.blocks().settings.set_start_click_delay(1);
+  book.blocks().settings.set_start_auto_close(60);
+  book.blocks().settings.set_end_close_delay(59);
+  book.set_chosen_opening_mode(OpeningMode::kBrowse);
+  book.MarkChanged();
+  const fs::path published = books_.path() / "published.mzs";
+  ASSERT_TRUE(book.SaveTo(published, WriterMode::kSaveAs).ok());
+  author.reset();
+
+  Result<WorkingFolder> working = WorkingFolder::Create(root_.path(), LocalTime::Now());
+  ASSERT_TRUE(working.ok());
+  auto reader = std::make_unique<MainWindow>(
+      std::move(*working),
+      testing::ScriptedWindowSetup(settings_.path(), "reader", prompts_, dialogs_));
+  ASSERT_TRUE(reader->OpenBookFile(published));
+  reader->ShowAtStart(false);
+  auto* start = qobject_cast<ScreenWindow*>(reader->screen_window());
+  ASSERT_NE(start, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return start->isVisible() && start->clickable(); }));
+  EXPECT_FALSE(reader->isVisible()) << "the start screen comes first";
+  EXPECT_EQ(reader->floating_window(), nullptr);
+  testing::Screenshot(*start, "small-windows-start-screen", testing::ShotArea::kWholeScreen);
+
+  QTest::mouseClick(start, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(WaitFor([&] { return reader->isVisible() && reader->floating_window() != nullptr; }));
+  FloatingWindow* tile = reader->floating_window();
+  ASSERT_TRUE(WaitFor([&] { return tile->isVisible(); }));
+  EXPECT_TRUE(tile->editing_disabled());
+  EXPECT_EQ(tile->PopupMenu(), nullptr) << "browse mode offers no menu";
+  testing::Screenshot(*reader, "small-windows-tile-after-start-screen",
+                      testing::ShotArea::kWholeScreen);
+
+  const fs::path end_file = reader->workbench().resource_folder() / "qdfile2.jpg";
+  ASSERT_TRUE(fs::exists(end_file));
+  const fs::path working_path = reader->workbench().working_folder().path();
+  EXPECT_FALSE(reader->close()) << "the closing window comes first";
+  auto* closing = qobject_cast<ScreenWindow*>(reader->screen_window());
+  ASSERT_NE(closing, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return closing->isVisible(); }));
+  EXPECT_FALSE(fs::exists(end_file)) << "loaded, the picture's file goes";
+  EXPECT_FALSE(tile->isVisible());
+  EXPECT_TRUE(testing::HasColour(testing::Screenshot(*closing, "small-windows-closing-window"),
+                                 QColor(160, 60, 30)));
+
+  ASSERT_TRUE(WaitFor([&] { return closing->clickable(); }));
+  QTest::mouseClick(closing, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(WaitFor([&] { return !fs::exists(working_path); })) << "the close resumed";
 }
 
 }  // namespace
