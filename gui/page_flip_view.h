@@ -29,13 +29,14 @@ namespace mz::gui {
 
 class PageFlipSpread;
 
-// What the window shows and offers besides the book.
+// What the window shows and offers besides the book; the defaults are those of a new
+// settings record.
 struct PageFlipOptions {
   TextLook text;
   bool scaling = true;        // pictures larger than their page are fitted to it
   int caption_distance = 20;  // of the caption strip from the page's bottom
   bool zoom_tools = true;     // the five zoom buttons
-  bool page_box = true;       // the page box, its label and "GO"
+  bool page_box = false;      // the page box, its label and "GO"
   // The main window's commands; a missing one has no button.
   std::function<void()> music;
   std::function<void()> comments;
