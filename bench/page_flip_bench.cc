@@ -36,10 +36,12 @@ int main(int argc, char** argv) {
   spread.show();
   QApplication::processEvents();
   const QSize page = spread.LeftPage().size();
-  mz::gui::SpreadPictures first{
-      Page(page, QColor(250, 245, 230), 1), Page(page, QColor(240, 250, 240), 2), {}};
-  mz::gui::SpreadPictures second{
-      Page(page, QColor(230, 240, 250), 3), Page(page, QColor(250, 230, 240), 4), {}};
+  mz::gui::SpreadPictures first;
+  first.left = Page(page, QColor(250, 245, 230), 1);
+  first.right = Page(page, QColor(240, 250, 240), 2);
+  mz::gui::SpreadPictures second;
+  second.left = Page(page, QColor(230, 240, 250), 3);
+  second.right = Page(page, QColor(250, 230, 240), 4);
   spread.Show(first);
   std::vector<double> frames;
   constexpr int kSteps = 14;  // one per 25 ms of a 350 ms turn

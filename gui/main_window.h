@@ -52,6 +52,7 @@ namespace mz::gui {
 
 class SummaryBox;
 class PageFlipView;
+class PageFlipFrame;
 class LoadingWindow;
 class Magnifier;
 class FloatingWindow;
@@ -506,6 +507,15 @@ class MainWindow : public QMainWindow {
   // The chosen pictures of the resource folder in use (the settings folder's, or a
   // browse-mode book's own) on the catalogue, the toolbar and the window.
   void ApplyPictures();
+  // Where the chosen pictures lie: the open book's resource folder when it carries one,
+  // else the settings folder.
+  SettingsFolder PictureFolder() const;
+  // The page-flip window's frame skin, when the skin in use has one that can be read
+  // (main_window_pageflip.cc).
+  std::optional<PageFlipFrame> PageFlipFrameOf(const SettingsRecord& settings);
+  // A page-flip window of `size` for the open book, dressed by the settings it is shown
+  // with: its options, frame and skin (main_window_pageflip.cc).
+  PageFlipView* NewPageFlipView(QSize size);
 
   // The appearance files of `resources` (the settings folder's, or a browse-mode book's
   // own): the text document title, the banner, the custom icons, the skin.

@@ -240,11 +240,14 @@ void MainWindow::ShowSoftwareSettings() {
   ApplyPictures();
 }
 
+SettingsFolder MainWindow::PictureFolder() const {
+  return workbench_->resource_folder().empty()
+             ? setup_.settings
+             : SettingsFolder(workbench_->resource_folder().parent_path());
+}
+
 void MainWindow::ApplyPictures() {
-  const SettingsFolder resources =
-      workbench_->resource_folder().empty()
-          ? setup_.settings
-          : SettingsFolder(workbench_->resource_folder().parent_path());
+  const SettingsFolder resources = PictureFolder();
   const auto sheet = [&](PictureSlot slot, const char* selector) {
     const std::optional<std::filesystem::path> picture = FindPicture(resources, slot);
     return picture && picture->extension() != ".swf"

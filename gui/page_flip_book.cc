@@ -7,6 +7,7 @@
 
 #include "app/page_pictures.h"
 #include "documents/rich_text_store.h"
+#include "qt_text.h"
 #include "rich_text_bridge.h"
 
 namespace mz::gui {
@@ -23,31 +24,19 @@ QImage BlankPage(QSize size) {
 
 }  // namespace
 
-QImage FitToPage(const QImage& picture, QSize size) {
-  QImage page = BlankPage(size);
-  if (picture.isNull() || size.isEmpty()) {
-    return page;
+PageFlipBook::PageFlipBook(const Workbench& workbench, QSize page_size, TextLook look)
+    : workbench_(workbench), page_size_(page_size), look_(std::move(look)) {
+  // Stretched backgrounds are scaled once, here.
+  if (look_.stretch_backgrounds && !page_size_.isEmpty()) {
+    const auto stretch = [](QImage& picture, QSize size) {
+      if (!picture.isNull()) {
+        picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      }
+    };
+    stretch(look_.left_background, page_size_);
+    stretch(look_.right_background, page_size_);
+    stretch(look_.whole_background, QSize(page_size_.width() * 2, page_size_.height()));
   }
-  QPainter painter(&page);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const qreal page_shape = qreal(size.height()) / size.width();
-  const qreal picture_shape = qreal(picture.height()) / picture.width();
-  if (picture_shape > page_shape && picture.width() >= size.width()) {
-    // A long page: its width fills the page, its top shows.
-    const QImage scaled = picture.scaledToWidth(size.width(), Qt::SmoothTransformation);
-    painter.drawImage(0, 0, scaled);
-    return page;
-  }
-  const QImage scaled = (picture.width() > size.width() || picture.height() > size.height())
-                            ? picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                            : picture;
-  painter.drawImage((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2,
-                    scaled);
-  return page;
-}
-
-PageFlipBook::PageFlipBook(const Workbench& workbench, QSize page_size, TextMargins margins)
-    : workbench_(workbench), page_size_(page_size), margins_(margins) {
   pages_ = BuildFlipPages(workbench_);
   Lay(pages_);
 }
@@ -69,9 +58,9 @@ QTextDocument* PageFlipBook::TextOf(size_t page) {
     problems_.push_back(text.status().message());
   }
   document->setDocumentMargin(0);
-  const int width = std::max(40, page_size_.width() - margins_.left - margins_.right);
+  const int width = std::max(40, page_size_.width() - look_.margins.left - look_.margins.right);
   const int height =
-      std::max(40, page_size_.height() - margins_.top - std::max(20, margins_.bottom));
+      std::max(40, page_size_.height() - look_.margins.top - std::max(20, look_.margins.bottom));
   document->setPageSize(QSizeF(width, height));
   return texts_.emplace(page, std::move(document)).first->second.get();
 }
@@ -81,11 +70,12 @@ void PageFlipBook::Lay(const std::vector<FlipPage>& pages) {
     const FlipPage& flip = pages[page];
     if (flip.kind == FlipPageKind::kText) {
       const Catalogue& catalogue = workbench_.catalogue();
-      const bool paging = !catalogue.record(catalogue.NodeAtIndex(flip.index)).no_text_paging();
-      // Without paging the text is one page; its first page-height shows.
+      const bool paging = !look_.page_box_shown &&
+                          !catalogue.record(catalogue.NodeAtIndex(flip.index)).no_text_paging();
+      // Without paging the text is one tall page.
       const int count = paging ? std::max(1, TextOf(page)->pageCount()) : 1;
       for (int i = 0; i < count; ++i) {
-        leaves_.push_back({page, i, false});
+        leaves_.push_back({page, i, false, !paging});
       }
     } else {
       leaves_.push_back({page, 0, flip.side == FlipSide::kSpread});
@@ -112,9 +102,15 @@ void PageFlipBook::Lay(const std::vector<FlipPage>& pages) {
   if (current.left) {
     spreads_.push_back(current);
   }
+  on_right_.assign(leaves_.size(), false);
+  for (const Spread& spread : spreads_) {
+    if (spread.right) {
+      on_right_[*spread.right] = true;
+    }
+  }
 }
 
-QImage PageFlipBook::EntryPicture(const FlipPage& page, QSize size) {
+QImage PageFlipBook::EntryPicture(const FlipPage& page) {
   const Catalogue& catalogue = workbench_.catalogue();
   const EntryRecord& record = catalogue.record(catalogue.NodeAtIndex(page.index));
   Result<std::string> bytes =
@@ -123,13 +119,51 @@ QImage PageFlipBook::EntryPicture(const FlipPage& page, QSize size) {
           : ReadEntryPiece(record, EntryPiece::kContent, workbench_.data_sources());
   QImage picture;
   if (bytes.ok()) {
+    // Qt's readers refuse pictures beyond their allocation limit.
     picture.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
                          static_cast<int>(bytes->size()));
   }
   if (picture.isNull()) {
     problems_.push_back("图片加载出错2");
+    return BlankPage(page_size_);
   }
-  return FitToPage(picture, size);
+  return picture;
+}
+
+void PageFlipBook::PaintBackground(QPainter& painter, QSize size, bool right_side) const {
+  const QImage& own = right_side ? look_.right_background : look_.left_background;
+  if (!own.isNull()) {
+    painter.fillRect(QRect(QPoint(0, 0), size), QBrush(own));
+    return;
+  }
+  if (!look_.whole_background.isNull()) {
+    // This page's half of the spread's picture: the right page starts a page further.
+    painter.setBrushOrigin(right_side ? -page_size_.width() : 0, 0);
+    painter.fillRect(QRect(QPoint(0, 0), size), QBrush(look_.whole_background));
+    painter.setBrushOrigin(0, 0);
+  }
+}
+
+QImage PageFlipBook::TextPicture(const Leaf& leaf, bool right_side) {
+  QTextDocument* text = TextOf(leaf.page);
+  const qreal band = text->pageSize().height();
+  const bool paging = !leaf.whole_text;
+  // One page-height band of a paged text; the whole text on a tall page otherwise.
+  const int bands = paging ? 1 : std::max(1, text->pageCount());
+  const int height = std::clamp(bands == 1 ? page_size_.height()
+                                           : look_.margins.top + static_cast<int>(bands * band) +
+                                                 std::max(20, look_.margins.bottom),
+                                page_size_.height(), PageZoom::kLargestSide);
+  QImage picture = BlankPage(QSize(page_size_.width(), height));
+  QPainter painter(&picture);
+  PaintBackground(painter, picture.size(), right_side);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  const int shift = right_side ? look_.right_page_shift : look_.left_page_shift;
+  const qreal top = paging ? leaf.text_page * band : 0;
+  painter.translate(look_.margins.left + shift, look_.margins.top - top);
+  text->drawContents(&painter,
+                     QRectF(0, top, text->pageSize().width(), bands == 1 ? band : bands * band));
+  return picture;
 }
 
 QImage PageFlipBook::LeafPicture(size_t leaf) {
@@ -139,22 +173,16 @@ QImage PageFlipBook::LeafPicture(size_t leaf) {
   }
   const Leaf& at = leaves_[leaf];
   const FlipPage& page = pages_[at.page];
-  const QSize size =
-      at.whole_spread ? QSize(page_size_.width() * 2, page_size_.height()) : page_size_;
-  QImage picture;
-  if (page.kind == FlipPageKind::kText) {
-    picture = BlankPage(size);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    QTextDocument* text = TextOf(at.page);
-    const qreal band = text->pageSize().height();
-    painter.translate(margins_.left, margins_.top - at.text_page * band);
-    text->drawContents(&painter, QRectF(0, at.text_page * band, text->pageSize().width(), band));
-  } else {
-    picture = EntryPicture(page, size);
-  }
+  QImage picture =
+      page.kind == FlipPageKind::kText ? TextPicture(at, on_right_[leaf]) : EntryPicture(page);
   pictures_.emplace(leaf, picture);
   return picture;
+}
+
+QString PageFlipBook::CaptionOf(size_t leaf) const {
+  const Catalogue& catalogue = workbench_.catalogue();
+  const NodeHandle node = catalogue.NodeAtIndex(pages_[leaves_[leaf].page].index);
+  return catalogue.record(node).name_on_flip_picture() ? FromGbk(catalogue.name(node)) : QString();
 }
 
 SpreadPictures PageFlipBook::Pictures(size_t spread) {
@@ -170,13 +198,16 @@ SpreadPictures PageFlipBook::Pictures(size_t spread) {
   const Spread& at = spreads_[spread];
   if (at.whole) {
     pictures.whole = LeafPicture(*at.left);
+    pictures.whole_caption = CaptionOf(*at.left);
     return pictures;
   }
   if (at.left) {
     pictures.left = LeafPicture(*at.left);
+    pictures.left_caption = CaptionOf(*at.left);
   }
   if (at.right) {
     pictures.right = LeafPicture(*at.right);
+    pictures.right_caption = CaptionOf(*at.right);
   }
   return pictures;
 }

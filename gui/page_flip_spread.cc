@@ -3,9 +3,11 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace mz::gui {
 namespace {
@@ -15,6 +17,13 @@ constexpr std::array<qreal, 7> kFoldSteps = {1.0, 0.99, 0.9, 0.8, 0.7, 0.6, 0.5}
 
 // The margin around the two pages.
 constexpr int kMargin = 8;
+
+// How far one notch of the mouse wheel scrolls a page.
+constexpr int kWheelStep = 60;
+
+// The caption strip's height and shade.
+constexpr int kCaptionHeight = 28;
+const QColor kCaptionShade(0, 0, 0, 120);
 
 void DrawPicture(QPainter& painter, const QImage& picture, const QRect& target) {
   if (picture.isNull()) {
@@ -58,8 +67,8 @@ PageFlipSpread::PageFlipSpread(QWidget* parent) : QWidget(parent), animation_(th
   animation_.setEndValue(1.0);
   animation_.setDuration(kTurnMs);
   connect(&animation_, &QPropertyAnimation::finished, this, [this] {
-    shown_ = std::move(next_);
-    next_ = {};
+    from_ = {};
+    to_ = {};
     turn_ = 0;
     setEnabled(true);
     update();
@@ -70,8 +79,10 @@ PageFlipSpread::PageFlipSpread(QWidget* parent) : QWidget(parent), animation_(th
 void PageFlipSpread::Show(SpreadPictures spread) {
   animation_.stop();
   shown_ = std::move(spread);
-  next_ = {};
+  from_ = {};
+  to_ = {};
   turn_ = 0;
+  PlaceAll();
   setEnabled(true);
   update();
 }
@@ -80,7 +91,10 @@ bool PageFlipSpread::TurnTo(SpreadPictures next, bool forward) {
   if (turning()) {
     return false;
   }
-  next_ = std::move(next);
+  from_ = Rendered();
+  shown_ = std::move(next);
+  PlaceAll();
+  to_ = Rendered();
   forward_ = forward;
   setEnabled(false);  // no clicks while the page turns
   animation_.start();
@@ -92,6 +106,108 @@ void PageFlipSpread::SetTurn(qreal turn) {
   update();
 }
 
+void PageFlipSpread::Place(PageView& view, QImage picture, QString caption, QSize size) {
+  view.picture = std::move(picture);
+  view.caption = std::move(caption);
+  view.scaled = {};
+  // A picture exactly as wide as both pages is shown as it is.
+  const bool scaling = scaling_ && view.picture.width() != LeftPage().united(RightPage()).width();
+  view.zoom.Place({view.picture.width(), view.picture.height()}, {size.width(), size.height()},
+                  scaling);
+}
+
+void PageFlipSpread::PlaceAll() {
+  widened_ = Widened::kNone;
+  Place(left_, shown_.left, shown_.left_caption, LeftPage().size());
+  Place(right_, shown_.right, shown_.right_caption, RightPage().size());
+  Place(whole_, shown_.whole, shown_.whole_caption, LeftPage().united(RightPage()).size());
+}
+
+void PageFlipSpread::Zoom(ZoomTool tool) {
+  const auto apply = [tool](PageZoom& zoom) {
+    switch (tool) {
+      case ZoomTool::kFitHeight:
+        zoom.FitHeight();
+        break;
+      case ZoomTool::kFitWidth:
+        zoom.FitWidth();
+        break;
+      case ZoomTool::kZoomIn:
+        zoom.ZoomIn();
+        break;
+      case ZoomTool::kZoomOut:
+        zoom.ZoomOut();
+        break;
+      case ZoomTool::kWholePicture:
+        zoom.FitWhole();
+        break;
+      case ZoomTool::kActual:
+        zoom.Actual();
+        break;
+    }
+  };
+  if (OneView()) {
+    apply(whole_.zoom);
+  } else {
+    apply(left_.zoom);
+    apply(right_.zoom);
+  }
+  update();
+  emit ViewMoved();
+}
+
+bool PageFlipSpread::ScrollBeforeTurn(bool forward) {
+  if (turning()) {
+    return false;
+  }
+  PageView& leaving = OneView() ? whole_ : (forward ? right_ : left_);
+  const bool scrolled = forward ? leaving.zoom.PageDown() : leaving.zoom.PageUp();
+  if (scrolled) {
+    update();
+  }
+  return scrolled;
+}
+
+void PageFlipSpread::DoubleClickZoom(bool right_page) {
+  if (turning()) {
+    return;
+  }
+  const QSize spread = LeftPage().united(RightPage()).size();
+  if (!shown_.whole.isNull()) {
+    whole_.zoom.ToggleFitted();
+  } else if (widened_ != Widened::kNone) {
+    // Back to its half, placed afresh.
+    PageView& side = widened_ == Widened::kRight ? right_ : left_;
+    Place(side, side.picture, side.caption,
+          widened_ == Widened::kRight ? RightPage().size() : LeftPage().size());
+    widened_ = Widened::kNone;
+    whole_ = {};
+  } else {
+    const PageView& side = right_page ? right_ : left_;
+    if (side.picture.width() <= LeftPage().width()) {
+      return;
+    }
+    widened_ = right_page ? Widened::kRight : Widened::kLeft;
+    Place(whole_, side.picture, side.caption, spread);
+  }
+  update();
+  emit ViewMoved();
+}
+
+const PageZoom& PageFlipSpread::ZoomOf(bool right_page) const {
+  return OneView() ? whole_.zoom : (right_page ? right_.zoom : left_.zoom);
+}
+
+PageFlipSpread::PageView* PageFlipSpread::ViewAt(QPoint at) {
+  if (OneView()) {
+    return LeftPage().united(RightPage()).contains(at) ? &whole_ : nullptr;
+  }
+  if (LeftPage().contains(at)) {
+    return &left_;
+  }
+  return RightPage().contains(at) ? &right_ : nullptr;
+}
+
 QRect PageFlipSpread::LeftPage() const {
   const int width = std::max(1, (this->width() - 2 * kMargin) / 2);
   return {kMargin, kMargin, width, std::max(1, height() - 2 * kMargin)};
@@ -100,6 +216,61 @@ QRect PageFlipSpread::LeftPage() const {
 QRect PageFlipSpread::RightPage() const {
   const QRect left = LeftPage();
   return left.translated(left.width(), 0);
+}
+
+void PageFlipSpread::PaintView(QPainter& painter, PageView& view, const QRect& frame) {
+  painter.fillRect(frame, Qt::white);
+  if (view.picture.isNull()) {
+    return;
+  }
+  const PixelSize shown = view.zoom.shown();
+  const QSize size(shown.width, shown.height);
+  if (view.scaled.size() != size) {
+    view.scaled = size == view.picture.size()
+                      ? view.picture
+                      : view.picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  const PixelPoint origin = view.zoom.Origin();
+  painter.save();
+  painter.setClipRect(frame);
+  painter.drawImage(frame.topLeft() + QPoint(origin.x, origin.y), view.scaled);
+  if (!view.caption.isEmpty()) {
+    const QRect strip(frame.left(), frame.bottom() + 1 - caption_distance_ - kCaptionHeight,
+                      frame.width(), kCaptionHeight);
+    painter.fillRect(strip, kCaptionShade);
+    painter.setPen(Qt::white);
+    painter.drawText(strip, Qt::AlignCenter, view.caption);
+  }
+  painter.restore();
+}
+
+void PageFlipSpread::PaintViews(QPainter& painter) {
+  const QRect left = LeftPage();
+  const QRect right = RightPage();
+  if (!shown_.whole.isNull()) {
+    PaintView(painter, whole_, left.united(right));
+    return;
+  }
+  PaintView(painter, left_, left);
+  PaintView(painter, right_, right);
+  if (widened_ != Widened::kNone) {
+    PaintView(painter, whole_, left.united(right));  // in front of both
+  }
+}
+
+SpreadPictures PageFlipSpread::Rendered() {
+  const QRect left = LeftPage();
+  const QRect right = RightPage();
+  QImage spread(left.united(right).size(), QImage::Format_RGB32);
+  {
+    QPainter painter(&spread);
+    painter.translate(-left.topLeft());
+    PaintViews(painter);
+  }
+  SpreadPictures pages;
+  pages.left = spread.copy(QRect(QPoint(0, 0), left.size()));
+  pages.right = spread.copy(QRect(QPoint(left.width(), 0), right.size()));
+  return pages;
 }
 
 void PageFlipSpread::PaintSpread(QPainter& painter, const SpreadPictures& spread) {
@@ -133,7 +304,7 @@ void PageFlipSpread::PaintTurningPage(QPainter& painter) {
   // Forward: the right page folds away, the next left page unfolds; back: mirrored.
   const bool on_right = forward_ != second_half;
   const QImage& source_spread_side =
-      second_half ? side_of(next_, !forward_) : side_of(shown_, forward_);
+      second_half ? side_of(to_, !forward_) : side_of(from_, forward_);
   const QRect page = on_right ? right : left;
   const int width = static_cast<int>(std::lround(page.width() * fraction));
   const QRect panel = on_right ? QRect(page.left(), page.top(), width, page.height())
@@ -147,7 +318,7 @@ void PageFlipSpread::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().window());
   if (!turning() || turn_ <= 0) {
-    PaintSpread(painter, shown_);
+    PaintViews(painter);
     return;
   }
   // Beneath the turning page: the side being left shows the next spread, the other
@@ -166,21 +337,32 @@ void PageFlipSpread::paintEvent(QPaintEvent*) {
     return right_side ? one.right : one.left;
   };
   const bool leaving_right = forward_;
-  beneath.right = leaving_right || second_half ? half(next_, true) : half(shown_, true);
-  beneath.left = !leaving_right || second_half ? half(next_, false) : half(shown_, false);
+  beneath.right = leaving_right || second_half ? half(to_, true) : half(from_, true);
+  beneath.left = !leaving_right || second_half ? half(to_, false) : half(from_, false);
   if (second_half) {
     // The unfolding page covers its side; beneath it the current page still shows.
     if (forward_) {
-      beneath.left = half(shown_, false);
+      beneath.left = half(from_, false);
     } else {
-      beneath.right = half(shown_, true);
+      beneath.right = half(from_, true);
     }
   }
   PaintSpread(painter, beneath);
   PaintTurningPage(painter);
 }
 
+void PageFlipSpread::mousePressEvent(QMouseEvent* event) {
+  // A press after a double-click starts a click of its own.
+  if (event->type() == QEvent::MouseButtonPress) {
+    ending_double_click_ = false;
+  }
+  QWidget::mousePressEvent(event);
+}
+
 void PageFlipSpread::mouseReleaseEvent(QMouseEvent* event) {
+  if (std::exchange(ending_double_click_, false)) {
+    return;  // the release that ends a double-click is no click of its own
+  }
   const QPoint at = event->position().toPoint();
   if (RightPage().contains(at)) {
     emit PageClicked(true, event->button());
@@ -190,7 +372,27 @@ void PageFlipSpread::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PageFlipSpread::mouseDoubleClickEvent(QMouseEvent* event) {
-  emit PageDoubleClicked(RightPage().contains(event->position().toPoint()));
+  const bool right_page = RightPage().contains(event->position().toPoint());
+  ending_double_click_ = true;
+  emit PageDoubleClicked(right_page);
+  DoubleClickZoom(right_page);
+}
+
+void PageFlipSpread::wheelEvent(QWheelEvent* event) {
+  PageView* view = ViewAt(event->position().toPoint());
+  const int notches = event->angleDelta().y() / 120;
+  if (view != nullptr && notches != 0 && view->zoom.ScrollBy(0, -notches * kWheelStep)) {
+    update();
+    emit ViewMoved();
+  }
+  event->accept();
+}
+
+void PageFlipSpread::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!turning()) {
+    PlaceAll();
+  }
 }
 
 }  // namespace mz::gui

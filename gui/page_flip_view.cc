@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QStyleHints>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -23,8 +25,9 @@ int ClickDelayMs() {
 
 }  // namespace
 
-PageFlipView::PageFlipView(const Workbench& workbench, QSize size, QWidget* parent)
-    : QWidget(parent, Qt::Window), workbench_(workbench) {
+PageFlipView::PageFlipView(const Workbench& workbench, QSize size, PageFlipOptions options,
+                           QWidget* parent)
+    : QWidget(parent, Qt::Window), workbench_(workbench), options_(std::move(options)) {
   setObjectName(QStringLiteral("pageflip:window"));
   setWindowTitle(QStringLiteral("翻页预览"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -34,6 +37,8 @@ PageFlipView::PageFlipView(const Workbench& workbench, QSize size, QWidget* pare
   BuildToolbar();
   layout->addWidget(toolbar_);
   area_ = new PageFlipSpread(this);
+  area_->SetScaling(options_.scaling);
+  area_->SetCaptionDistance(options_.caption_distance);
   layout->addWidget(area_, 1);
   QPalette colours = area_->palette();
   colours.setColor(QPalette::Window, QColor(96, 96, 96));
@@ -46,6 +51,8 @@ PageFlipView::PageFlipView(const Workbench& workbench, QSize size, QWidget* pare
   connect(&auto_turn_, &QTimer::timeout, this, [this] { TurnForward(); });
   connect(area_, &PageFlipSpread::PageClicked, this, &PageFlipView::Clicked);
   connect(area_, &PageFlipSpread::PageDoubleClicked, this, [this] { click_delay_.stop(); });
+  // Scrolling or zooming a page drops a click turn that waits.
+  connect(area_, &PageFlipSpread::ViewMoved, this, [this] { click_delay_.stop(); });
   click_delay_.setSingleShot(true);
   connect(&click_delay_, &QTimer::timeout, this,
           [this] { pending_click_forward_ ? TurnForward() : TurnBack(); });
@@ -71,15 +78,44 @@ void PageFlipView::BuildToolbar() {
   add("上一页", [this] { TurnBack(); });
   add("下一页", [this] { TurnForward(); });
   toolbar_->addSeparator();
-  toolbar_->addWidget(new QLabel(QStringLiteral(" 页码 "), toolbar_));
+  const auto outside = [&](const char* caption, const std::function<void()>& run) {
+    if (run) {
+      add(caption, [run] { run(); });
+    }
+  };
+  outside("音乐、视频开/关", options_.music);
+  outside("评论", options_.comments);
+  outside("关于", options_.about);
+  if (options_.zoom_tools) {
+    using Tool = PageFlipSpread::ZoomTool;
+    const auto zoom = [&](const char* caption, Tool tool) {
+      add(caption, [this, tool] { area_->Zoom(tool); });
+    };
+    toolbar_->addSeparator();
+    zoom("适合高度", Tool::kFitHeight);
+    zoom("适合宽度", Tool::kFitWidth);
+    zoom("放大图片", Tool::kZoomIn);
+    zoom("缩小图片", Tool::kZoomOut);
+    zoom("图片全部可视", Tool::kWholePicture);
+  }
+  toolbar_->addSeparator();
+  auto* label = new QLabel(QStringLiteral(" 页码 "), toolbar_);
   page_box_ = new QLineEdit(toolbar_);
   page_box_->setObjectName(QStringLiteral("pageflip:pagebox"));
   page_box_->setMaximumWidth(90);
-  toolbar_->addWidget(page_box_);
   connect(page_box_, &QLineEdit::returnPressed, this, [this] { GoToTypedPage(); });
-  QAction* go = add("GO", [this] { GoToTypedPage(); });
-  go->setToolTip(QStringLiteral("翻页"));
-  toolbar_->addSeparator();
+  if (options_.page_box) {
+    toolbar_->addWidget(label);
+    toolbar_->addWidget(page_box_);
+    QAction* go = add("GO", [this] { GoToTypedPage(); });
+    go->setToolTip(QStringLiteral("翻页"));
+    toolbar_->addSeparator();
+  } else {
+    // Kept out of sight: the numbers are still kept for the position memory and tests.
+    delete label;
+    page_box_->hide();
+  }
+  outside("帮助", options_.help);
   QAction* leave = add("退出", [this] { close(); });
   // Escape leaves from anywhere in the window, the page box included.
   leave->setShortcut(Qt::Key_Escape);
@@ -96,7 +132,7 @@ void PageFlipView::Relayout() {
   // Text pages follow the page size; the reader stays on the page he read.
   const size_t leaf =
       book_ && spread_ < book_->spreads().size() ? book_->spreads()[spread_].left.value_or(0) : 0;
-  book_ = std::make_unique<PageFlipBook>(workbench_, page.size());
+  book_ = std::make_unique<PageFlipBook>(workbench_, page.size(), options_.text);
   ShowSpread(book_->leaves().empty()
                  ? 0
                  : book_->SpreadOfLeaf(std::min(leaf, book_->leaves().size() - 1)));
@@ -151,10 +187,16 @@ bool PageFlipView::TurnTo(size_t spread, bool forward) {
 }
 
 bool PageFlipView::TurnForward() {
+  if (area_->ScrollBeforeTurn(true)) {
+    return true;
+  }
   return TurnTo(spread_ + 1, true);
 }
 
 bool PageFlipView::TurnBack() {
+  if (area_->ScrollBeforeTurn(false)) {
+    return true;
+  }
   return spread_ > 0 && TurnTo(spread_ - 1, false);
 }
 
@@ -215,7 +257,7 @@ void PageFlipView::keyReleaseEvent(QKeyEvent* event) {
       break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (!page_box_->hasFocus()) {  // the page box goes to its page itself
+      if (!page_box_->isVisible() || !page_box_->hasFocus()) {  // the box goes there itself
         TurnBack();
       }
       break;
@@ -224,6 +266,38 @@ void PageFlipView::keyReleaseEvent(QKeyEvent* event) {
       return;
   }
   event->accept();
+}
+
+void PageFlipView::ApplyFrame(PageFlipFrame frame) {
+  frame_ = std::move(frame);
+  setWindowFlag(Qt::FramelessWindowHint, true);
+  layout()->setContentsMargins(frame_->margins());
+  update();
+}
+
+void PageFlipView::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (frame_) {
+    QPainter painter(this);
+    frame_->Paint(painter, size(), windowTitle());
+  }
+}
+
+void PageFlipView::mousePressEvent(QMouseEvent* event) {
+  if (frame_ && event->button() == Qt::LeftButton &&
+      frame_->Press(*this, event->position().toPoint())) {
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void PageFlipView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (frame_ && frame_->DoubleClick(*this, event->position().toPoint())) {
+    event->accept();
+    return;
+  }
+  QWidget::mouseDoubleClickEvent(event);
 }
 
 void PageFlipView::resizeEvent(QResizeEvent* event) {
