@@ -98,7 +98,7 @@ PageFlipView* MainWindow::OpenPageFlipReader() {
   const QSize size = width > 10 && height > 10
                          ? QSize(width, height)
                          : QSize(free.width() * 9 / 10, free.height() * 9 / 10);
-  page_flip_ = new PageFlipView(*workbench_, size);
+  page_flip_ = NewPageFlipView(size);  // the book's page-flip settings and skin
   page_flip_->setWindowTitle(windowTitle().remove(QStringLiteral("[*]")));
   page_flip_->SetAutoTurnSeconds(settings.page_flip_interval());
   const std::filesystem::path places = setup_.settings.PositionsIni();
