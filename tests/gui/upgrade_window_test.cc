@@ -83,17 +83,24 @@ TEST_F(UpgradeWindowTest, CarriedBookStartsWithTheUpgradeFilesBesideIt) {
   // Two upgrades for it and one made for another book's upgrade password.
   const fs::path first = UpgradeBook("补充一", "first upgrade");
   const fs::path second = UpgradeBook("补充二", "second upgrade");
-  Mzs("upgrade-file " + Quoted(first) + " " + Quoted(folder) + " --main " + Quoted(exe), out_);
+  std::string made =
+      Mzs("upgrade-file " + Quoted(first) + " " + Quoted(folder) + " --main " + Quoted(exe), out_);
+  made = made.substr(0, made.find('\n'));
+  ASSERT_TRUE(made.ends_with("-1.wsj")) << made;
+  const std::string base = made.substr(0, made.size() - std::string("-1.wsj").size());
   Mzs("upgrade-file " + Quoted(second) + " " + Quoted(folder) + " --main " + Quoted(exe), out_);
   const fs::path other = UpgradeBook("别的书", "other");
   ASSERT_EQ(std::system(("printf 'down\\ndown\\n' | " + std::string(MZ_MZS_BINARY) + " passwd " +
                          Quoted(other) + " --upgrade")
                             .c_str()),
             0);
-  std::string third = Mzs(
+  // Made for the other book, it is named after that book's notes file; moved to the
+  // executable's next name, the window finds it and must refuse it.
+  std::string made_for_other = Mzs(
       "upgrade-file " + Quoted(second) + " " + Quoted(folder) + " --main " + Quoted(other), out_);
-  third = third.substr(0, third.find('\n'));
-  ASSERT_TRUE(third.ends_with("-3.wsj")) << third;
+  made_for_other = made_for_other.substr(0, made_for_other.find('\n'));
+  const std::string third = base + "-3.wsj";
+  fs::rename(made_for_other, third);
 
   Result<uint64_t> start = LocateBook(exe);
   ASSERT_TRUE(start.ok()) << start.status().message();
