@@ -410,7 +410,9 @@ void DocumentPane::Carry(const LinkAction& action) {
   switch (action.kind) {
     case Kind::kNone:
     case Kind::kLoad:
-    case Kind::kCommentWindow:  // the book has no comment window here
+      break;
+    case Kind::kCommentWindow:
+      emit CommentPageRequested();
       break;
     case Kind::kShowEntry:
       emit EntryLinkFollowed(action.entry, ToQString(action.keyword));

@@ -63,6 +63,8 @@ class DocumentPane : public QStackedWidget {
   void EntryLinkFollowed(mz::NodeHandle entry, QString keyword);
   // A link asks to step back (or forward) in the history.
   void HistoryStepRequested(bool back);
+  // A link asks for the book's comment page ("ml-pkebook").
+  void CommentPageRequested();
   // HighlightKeyword marked `count` keywords in the shown web page.
   void KeywordsMarked(int count);
   // "确认已安装" on the notice of a document whose program is missing: the user says

@@ -489,6 +489,7 @@ void MainWindow::BuildPanes() {
           [this](NodeHandle node, const QString& keyword) { FollowEntryLink(node, keyword); });
   connect(pane_, &DocumentPane::HistoryStepRequested, this,
           [this](bool back) { StepHistory(back); });
+  connect(pane_, &DocumentPane::CommentPageRequested, this, [this] { ShowCommentPage(); });
   // Keywords marked in a page are counted in the search tab; a fruitless search may
   // go to the web.
   connect(pane_, &DocumentPane::KeywordsMarked, search_, &SearchPane::ShowMarkedCount);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAction>
+#include <QUrl>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -198,6 +199,11 @@ class MainWindow : public QMainWindow {
   // "关于" of a read-only or browse-mode book that names itself: shows the book's about
   // window and returns true; false otherwise (main_window_book_settings.cc).
   bool ShowBookAbout();
+  // The book's comment page (the address set under "15.显示电子书评论 评论网址"), opened
+  // in the desktop's browser when it is an http or https address; otherwise the user
+  // is told. CommentPageAddress is that address, empty when there is none to open.
+  void ShowCommentPage();
+  QUrl CommentPageAddress() const;
   // The start or end window of a published book while it shows; none otherwise.
   QWidget* screen_window() const { return screen_window_; }
   // A menu or a menu item by its caption, for the tests only.

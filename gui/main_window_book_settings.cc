@@ -2,12 +2,14 @@
 // when it opens (and after the dialog's OK), and the book settings dialog itself.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QLayout>
 #include <QToolBar>
 
 #include "about_window.h"
 #include "app/book_settings_configuration.h"
 #include "app/desktop_shortcut.h"
+#include "banner_bar.h"
 #include "base/gbk.h"
 #include "book_settings_dialog.h"
 #include "floating_window.h"
@@ -156,6 +158,20 @@ void MainWindow::ShowBookSettings(int page) {
   if (dialog.exec() == QDialog::Accepted) {
     ApplyOpeningMode();
   }
+}
+
+QUrl MainWindow::CommentPageAddress() const {
+  return BannerBar::OpenableAddress(
+      QString::fromStdString(BookConfiguration(workbench_->ConfigurationFile()).comment_address()));
+}
+
+void MainWindow::ShowCommentPage() {
+  const QUrl address = CommentPageAddress();
+  if (address.isEmpty()) {
+    prompts_.Tell("这本书没有设置评论网址（只能是 http 或 https 网址）");
+    return;
+  }
+  QDesktopServices::openUrl(address);
 }
 
 bool MainWindow::ShowBookAbout() {

@@ -208,6 +208,9 @@ PageFlipView* MainWindow::NewPageFlipView(QSize size) {
   PageFlipOptions options = PageFlipOptionsFrom(settings, book, PictureFolder());
   options.music = [this] { music_->Toggle(current_index()); };
   options.about = [this] { command(Command::kAbout)->trigger(); };
+  if (!CommentPageAddress().isEmpty()) {
+    options.comments = [this] { ShowCommentPage(); };
+  }
   if (!book.menu_hidden(HiddenMenu::kHelp)) {
     options.help = [this] { command(Command::kHelp)->trigger(); };
   }

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include <string>
 
 #include "app/appearance_files.h"
+#include "app/book_settings_configuration.h"
 #include "app/page_flip_pages.h"
 #include "app/settings_folder.h"
 #include "app/settings_record.h"
@@ -446,6 +449,38 @@ TEST_F(PageFlipWindowTest, ASkinThatCannotBeReadKeepsTheSystemFrame) {
     QTest::keyClick(view, Qt::Key_Escape);
     ASSERT_TRUE(WaitFor([&] { return window_->page_flip_view() == nullptr; }));
   }
+}
+
+// "评论": shown when the book names an http or https comment page, which it opens in the
+// desktop's browser; an address of another scheme is never opened: the user is told.
+TEST_F(PageFlipWindowTest, TheCommentButtonOpensTheBooksCommentPage) {
+  PageFlipView* view = OpenPreview(*window_);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(Button(*view, "评论"), nullptr) << "the book names no comment page";
+  QTest::keyClick(view, Qt::Key_Escape);
+  ASSERT_TRUE(WaitFor([&] { return window_->page_flip_view() == nullptr; }));
+
+  const BookConfiguration configuration(window_->workbench().ConfigurationFile());
+  ASSERT_TRUE(configuration.set_comment_address("https://example.org/评论?书=1").ok());
+  view = OpenPreview(*window_);
+  ASSERT_NE(view, nullptr);
+  QAction* comments = Button(*view, "评论");
+  ASSERT_NE(comments, nullptr);
+  // The desktop's browser is played by a text browser that takes the address.
+  QTextBrowser opened;
+  QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "setSource");
+  comments->trigger();
+  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+  EXPECT_EQ(opened.source().host(), QStringLiteral("example.org"));
+  EXPECT_EQ(opened.source().path(), QStringLiteral("/评论"));
+  QTest::keyClick(view, Qt::Key_Escape);
+  ASSERT_TRUE(WaitFor([&] { return window_->page_flip_view() == nullptr; }));
+
+  ASSERT_TRUE(configuration.set_comment_address("file:///etc/passwd").ok());
+  EXPECT_TRUE(window_->CommentPageAddress().isEmpty());
+  window_->ShowCommentPage();
+  ASSERT_FALSE(prompts_.texts().empty());
+  EXPECT_NE(prompts_.texts().back().find("评论网址"), std::string::npos);
 }
 
 TEST_F(PageFlipWindowTest, ABookWithTooFewPagesIsRefused) {
